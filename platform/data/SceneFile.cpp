@@ -1,0 +1,318 @@
+#include "data/SceneFile.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "loop/Engine.h"
+#include "reflect/Reflect.h"
+#include "reflect/TypeInfo.h"
+
+namespace sky {
+namespace {
+
+// One file or template instance: its ids and the references waiting for the whole build.
+struct Scope {
+    std::string file;
+    std::map<std::string, Object*, std::less<>> ids;
+    std::vector<Object*> roots;
+};
+
+struct PendingRef {
+    std::string reference;
+    std::function<void(Object*)> assign;
+    std::string file;
+    std::string pointer;
+    Scope* scope;
+};
+
+std::string Escape(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+class Builder : public FieldReadContext {
+public:
+    explicit Builder(Engine& engine) : engine_(engine) {}
+
+    std::unique_ptr<Object> BuildObject(const nlohmann::json& j, const std::string& ptr, Scope& scope, int depth) {
+        if (depth > kMaxObjectDepth) Fail(scope.file, ptr, "objects are nested deeper than " + std::to_string(kMaxObjectDepth));
+        if (!j.is_object()) Fail(scope.file, ptr, "expected an object, found " + reflect::JsonTypeName(j));
+        std::unique_ptr<Object> obj;
+        if (j.contains("template")) {
+            const auto& t = j["template"];
+            if (!t.is_string()) Fail(scope.file, ptr + "/template", "expected a template name");
+            const Template* tpl = nullptr;
+            try {
+                tpl = &engine_.LoadTemplate(t.get<std::string>());
+            } catch (const DataError& e) {
+                if (!e.File().empty() && e.Reason().find("cannot open") == std::string::npos) throw;
+                Fail(scope.file, ptr + "/template", "unknown template \"" + t.get<std::string>() + "\"");
+            }
+            // The template's objects get a scope of their own.
+            scopes_.push_back(std::make_unique<Scope>());
+            Scope& inner = *scopes_.back();
+            inner.file = tpl->File();
+            obj = BuildObject(tpl->Json(), "", inner, depth + 1);
+            inner.roots.push_back(obj.get());
+            if (j.contains("overrides")) ApplyOverrides(*obj, j["overrides"], ptr + "/overrides", scope);
+        } else {
+            obj = std::make_unique<Object>("Object");
+        }
+        static const char* kKeys[] = {"name", "tag", "active", "id", "position", "rotation", "scale",
+                                      "components", "children", "template", "overrides", "comment"};
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            bool known = false;
+            for (const char* k : kKeys) known |= it.key() == k;
+            if (!known) Fail(scope.file, ptr + "/" + Escape(it.key()), "unknown object key \"" + it.key() + "\"");
+        }
+        ApplyObjectProps(*obj, j, ptr, scope);
+        if (j.contains("id")) {
+            if (!j["id"].is_string()) Fail(scope.file, ptr + "/id", "expected a string");
+            std::string id = j["id"].get<std::string>();
+            if (scope.ids.count(id)) Fail(scope.file, ptr + "/id", "duplicate id \"" + id + "\"");
+            scope.ids[id] = obj.get();
+        }
+        if (j.contains("components")) {
+            const auto& comps = j["components"];
+            if (!comps.is_array()) Fail(scope.file, ptr + "/components", "expected an array");
+            for (size_t i = 0; i < comps.size(); ++i)
+                AddComponent(*obj, comps[i], ptr + "/components/" + std::to_string(i), scope);
+        }
+        if (j.contains("children")) {
+            const auto& children = j["children"];
+            if (!children.is_array()) Fail(scope.file, ptr + "/children", "expected an array");
+            for (size_t i = 0; i < children.size(); ++i) {
+                auto child = BuildObject(children[i], ptr + "/children/" + std::to_string(i), scope, depth + 1);
+                obj->AddDetachedChild(std::move(child));
+            }
+        }
+        return obj;
+    }
+
+    void ResolveObject(const std::string& reference, std::function<void(Object*)> assign) override {
+        pending_.push_back({reference, std::move(assign), currentFile_, currentPointer_, currentScope_});
+    }
+
+    void ResolveAll() {
+        for (auto& p : pending_) {
+            Object* target = Lookup(p.reference, *p.scope);
+            if (!target) Fail(p.file, p.pointer, "dangling reference \"" + p.reference + "\"");
+            try {
+                p.assign(target);
+            } catch (const DataError& e) {
+                Fail(p.file, p.pointer, e.Reason());
+            }
+        }
+        pending_.clear();
+    }
+
+    std::vector<std::unique_ptr<Scope>> scopes_;
+
+private:
+    [[noreturn]] static void Fail(const std::string& file, const std::string& ptr, const std::string& reason) {
+        throw DataError(file, ptr.empty() ? "/" : ptr, reason);
+    }
+
+    Object* Lookup(const std::string& ref, Scope& scope) {
+        if (ref.empty()) return nullptr;
+        std::string_view rest;
+        Object* base = nullptr;
+        if (ref[0] == '#') {
+            std::string_view body = std::string_view(ref).substr(1);
+            size_t slash = body.find('/');
+            std::string_view id = body.substr(0, slash);
+            auto it = scope.ids.find(id);
+            if (it == scope.ids.end()) return nullptr;
+            base = it->second;
+            rest = slash == std::string_view::npos ? std::string_view{} : body.substr(slash + 1);
+        } else if (ref[0] == '/') {
+            std::string_view body = std::string_view(ref).substr(1);
+            size_t slash = body.find('/');
+            std::string_view rootName = body.substr(0, slash);
+            rest = slash == std::string_view::npos ? std::string_view{} : body.substr(slash + 1);
+            for (Object* r : scope.roots)
+                if (r->Name() == rootName) {
+                    base = r;
+                    break;
+                }
+            if (!base) return nullptr;
+        } else {
+            return nullptr;
+        }
+        if (rest.empty()) return base;
+        Transform* t = base->GetTransform().Find(rest);
+        return t ? &t->GetObject() : nullptr;
+    }
+
+    void ApplyObjectProps(Object& obj, const nlohmann::json& j, const std::string& ptr, Scope& scope) {
+        try {
+            if (j.contains("name")) {
+                if (!j["name"].is_string()) throw DataError("\"name\": expected a string");
+                obj.SetName(j["name"].get<std::string>());
+            }
+            if (j.contains("tag")) {
+                if (!j["tag"].is_string()) throw DataError("\"tag\": expected a string");
+                obj.SetTag(j["tag"].get<std::string>());
+            }
+            if (j.contains("active")) {
+                if (!j["active"].is_boolean()) throw DataError("\"active\": expected a boolean");
+                obj.SetActive(j["active"].get<bool>());
+            }
+            Transform& t = obj.GetTransform();
+            if (j.contains("position")) t.SetLocalPosition(ReadVec3(j["position"], "position"));
+            if (j.contains("rotation")) t.SetLocalEulerAngles(ReadVec3(j["rotation"], "rotation"));
+            if (j.contains("scale")) t.SetLocalScale(ReadVec3(j["scale"], "scale"));
+        } catch (const DataError& e) {
+            Fail(scope.file, ptr, e.Reason());
+        }
+    }
+
+    static Vec3 ReadVec3(const nlohmann::json& v, const char* what) {
+        if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+            throw DataError(std::string("\"") + what + "\": expected an array of 3 numbers");
+        return Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+    }
+
+    void AddComponent(Object& obj, const nlohmann::json& c, const std::string& ptr, Scope& scope) {
+        if (!c.is_object()) Fail(scope.file, ptr, "expected a component object");
+        if (!c.contains("type") || !c["type"].is_string()) Fail(scope.file, ptr, "a component needs a \"type\"");
+        std::string typeName = c["type"].get<std::string>();
+        const TypeInfo* type = reflect::FindType(typeName);
+        if (!type || !type->create) Fail(scope.file, ptr + "/type", "unknown component type \"" + typeName + "\"");
+        std::unique_ptr<Component> comp = type->create();
+        Component* raw = obj.AddComponent(std::move(comp), type, 0);
+        if (c.contains("enabled")) {
+            if (!c["enabled"].is_boolean()) Fail(scope.file, ptr + "/enabled", "expected a boolean");
+            raw->SetEnabled(c["enabled"].get<bool>());
+        }
+        ReadFields(*raw, *type, c, ptr, scope, true);
+    }
+
+    void ReadFields(Component& comp, const TypeInfo& type, const nlohmann::json& c, const std::string& ptr,
+                    Scope& scope, bool skipReserved) {
+        for (auto it = c.begin(); it != c.end(); ++it) {
+            const std::string& key = it.key();
+            if (skipReserved && (key == "type" || key == "enabled" || key == "comment")) continue;
+            std::string fieldPtr = ptr + "/" + Escape(key);
+            const FieldInfo* f = type.FindField(key);
+            if (!f) Fail(scope.file, fieldPtr, "unknown field \"" + key + "\" of " + type.name);
+            currentFile_ = scope.file;
+            currentPointer_ = fieldPtr;
+            currentScope_ = &scope;
+            try {
+                f->read(comp, it.value(), *this);
+            } catch (const DataError& e) {
+                Fail(scope.file, fieldPtr, e.Reason());
+            } catch (const nlohmann::json::exception& e) {
+                Fail(scope.file, fieldPtr, e.what());
+            }
+        }
+    }
+
+    void ApplyOverrides(Object& root, const nlohmann::json& o, const std::string& ptr, Scope& outer) {
+        if (!o.is_object()) Fail(outer.file, ptr, "expected an object of paths");
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            std::string itemPtr = ptr + "/" + Escape(it.key());
+            Object* target = &root;
+            if (!it.key().empty()) {
+                Transform* t = root.GetTransform().Find(it.key());
+                if (!t) Fail(outer.file, itemPtr, "no object \"" + it.key() + "\" in the template");
+                target = &t->GetObject();
+            }
+            const auto& v = it.value();
+            if (!v.is_object()) Fail(outer.file, itemPtr, "expected an object");
+            for (auto k = v.begin(); k != v.end(); ++k)
+                if (k.key() != "name" && k.key() != "tag" && k.key() != "active" && k.key() != "position" &&
+                    k.key() != "rotation" && k.key() != "scale" && k.key() != "components")
+                    Fail(outer.file, itemPtr + "/" + Escape(k.key()), "unknown override key \"" + k.key() + "\"");
+            ApplyObjectProps(*target, v, itemPtr, outer);
+            if (!v.contains("components")) continue;
+            const auto& comps = v["components"];
+            if (!comps.is_object()) Fail(outer.file, itemPtr + "/components", "expected an object of component types");
+            for (auto c = comps.begin(); c != comps.end(); ++c) {
+                std::string cPtr = itemPtr + "/components/" + Escape(c.key());
+                Component* comp = target->GetComponentByTypeName(c.key());
+                if (!comp) Fail(outer.file, cPtr, "no component " + c.key() + " on \"" + target->Name() + "\"");
+                if (!c.value().is_object()) Fail(outer.file, cPtr, "expected an object of fields");
+                if (c.value().contains("enabled")) {
+                    if (!c.value()["enabled"].is_boolean()) Fail(outer.file, cPtr + "/enabled", "expected a boolean");
+                    comp->SetEnabled(c.value()["enabled"].get<bool>());
+                }
+                // Override values resolve their references in the outer file.
+                ReadFields(*comp, *comp->Type(), c.value(), cPtr, outer, true);
+            }
+        }
+    }
+
+    Engine& engine_;
+    std::vector<PendingRef> pending_;
+    std::string currentFile_, currentPointer_;
+    Scope* currentScope_ = nullptr;
+};
+
+}  // namespace
+
+nlohmann::json ReadJsonFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw DataError(path, "/", "cannot open the file");
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size < 0 || size_t(size) > kMaxContentFileBytes) throw DataError(path, "/", "file is too large");
+    std::string text(size_t(size), '\0');
+    in.read(text.data(), size);
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw DataError(path, "/", std::string("bad JSON at byte ") + std::to_string(e.byte) + ": " + e.what());
+    }
+}
+
+std::unique_ptr<Object> Template::Build(Engine& engine) const {
+    Builder b(engine);
+    b.scopes_.push_back(std::make_unique<Scope>());
+    Scope& scope = *b.scopes_.back();
+    scope.file = file_;
+    auto root = b.BuildObject(root_, "", scope, 0);
+    scope.roots.push_back(root.get());
+    b.ResolveAll();
+    return root;
+}
+
+std::unique_ptr<Template> ReadTemplateFile(const std::string& path, const std::string& name, Engine& engine) {
+    auto t = std::make_unique<Template>(name, path, ReadJsonFile(path));
+    t->Build(engine);  // finds broken content at load time; the copy is dropped unseen
+    return t;
+}
+
+std::vector<std::unique_ptr<Object>> BuildScene(const nlohmann::json& doc, const std::string& file, Engine& engine) {
+    if (!doc.is_object()) throw DataError(file, "/", "a scene file holds an object");
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "objects" && it.key() != "comment")
+            throw DataError(file, "/" + Escape(it.key()), "unknown scene key \"" + it.key() + "\"");
+    if (!doc.contains("objects") || !doc["objects"].is_array()) throw DataError(file, "/objects", "expected an array");
+    Builder b(engine);
+    b.scopes_.push_back(std::make_unique<Scope>());
+    Scope& scope = *b.scopes_.back();
+    scope.file = file;
+    std::vector<std::unique_ptr<Object>> roots;
+    const auto& objects = doc["objects"];
+    for (size_t i = 0; i < objects.size(); ++i) {
+        roots.push_back(b.BuildObject(objects[i], "/objects/" + std::to_string(i), scope, 0));
+        scope.roots.push_back(roots.back().get());
+    }
+    b.ResolveAll();
+    return roots;
+}
+
+std::vector<std::unique_ptr<Object>> ReadSceneFile(const std::string& path, Engine& engine) {
+    return BuildScene(ReadJsonFile(path), path, engine);
+}
+
+}  // namespace sky

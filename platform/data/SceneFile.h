@@ -1,0 +1,60 @@
+#pragma once
+// Scene and template files (JSON).
+//
+// A scene file: {"objects": [object, ...]}. A template file: one object at its top level.
+// An object:
+//   {"name": "Ring", "tag": "Untagged", "active": true, "id": "ring1",
+//    "position": [x, y, z], "rotation": [pitch, yaw, roll], "scale": [x, y, z],
+//    "components": [{"type": "Checkpoint", "enabled": true, "<field>": value, ...}],
+//    "children": [object, ...]}
+// A template instance: {"template": "Ring", ...the keys above override or add to its root...,
+//    "overrides": {"Child/Path": {"active": false, "position": [...],
+//                                  "components": {"TypeName": {"<field>": value}}}}}
+// References (object, transform and component fields, binding targets): "#id", "#id/Child/Path"
+// (ids are local to one file or template instance), or "/Root/Child" from the file's roots.
+// Broken content throws DataError with the file, a JSON pointer and the reason; nothing that
+// was built is left behind.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "data/DataError.h"
+#include "scene/Object.h"
+
+namespace sky {
+
+class Engine;
+
+/// Deepest nesting of objects (children and template instances) a file may have.
+inline constexpr int kMaxObjectDepth = 64;
+/// Largest content file read.
+inline constexpr size_t kMaxContentFileBytes = 64u << 20;
+
+class Template {
+public:
+    Template(std::string name, std::string file, nlohmann::json root)
+        : name_(std::move(name)), file_(std::move(file)), root_(std::move(root)) {}
+    const std::string& Name() const { return name_; }
+    const std::string& File() const { return file_; }
+    const nlohmann::json& Json() const { return root_; }
+    /// A fresh, detached copy of the template's objects.
+    std::unique_ptr<Object> Build(Engine& engine) const;
+
+private:
+    std::string name_, file_;
+    nlohmann::json root_;
+};
+
+/// Reads a JSON file with the size cap; throws DataError.
+nlohmann::json ReadJsonFile(const std::string& path);
+/// Reads and checks a template file (it is built once to find errors early).
+std::unique_ptr<Template> ReadTemplateFile(const std::string& path, const std::string& name, Engine& engine);
+/// Builds the roots of a scene file, detached.
+std::vector<std::unique_ptr<Object>> ReadSceneFile(const std::string& path, Engine& engine);
+/// Builds the roots of a scene document (tests build fixture scenes in code this way).
+std::vector<std::unique_ptr<Object>> BuildScene(const nlohmann::json& doc, const std::string& file, Engine& engine);
+
+}  // namespace sky

@@ -1,0 +1,85 @@
+#pragma once
+// Raw input as the game sees it in a frame. A window backend, the input-script player or a
+// test queues events; the loop applies them at the start of the next frame.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Math.h"
+
+namespace sky {
+
+enum class Key : uint16_t {
+    Unknown = 0,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    Escape, Space, Enter, Tab, Backspace, Up, Down, Left, Right,
+    LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    PageUp, PageDown, Home, End, Minus, Equals,
+    Count
+};
+
+/// "W", "Escape", "Up", "F11"...; Key::Unknown for an unknown name.
+Key KeyFromName(std::string_view name);
+const char* KeyName(Key key);
+
+enum class PointerPhase { Down, Move, Up };
+
+/// One pointer event in reference-layout coordinates (1920x1080, origin top-left).
+struct PointerEvent {
+    int pointerId = 0;  ///< 0 for the mouse, touches count from 1
+    PointerPhase phase = PointerPhase::Down;
+    Vec2 position{0};
+};
+
+class Input {
+public:
+    /// Pointer movement this frame is scaled by this to give "Mouse X"/"Mouse Y".
+    static constexpr float kPointerAxisScale = 0.1f;
+
+    // Queueing (applied at the start of the next frame).
+    void QueueKey(Key key, bool down);
+    void QueuePointer(PointerEvent e);
+    /// Pointer motion that is not tied to a press (mouse look), in reference pixels.
+    void QueuePointerMotion(Vec2 delta);
+
+    // Reading, during a frame.
+    bool KeyHeld(Key key) const { return held_[size_t(key)]; }
+    bool KeyPressed(Key key) const { return pressed_[size_t(key)]; }
+    bool KeyReleased(Key key) const { return released_[size_t(key)]; }
+    /// "Mouse X" or "Mouse Y" (up is positive); other names give 0.
+    float Axis(std::string_view name) const;
+    /// Pointer events of this frame, in order.
+    const std::vector<PointerEvent>& PointerEvents() const { return frameEvents_; }
+    /// Where each pointer that is down is now.
+    bool PointerDown(int pointerId, Vec2* position = nullptr) const;
+
+    /// Drops held keys and pointers (the window lost focus).
+    void ReleaseAll();
+
+    /// Start of a frame: the queued events become this frame's state.
+    void BeginFrame();
+
+private:
+    struct Queued {
+        bool isKey;
+        Key key;
+        bool down;
+        PointerEvent pointer;
+    };
+    std::vector<Queued> queue_;
+    std::vector<PointerEvent> frameEvents_;
+    std::array<bool, size_t(Key::Count)> held_{}, pressed_{}, released_{};
+    struct Pointer {
+        int id;
+        Vec2 position;
+    };
+    std::vector<Pointer> down_;
+    Vec2 queuedMotion_{0}, frameMotion_{0};
+};
+
+}  // namespace sky

@@ -1,0 +1,61 @@
+#pragma once
+// A scene: an ordered list of root objects. Look-ups see only objects active in the
+// hierarchy, in scene order (depth first, children in order).
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scene/Object.h"
+
+namespace sky {
+
+class Scene {
+public:
+    explicit Scene(std::string name = "", int index = -1) : name_(std::move(name)), index_(index) {}
+    ~Scene();
+
+    const std::string& Name() const { return name_; }
+    int Index() const { return index_; }
+    const std::vector<std::unique_ptr<Object>>& Roots() const { return roots_; }
+
+    /// An active object by name, or by a '/'-separated path from a root.
+    Object* Find(std::string_view nameOrPath) const;
+    Object* FindWithTag(std::string_view tag) const;
+    std::vector<Object*> FindAllWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindComponent() const;
+    template <class T>
+    std::vector<T*> FindComponents() const;
+
+    template <class F>
+    void ForEachObject(F&& f, bool includeInactive = false) const {
+        for (size_t i = 0; i < roots_.size(); ++i) roots_[i]->ForEachInTree(f, includeInactive);
+    }
+
+private:
+    friend class Engine;
+    friend class Transform;
+    friend class Object;
+    std::string name_;
+    int index_;
+    std::vector<std::unique_ptr<Object>> roots_;
+};
+
+template <class T>
+T* Scene::FindComponent() const {
+    for (const auto& root : roots_)
+        if (T* t = root->GetComponentInChildren<T>(false)) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Scene::FindComponents() const {
+    std::vector<T*> out;
+    for (const auto& root : roots_)
+        for (T* t : root->GetComponentsInChildren<T>(false)) out.push_back(t);
+    return out;
+}
+
+}  // namespace sky
