@@ -286,9 +286,8 @@ std::unique_ptr<Object> Template::Build(Engine& engine) const {
 }
 
 std::unique_ptr<Template> ReadTemplateFile(const std::string& path, const std::string& name, Engine& engine) {
-    auto t = std::make_unique<Template>(name, path, ReadJsonFile(path));
-    t->Build(engine);  // finds broken content at load time; the copy is dropped unseen
-    return t;
+    (void)engine;
+    return std::make_unique<Template>(name, path, ReadJsonFile(path));
 }
 
 std::vector<std::unique_ptr<Object>> BuildScene(const nlohmann::json& doc, const std::string& file, Engine& engine) {

@@ -50,7 +50,7 @@ private:
 
 /// Reads a JSON file with the size cap; throws DataError.
 nlohmann::json ReadJsonFile(const std::string& path);
-/// Reads and checks a template file (it is built once to find errors early).
+/// Reads a template file (Engine::LoadTemplate builds it once to find errors early).
 std::unique_ptr<Template> ReadTemplateFile(const std::string& path, const std::string& name, Engine& engine);
 /// Builds the roots of a scene file, detached.
 std::vector<std::unique_ptr<Object>> ReadSceneFile(const std::string& path, Engine& engine);

@@ -429,9 +429,17 @@ const Template& Engine::LoadTemplate(const std::string& name) {
         std::string levelPath = AssetPath("levels", name, ".json");
         if (std::ifstream(levelPath).good()) path = levelPath;
     }
-    auto t = ReadTemplateFile(path, name, *this);
-    templates_.emplace_back(name, std::move(t));
-    return *templates_.back().second;
+    // Cached before the trial build, so a template that includes itself hits the depth cap.
+    templates_.emplace_back(name, ReadTemplateFile(path, name, *this));
+    const Template* added = templates_.back().second.get();
+    try {
+        added->Build(*this);  // finds broken content at load time; the copy is dropped unseen
+    } catch (...) {
+        templates_.erase(std::find_if(templates_.begin(), templates_.end(),
+                                      [&](auto& p) { return p.second.get() == added; }));
+        throw;
+    }
+    return *added;
 }
 
 Object* Engine::Instantiate(const std::string& templateName, Vec3 position, Quat rotation, Transform* parent) {

@@ -1,2 +1,110 @@
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+
+#include "core/Format.h"
+#include "core/Log.h"
+#include "core/Math.h"
+#include "core/Random.h"
+
+using namespace sky;
+
+namespace {
+
+void ExpectNear(Vec3 a, Vec3 b, float tol = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+// The angle convention: where the forward, right and up axes end up for single-axis turns.
+TEST(Euler, SingleAxisTurnsFollowTheConvention) {
+    // Positive pitch lowers the nose.
+    ExpectNear(EulerToQuat({90, 0, 0}) * kForward, {0, -1, 0});
+    // Positive yaw turns right seen from above.
+    ExpectNear(EulerToQuat({0, 90, 0}) * kForward, {1, 0, 0});
+    // Positive roll raises the right side.
+    ExpectNear(EulerToQuat({0, 0, 90}) * kRight, {0, 1, 0});
+}
+
+TEST(Euler, RollThenPitchThenYaw) {
+    Vec3 e{30, 45, 60};
+    Quat expected = glm::angleAxis(glm::radians(45.f), kUp) * glm::angleAxis(glm::radians(30.f), kRight) *
+                    glm::angleAxis(glm::radians(60.f), kForward);
+    Quat q = EulerToQuat(e);
+    EXPECT_NEAR(std::abs(glm::dot(q, expected)), 1.0f, 1e-6f);
+}
+
+TEST(Euler, RoundTripsIntoZeroTo360) {
+    const Vec3 cases[] = {{0, 0, 0}, {10, 20, 30}, {-10, -20, -30}, {80, 170, 5}, {350, 359, 1}, {0, 270, 0}};
+    for (Vec3 e : cases) {
+        Vec3 back = QuatToEuler(EulerToQuat(e));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(back[i], 0.0f);
+            EXPECT_LT(back[i], 360.0f);
+        }
+        // Same rotation either way.
+        EXPECT_NEAR(std::abs(glm::dot(EulerToQuat(back), EulerToQuat(e))), 1.0f, 1e-5f) << e.x << " " << e.y << " " << e.z;
+        ExpectNear(back, {std::fmod(e.x + 360, 360.f), std::fmod(e.y + 360, 360.f), std::fmod(e.z + 360, 360.f)}, 1e-2f);
+    }
+    EXPECT_FLOAT_EQ(WrapAngle180(270), -90);
+    EXPECT_FLOAT_EQ(WrapAngle180(180), -180);
+}
+
+TEST(MathHelpers, LerpClampsAndPositionsCompareBySquaredDistance) {
+    EXPECT_FLOAT_EQ(Lerp(2, 4, 0.5f), 3);
+    EXPECT_FLOAT_EQ(Lerp(2, 4, -1), 2);
+    EXPECT_FLOAT_EQ(Lerp(2, 4, 7), 4);
+    ExpectNear(Lerp(Vec3(0), Vec3(10), 2), Vec3(10));
+    EXPECT_TRUE(SamePosition({1, 2, 3}, {1, 2, 3.000001f}));
+    EXPECT_FALSE(SamePosition({1, 2, 3}, {1, 2, 3.0001f}));
+}
+
+TEST(Format, HashPattern) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {{0, ""},     {0.4, ""},   {-0.4, ""},   {0.5, "1"},   {1, "1"},
+                          {12.6, "13"}, {-3, "-3"}, {-2.5, "-3"}, {100, "100"}, {99.49, "99"}};
+    for (const Case& c : cases) EXPECT_EQ(FormatHash(c.value), c.text) << c.value;
+}
+
+TEST(Format, SpeedTextRoundsTiesToEvenAndIsShortest) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {{0, "0"},          {3, "3"},           {12.5, "12.5"},   {1.234, "1.23"},
+                          {1.235, "1.24"},   // 1.235 is just above the tie in binary
+                          {0.125, "0.12"},   // an exact tie goes to even
+                          {0.375, "0.38"},   {2.675, "2.67"},  // 2.675 is just below the tie in binary
+                          {30.000001, "30"}, {-1.5, "-1.5"}};
+    for (const Case& c : cases) EXPECT_EQ(FormatSpeed(c.value), c.text) << c.value;
+}
+
+TEST(RandomNumbers, SeededSequencesRepeatAndStayInRange) {
+    Random a(42), b(42);
+    for (int i = 0; i < 100; ++i) {
+        int x = a.Range(0, 3);
+        EXPECT_EQ(x, b.Range(0, 3));
+        EXPECT_GE(x, 0);
+        EXPECT_LT(x, 3);
+    }
+    EXPECT_EQ(a.Range(5, 5), 5);
+    float f = a.Range(1.0f, 2.0f);
+    EXPECT_GE(f, 1.0f);
+    EXPECT_LE(f, 2.0f);
+}
+
+TEST(LogCaptureSink, SeesMessagesWithTheirLevels) {
+    SetLogToStderr(false);
+    LogCapture capture;
+    LogInfo("hello");
+    LogWarning("careful now");
+    LogError("broken");
+    EXPECT_TRUE(capture.Has("hello"));
+    EXPECT_TRUE(capture.HasContaining(LogLevel::Warning, "careful"));
+    EXPECT_FALSE(capture.HasContaining(LogLevel::Error, "careful"));
+    EXPECT_EQ(capture.Count(LogLevel::Error), 1u);
+}
+
+}  // namespace

@@ -1,2 +1,214 @@
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/Log.h"
+#include "data/SceneFile.h"
+#include "loop/Engine.h"
+#include "reflect/Reflect.h"
+
+using namespace sky;
+using nlohmann::json;
+
+namespace {
+
+enum class Axis { X, Y, Z };
+
+}  // namespace
+
+template <>
+struct sky::EnumNames<Axis> {
+    static constexpr std::pair<const char*, Axis> kValues[] = {{"X", Axis::X}, {"Y", Axis::Y}, {"Z", Axis::Z}};
+};
+
+namespace {
+
+// A component with one field of every kind the reader fills.
+class DataProbe : public Component {
+public:
+    bool flag = false;
+    int32_t count = 0;
+    float speed = 0;
+    std::string label;
+    Vec2 size{0};
+    Vec3 offset{0};
+    Color tint;
+    Axis axis = Axis::X;
+    Handle<Object> self;
+    TransformRef partner;
+    Handle<DataProbe> peer;
+    std::vector<Handle<Object>> targets;
+    std::vector<float> weights;
+    EventList onHit;
+    std::vector<std::string> calls;
+
+    void Hit() { calls.push_back("Hit"); }
+    void Named(std::string s) { calls.push_back("Named:" + s); }
+    void Scale(float f) { calls.push_back("Scale:" + std::to_string(int(f * 10))); }
+};
+
+SKY_REGISTER(DataProbe) {
+    r.Field("flag", &DataProbe::flag);
+    r.Field("count", &DataProbe::count);
+    r.Field("speed", &DataProbe::speed);
+    r.Field("label", &DataProbe::label);
+    r.Field("size", &DataProbe::size);
+    r.Field("offset", &DataProbe::offset);
+    r.Field("tint", &DataProbe::tint);
+    r.Field("axis", &DataProbe::axis);
+    r.Field("self", &DataProbe::self);
+    r.Field("partner", &DataProbe::partner);
+    r.Field("peer", &DataProbe::peer);
+    r.Field("targets", &DataProbe::targets);
+    r.Field("weights", &DataProbe::weights);
+    r.Field("onHit", &DataProbe::onHit);
+    r.Method("Hit", &DataProbe::Hit);
+    r.Method("Named", &DataProbe::Named);
+    r.Method("Scale", &DataProbe::Scale);
+}
+
+class DataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetLogToStderr(false);
+        engine = std::make_unique<Engine>(Engine::Config{SKY_TEST_SCENES, 0.02f, 1.0f / 3.0f});
+    }
+    std::vector<Object*> Load(const json& doc) {
+        std::vector<Object*> out;
+        for (auto& root : BuildScene(doc, "fixture.json", *engine)) out.push_back(engine->Attach(std::move(root)));
+        return out;
+    }
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(DataTest, FillsEveryFieldKindAndResolvesReferences) {
+    json doc = json::parse(R"({"objects": [
+      {"name": "A", "id": "a", "tag": "Player", "position": [1, 2, 3], "rotation": [0, 90, 0],
+       "components": [{"type": "DataProbe", "flag": true, "count": 7, "speed": 2.5, "label": "hi",
+         "size": [1, 2], "offset": [1, 2, 3], "tint": "#ff000080", "axis": "Z", "self": "#a",
+         "partner": "#b/Inner", "peer": "#b/Inner", "targets": ["#a", "/B", null], "weights": [0.5, 1],
+         "onHit": [{"target": "#b/Inner", "method": "Hit"},
+                   {"target": "#b/Inner", "component": "DataProbe", "method": "Named", "arg": "x"},
+                   {"target": "#b/Inner", "method": "Scale"}]}]},
+      {"name": "B", "id": "b", "active": false, "children": [{"name": "Inner", "components": [{"type": "DataProbe"}]}]}
+    ]})");
+    auto roots = Load(doc);
+    auto* p = roots[0]->GetComponent<DataProbe>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->flag);
+    EXPECT_EQ(p->count, 7);
+    EXPECT_FLOAT_EQ(p->speed, 2.5f);
+    EXPECT_EQ(p->label, "hi");
+    EXPECT_EQ(p->size, Vec2(1, 2));
+    EXPECT_EQ(p->offset, Vec3(1, 2, 3));
+    EXPECT_FLOAT_EQ(p->tint.r, 1);
+    EXPECT_NEAR(p->tint.a, 128 / 255.0f, 1e-6);
+    EXPECT_EQ(p->axis, Axis::Z);
+    EXPECT_EQ(p->self.Get(), roots[0]);
+    Object* inner = &roots[1]->GetTransform().Child(0)->GetObject();
+    EXPECT_EQ(p->partner.Get(), &inner->GetTransform());
+    EXPECT_EQ(p->peer.Get(), inner->GetComponent<DataProbe>());
+    ASSERT_EQ(p->targets.size(), 3u);
+    EXPECT_EQ(p->targets[1].Get(), roots[1]);
+    EXPECT_EQ(p->targets[2].Get(), nullptr);
+    EXPECT_EQ(p->weights, (std::vector<float>{0.5f, 1}));
+    EXPECT_EQ(roots[0]->Tag(), "Player");
+    EXPECT_NEAR(roots[0]->GetTransform().Forward().x, 1, 1e-5);
+    EXPECT_FALSE(roots[1]->ActiveSelf());
+
+    p->onHit.Invoke(MethodArg(0.5f));
+    EXPECT_EQ(inner->GetComponent<DataProbe>()->calls, (std::vector<std::string>{"Hit", "Named:x", "Scale:5"}));
+}
+
+TEST_F(DataTest, TemplateInstancesHaveTheirOwnIdsAndTakeOverrides) {
+    json doc = json::parse(R"({"objects": [
+      {"template": "data_ring", "name": "Ring1", "position": [0, 5, 0], "id": "r1",
+       "overrides": {"Glow": {"active": false, "components": {"DataProbe": {"label": "dim", "peer": "#r2"}}}}},
+      {"template": "data_ring", "name": "Ring2", "id": "r2", "components": [{"type": "DataProbe", "label": "extra"}]}
+    ]})");
+    auto roots = Load(doc);
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(roots[0]->Name(), "Ring1");
+    EXPECT_EQ(roots[0]->Tag(), "Checkpoint");
+    EXPECT_EQ(roots[0]->GetTransform().Position(), Vec3(0, 5, 0));
+    auto* probe = roots[0]->GetComponent<DataProbe>();
+    EXPECT_EQ(probe->self.Get(), roots[0]) << "#root resolves inside its own instance";
+    Object* glow = &roots[0]->GetTransform().Find("Glow")->GetObject();
+    EXPECT_EQ(probe->partner.Get(), &glow->GetTransform());
+    EXPECT_FALSE(glow->ActiveSelf());
+    EXPECT_EQ(glow->GetComponent<DataProbe>()->label, "dim");
+    EXPECT_EQ(glow->GetComponent<DataProbe>()->peer.Get(), roots[1]->GetComponent<DataProbe>());
+    EXPECT_EQ(roots[1]->GetComponents<DataProbe>().size(), 2u);
+    EXPECT_EQ(roots[1]->GetComponent<DataProbe>()->self.Get(), roots[1]);
+
+    Object* made = engine->Instantiate("data_ring", {1, 2, 3}, EulerToQuat({0, 180, 0}));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetTransform().Position(), Vec3(1, 2, 3));
+    EXPECT_EQ(made->GetComponent<DataProbe>()->self.Get(), made);
+}
+
+// Broken content: each case names the file, where in it, and why; nothing is left behind.
+TEST_F(DataTest, BrokenFilesAreReportedAndLeaveNothingBehind) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string pointer;
+        std::string reason;
+    };
+    std::string deep = R"({"name": "x"})";
+    for (int i = 0; i < kMaxObjectDepth + 2; ++i) deep = R"({"name": "x", "children": [)" + deep + "]}";
+    const Case cases[] = {
+        {"bad JSON", R"({"objects": [ {"name": "A" ]})", "/", "bad JSON"},
+        {"not an object list", R"({"objects": 3})", "/objects", "expected an array"},
+        {"unknown component", R"({"objects": [{"components": [{"type": "Nope"}]}]})", "/objects/0/components/0/type",
+         "unknown component type \"Nope\""},
+        {"unknown field", R"({"objects": [{"components": [{"type": "DataProbe", "sped": 1}]}]})",
+         "/objects/0/components/0/sped", "unknown field \"sped\""},
+        {"wrong type", R"({"objects": [{"components": [{"type": "DataProbe", "count": 1.5}]}]})",
+         "/objects/0/components/0/count", "expected an integer, found a number"},
+        {"wrong vector", R"({"objects": [{"position": [1, 2]}]})", "/objects/0", "position"},
+        {"unknown enum", R"({"objects": [{"components": [{"type": "DataProbe", "axis": "W"}]}]})",
+         "/objects/0/components/0/axis", "unknown value \"W\""},
+        {"dangling reference", R"({"objects": [{"components": [{"type": "DataProbe", "self": "#ghost"}]}]})",
+         "/objects/0/components/0/self", "dangling reference \"#ghost\""},
+        {"component missing on target", R"({"objects": [{"id": "a", "components": [{"type": "DataProbe", "peer": "#b"}]}, {"id": "b"}]})",
+         "/objects/0/components/0/peer", "no component"},
+        {"binding to unknown method", R"({"objects": [{"id": "a", "components": [{"type": "DataProbe", "onHit": [{"target": "#a", "method": "Nope"}]}]}]})",
+         "/objects/0/components/0/onHit", "method \"Nope\""},
+        {"unknown template", R"({"objects": [{"template": "nowhere"}]})", "/objects/0/template", "unknown template"},
+        {"template includes itself", R"({"objects": [{"template": "data_loop"}]})", "", "nested deeper"},
+        {"broken template", R"({"objects": [{"template": "data_broken"}]})", "/components/0/count", "expected an integer"},
+        {"too deep", R"({"objects": [)" + deep + "]}", "", "nested deeper than 64"},
+        {"duplicate id", R"({"objects": [{"id": "a"}, {"id": "a"}]})", "/objects/1/id", "duplicate id"},
+    };
+    // The cases live in a scratch content folder that shares the fixture templates.
+    char scratch[] = "/tmp/skylift-data-XXXXXX";
+    ASSERT_NE(mkdtemp(scratch), nullptr);
+    std::string dir = std::string(scratch) + "/scenes";
+    std::filesystem::create_directory(dir);
+    std::filesystem::create_directory_symlink(std::string(SKY_TEST_SCENES) + "/templates", std::string(scratch) + "/templates");
+    engine.reset();
+    engine = std::make_unique<Engine>(Engine::Config{scratch, 0.02f, 1.0f / 3.0f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = dir + "/data_case.json";
+        std::ofstream(path) << c.text;
+        size_t before = engine->ActiveScene().Roots().size();
+        try {
+            engine->LoadSceneNow("data_case");
+            ADD_FAILURE() << "loaded";
+        } catch (const DataError& e) {
+            std::string message = e.what();
+            EXPECT_NE(e.Reason().find(c.reason), std::string::npos) << message;
+            if (!c.pointer.empty()) {
+                EXPECT_EQ(e.Pointer(), c.pointer) << message;
+            }
+            EXPECT_FALSE(e.File().empty());
+        }
+        EXPECT_EQ(engine->ActiveScene().Roots().size(), before);
+    }
+    std::filesystem::remove_all(scratch);
+}
+
+}  // namespace

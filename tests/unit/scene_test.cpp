@@ -1,2 +1,197 @@
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+
+#include "core/Log.h"
+#include "loop/Engine.h"
+#include "reflect/Reflect.h"
+
+using namespace sky;
+
+namespace {
+
+// Publishes the first live instance, keeps it across loads and removes later copies.
+class TestKeeper : public Component {
+public:
+    static TestKeeper* instance;
+    static int removals;
+    std::string label;
+    void OnCreate() override {
+        if (instance == nullptr) {
+            instance = this;
+            Engine::Get().KeepAcrossLoads(&GetObject());
+        } else {
+            Engine::Get().Destroy(&GetObject());
+        }
+    }
+    void OnRemove() override {
+        ++removals;
+        if (instance == this) instance = nullptr;
+    }
+};
+TestKeeper* TestKeeper::instance = nullptr;
+int TestKeeper::removals = 0;
+
+SKY_REGISTER(TestKeeper) { r.Field("label", &TestKeeper::label); }
+
+class Counter : public Component {
+public:
+    int enables = 0, disables = 0;
+    void OnEnable() override { ++enables; }
+    void OnDisable() override { ++disables; }
+};
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetLogToStderr(false);
+        TestKeeper::instance = nullptr;
+        TestKeeper::removals = 0;
+        engine = std::make_unique<Engine>(Engine::Config{SKY_TEST_SCENES, 0.02f, 1.0f / 3.0f});
+        engine->SetSceneList({"core_first", "core_second"});
+    }
+    std::unique_ptr<Engine> engine;
+};
+
+void ExpectNear(Vec3 a, Vec3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+TEST_F(SceneTest, WorldPoseThroughParentsAndReparenting) {
+    Object* parent = engine->CreateObject("Parent");
+    parent->GetTransform().SetLocalPosition({10, 0, 0});
+    parent->GetTransform().SetLocalEulerAngles({0, 90, 0});
+    Object* child = engine->CreateObject("Child", &parent->GetTransform());
+    child->GetTransform().SetLocalPosition({0, 0, 5});
+    // Forward of a parent turned 90 degrees right is +x.
+    ExpectNear(child->GetTransform().Position(), {15, 0, 0});
+    ExpectNear(child->GetTransform().Forward(), {1, 0, 0});
+
+    // Keeping the world pose changes the local values.
+    Object* other = engine->CreateObject("Other");
+    other->GetTransform().SetLocalPosition({0, 2, 0});
+    child->GetTransform().SetParent(&other->GetTransform(), true);
+    ExpectNear(child->GetTransform().Position(), {15, 0, 0});
+    ExpectNear(child->GetTransform().LocalPosition(), {15, -2, 0});
+    // Resetting keeps the local values instead.
+    child->GetTransform().SetParent(&parent->GetTransform(), false);
+    ExpectNear(child->GetTransform().LocalPosition(), {15, -2, 0});
+    ExpectNear(child->GetTransform().Position(), {10, -2, -15});
+    EXPECT_EQ(other->GetTransform().ChildCount(), 0u);
+    EXPECT_EQ(parent->GetTransform().Child(0), &child->GetTransform());
+
+    child->GetTransform().SetPosition({1, 1, 1});
+    ExpectNear(child->GetTransform().Position(), {1, 1, 1});
+}
+
+TEST_F(SceneTest, LookupsSeeOnlyActiveObjectsInSceneOrder) {
+    Object* a = engine->CreateObject("A");
+    Object* b = engine->CreateObject("B", &a->GetTransform());
+    b->SetTag("Player");
+    Object* c = engine->CreateObject("B");
+    c->SetTag("Player");
+    b->AddComponent<Counter>();
+    c->AddComponent<Counter>();
+
+    EXPECT_EQ(engine->Find("B"), b) << "depth first, children in order";
+    EXPECT_EQ(engine->Find("A/B"), b);
+    EXPECT_EQ(engine->Find("/A/B"), b);
+    EXPECT_EQ(engine->FindAllWithTag("Player").size(), 2u);
+    EXPECT_EQ(engine->FindComponent<Counter>(), b->GetComponent<Counter>());
+
+    a->SetActive(false);
+    EXPECT_EQ(engine->Find("B"), c);
+    EXPECT_EQ(engine->Find("A/B"), nullptr);
+    EXPECT_EQ(engine->FindWithTag("Player"), c);
+    EXPECT_EQ(engine->FindComponent<Counter>(), c->GetComponent<Counter>());
+    // A transform's own child search still sees inactive children.
+    EXPECT_EQ(a->GetTransform().Find("B"), &b->GetTransform());
+}
+
+TEST_F(SceneTest, ActivationRunsEnableAndDisableOncePerChange) {
+    Object* a = engine->CreateObject("A");
+    Object* b = engine->CreateObject("B", &a->GetTransform());
+    Counter* counter = b->AddComponent<Counter>();
+    EXPECT_EQ(counter->enables, 1);
+    a->SetActive(false);
+    b->SetActive(false);
+    a->SetActive(true);
+    EXPECT_EQ(counter->disables, 1);
+    EXPECT_EQ(counter->enables, 1);
+    b->SetActive(true);
+    EXPECT_EQ(counter->enables, 2);
+    counter->SetEnabled(false);
+    counter->SetEnabled(false);
+    EXPECT_EQ(counter->disables, 2);
+}
+
+TEST_F(SceneTest, RemovalIsDeferredAndHandlesReadNullAfterwards) {
+    Object* a = engine->CreateObject("A");
+    Object* child = engine->CreateObject("Kid", &a->GetTransform());
+    Handle<Object> ha(a), hchild(child);
+    Counter* counter = a->AddComponent<Counter>();
+    Handle<Counter> hc(counter);
+    engine->Destroy(a);
+    EXPECT_TRUE(a->MarkedForRemoval());
+    EXPECT_TRUE(child->MarkedForRemoval());
+    EXPECT_EQ(engine->Find("A"), a) << "still findable until the end of the frame";
+    engine->RunFrame(0.016);
+    EXPECT_EQ(ha.Get(), nullptr);
+    EXPECT_EQ(hchild.Get(), nullptr);
+    EXPECT_EQ(hc.Get(), nullptr);
+    EXPECT_EQ(engine->Find("A"), nullptr);
+
+    // A delayed removal counts game time.
+    Object* later = engine->CreateObject("Later");
+    Handle<Object> hl(later);
+    engine->Destroy(later, 0.1f);
+    engine->SetTimeScale(0);
+    for (int i = 0; i < 20; ++i) engine->RunFrame(0.016);
+    EXPECT_NE(hl.Get(), nullptr);
+    engine->SetTimeScale(1);
+    for (int i = 0; i < 7; ++i) engine->RunFrame(0.016);
+    EXPECT_EQ(hl.Get(), nullptr);
+}
+
+TEST_F(SceneTest, SurvivorPublishesFirstAndRemovesLaterCopies) {
+    std::vector<std::string> changes;
+    engine->SubscribeSceneChanged([&](const std::string& from, const std::string& to) { changes.push_back(from + ">" + to); });
+    engine->LoadSceneNow("core_first");
+    ASSERT_NE(TestKeeper::instance, nullptr);
+    TestKeeper* first = TestKeeper::instance;
+    EXPECT_EQ(engine->ActiveScene().Index(), 0);
+    EXPECT_NE(engine->Find("Plain/Child"), nullptr);
+
+    engine->SetTimeScale(0.5f);
+    engine->LoadScene("core_second");
+    EXPECT_EQ(engine->ActiveScene().Name(), "core_first") << "a load waits for the end of the frame";
+    engine->RunFrame(0.016);
+    EXPECT_EQ(engine->ActiveScene().Name(), "core_second");
+    EXPECT_EQ(engine->ActiveScene().Index(), 1);
+    EXPECT_EQ(engine->Find("Plain"), nullptr);
+    engine->RunFrame(0.016);  // the copy's removal was queued during the load
+    EXPECT_EQ(TestKeeper::instance, first);
+    EXPECT_EQ(first->label, "first");
+    EXPECT_EQ(TestKeeper::removals, 1);
+    EXPECT_EQ(engine->FindComponents<TestKeeper>().size(), 1u);
+
+    engine->LoadScene("core_first");
+    engine->RunFrame(0.016);
+    engine->RunFrame(0.016);
+    EXPECT_EQ(TestKeeper::instance, first);
+    EXPECT_EQ(TestKeeper::removals, 2);
+    EXPECT_FLOAT_EQ(engine->TimeScale(), 0.5f) << "the time scale survives loads";
+    EXPECT_EQ(changes, (std::vector<std::string>{">core_first", "core_first>core_second", "core_second>core_first"}));
+}
+
+TEST_F(SceneTest, BrokenSceneLoadKeepsTheCurrentScene) {
+    LogCapture log;
+    engine->LoadSceneNow("core_first");
+    engine->LoadScene("does_not_exist");
+    engine->RunFrame(0.016);
+    EXPECT_EQ(engine->ActiveScene().Name(), "core_first");
+    EXPECT_NE(engine->Find("Plain"), nullptr);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "does_not_exist"));
+}
+
+}  // namespace
