@@ -122,7 +122,10 @@ struct KeyWatcher : Component {
         s += in.KeyHeld(Key::W) ? "H" : "-";
         s += in.KeyReleased(Key::W) ? "R" : "-";
         Vec2 p;
-        if (in.PointerDown(1, &p)) s += "@" + std::to_string(int(p.x));
+        if (in.PointerDown(1, &p)) {
+            s += '@';
+            s += std::to_string(int(p.x));
+        }
         record->push_back(s);
     }
 };
