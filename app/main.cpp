@@ -101,7 +101,8 @@ bool ParseNumber(std::string_view text, T& out) {
 bool IsSceneName(std::string_view name) {
     if (name.empty() || name.size() > 128) return false;
     for (char c : name)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '-'))
             return false;
     return true;
 }
@@ -128,11 +129,11 @@ Options ParseOptions(int argc, char** argv) {
         };
 
         if (bool* f = arg == "--help" || arg == "-h" ? &o.help
-                      : arg == "--version"          ? &o.version
-                      : arg == "--headless"         ? &o.headless
-                      : arg == "--windowed"         ? &o.windowed
-                      : arg == "--fullscreen"       ? &o.fullscreen
-                                                    : nullptr) {
+                      : arg == "--version"           ? &o.version
+                      : arg == "--headless"          ? &o.headless
+                      : arg == "--windowed"          ? &o.windowed
+                      : arg == "--fullscreen"        ? &o.fullscreen
+                                                     : nullptr) {
             flag();
             *f = true;
         } else if (arg == "--scene") {
@@ -159,7 +160,8 @@ Options ParseOptions(int argc, char** argv) {
             size_t x = v.find_first_of("xX");
             int w = 0, h = 0;
             if (x == std::string::npos || !ParseNumber(std::string_view(v).substr(0, x), w) ||
-                !ParseNumber(std::string_view(v).substr(x + 1), h) || w < 320 || h < 200 || w > 16384 || h > 16384)
+                !ParseNumber(std::string_view(v).substr(x + 1), h) || w < 320 || h < 200 || w > 16384 ||
+                h > 16384)
                 throw bad(v, "a size WxH from 320x200 to 16384x16384");
             o.width = w;
             o.height = h;
@@ -175,7 +177,8 @@ Options ParseOptions(int argc, char** argv) {
         }
     }
     if (o.windowed && o.fullscreen) throw UsageError{"--windowed and --fullscreen exclude each other"};
-    if (o.headless && !o.screenshot.empty()) throw UsageError{"--screenshot needs a window; it cannot go with --headless"};
+    if (o.headless && !o.screenshot.empty())
+        throw UsageError{"--screenshot needs a window; it cannot go with --headless"};
     return o;
 }
 
@@ -200,7 +203,8 @@ public:
 #ifdef SKY_APP_HAS_STORE
         std::string dir = dataDir.empty() ? sky::SettingsStore::DefaultDataDir() : dataDir;
         open_ = sky::SettingsStore::Get().Open(dir);
-        if (!open_) sky::LogError("cannot open the settings store in \"" + dir + "\"; settings will not be saved");
+        if (!open_)
+            sky::LogError("cannot open the settings store in \"" + dir + "\"; settings will not be saved");
 #else
         if (!dataDir.empty()) sky::LogWarning("this build has no settings store; --data-dir is ignored");
 #endif
@@ -233,7 +237,8 @@ bool PressOrRelease(Ui& ui, const std::string& name, bool down) {
 // ======== Systems: every module that plugs into the loop is added here, in loop order ========
 // (the window first: its PollEvents feeds Input before anything reads it). Returns an error
 // text when the run cannot go on.
-std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o, [[maybe_unused]] sky::InputScript& script) {
+std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
+                       [[maybe_unused]] sky::InputScript& script) {
     if (!o.headless) {
 #ifdef SKYLIFT_HAS_WINDOW
         sky::WindowOptions window;
@@ -254,7 +259,8 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o, [
 #ifdef SKY_APP_HAS_UI
     auto* ui = engine.FindSystem<sky::UiSystem>();
     if (!ui) ui = static_cast<sky::UiSystem*>(engine.AddSystem(std::make_unique<sky::UiSystem>()));
-    script.SetWidgetHook([ui](const std::string& name, bool down) { return PressOrRelease(*ui, name, down); });
+    script.SetWidgetHook(
+        [ui](const std::string& name, bool down) { return PressOrRelease(*ui, name, down); });
 #else
     // Widget presses stay unavailable: the player warns per event.
 #endif
@@ -290,7 +296,7 @@ int Run(const Options& o) {
     std::error_code ec;
     if (!std::filesystem::is_directory(assetDir, ec))
         return fail("content folder \"" + assetDir + "\" not found (set SKYLIFT_ASSET_DIR)");
-    const std::string scene = !o.scene.empty()                                                 ? o.scene
+    const std::string scene = !o.scene.empty()                                                  ? o.scene
                               : std::filesystem::exists(assetDir + "/scenes/MainMenu.json", ec) ? "MainMenu"
                                                                                                 : "Demo";
 
@@ -310,7 +316,8 @@ int Run(const Options& o) {
     if (std::string error = AddSystems(engine, o, script); !error.empty()) return fail(error);
 
     const std::string scenePath = engine.AssetPath("scenes", scene, ".json");
-    if (!std::filesystem::exists(scenePath, ec)) return fail("no scene \"" + scene + "\" (" + scenePath + " not found)");
+    if (!std::filesystem::exists(scenePath, ec))
+        return fail("no scene \"" + scene + "\" (" + scenePath + " not found)");
     try {
         engine.LoadSceneNow(scene);
     } catch (const sky::DataError& e) {
@@ -341,8 +348,8 @@ int Run(const Options& o) {
     }
 
     if (gStopSignal) {
-        sky::LogWarning("stopped by signal " + std::to_string(int(gStopSignal)) + " after " + std::to_string(framesRun) +
-                        " frames");
+        sky::LogWarning("stopped by signal " + std::to_string(int(gStopSignal)) + " after " +
+                        std::to_string(framesRun) + " frames");
         return 128 + int(gStopSignal);
     }
     sky::LogInfo("ran " + std::to_string(framesRun) + " frames");

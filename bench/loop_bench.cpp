@@ -29,8 +29,8 @@ void FrameLoopCallbacks(benchmark::State& state) {
     const double callbacksPerFrame = 2.0 * count;
     state.counters["callbacks_per_frame"] = callbacksPerFrame;
     // The rate of callbacks, inverted: time per callback (printed as e.g. "3.5ns").
-    state.counters["per_callback"] =
-        benchmark::Counter(callbacksPerFrame, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_callback"] = benchmark::Counter(
+        callbacksPerFrame, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(FrameLoopCallbacks)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -6,10 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/Log.h"
 #include "loop/Engine.h"
@@ -53,7 +52,9 @@ constexpr int kRoots = 1000;
 constexpr int kChildrenPerRoot = 4;  // 1,000 roots + 4,000 children = 5,000 objects
 
 nlohmann::json Transform(int i) {
-    return {{"position", {i * 0.5, (i % 7) * 1.0, -i * 0.25}}, {"rotation", {0, (i * 13) % 360, 0}}, {"scale", {1, 1, 1}}};
+    return {{"position", {i * 0.5, (i % 7) * 1.0, -i * 0.25}},
+            {"rotation", {0, (i * 13) % 360, 0}},
+            {"scale", {1, 1, 1}}};
 }
 
 nlohmann::json MakeScene() {
@@ -63,20 +64,19 @@ nlohmann::json MakeScene() {
         root["name"] = "Root" + std::to_string(i);
         root["id"] = "r" + std::to_string(i);
         root["tag"] = i % 3 ? "Untagged" : "Prop";
-        nlohmann::json mover = {{"type", "BenchMover"},
-                                {"speed", 1.5 + i},
-                                {"axis", {0, 1, 0}},
-                                {"label", "mover " + std::to_string(i)},
-                                {"looping", i % 2 == 0},
-                                {"target", "#r" + std::to_string((i + 1) % kRoots)}};
-        nlohmann::json tagger = {{"type", "BenchTagger"}, {"score", i}, {"weights", {0.1, 0.2, 0.3}}, {"tint", "#80c0ffff"}};
+        nlohmann::json mover = {{"type", "BenchMover"},  {"speed", 1.5 + i},
+                                {"axis", {0, 1, 0}},     {"label", "mover " + std::to_string(i)},
+                                {"looping", i % 2 == 0}, {"target", "#r" + std::to_string((i + 1) % kRoots)}};
+        nlohmann::json tagger = {
+            {"type", "BenchTagger"}, {"score", i}, {"weights", {0.1, 0.2, 0.3}}, {"tint", "#80c0ffff"}};
         if (i % 10 == 0) tagger["anchor"] = "#r" + std::to_string(i) + "/Child2";
         root["components"] = {mover, tagger};
         nlohmann::json children = nlohmann::json::array();
         for (int c = 0; c < kChildrenPerRoot; ++c) {
             nlohmann::json child = Transform(c);
             child["name"] = "Child" + std::to_string(c);
-            if (c % 2 == 0) child["components"] = {{{"type", "BenchTagger"}, {"score", c}, {"tint", {1, 0.5, 0.25}}}};
+            if (c % 2 == 0)
+                child["components"] = {{{"type", "BenchTagger"}, {"score", c}, {"tint", {1, 0.5, 0.25}}}};
             children.push_back(child);
         }
         root["children"] = children;

@@ -2,8 +2,8 @@
 // A demo behaviour: turns its object about the up axis, bobs it up and down, and reports how
 // far it has turned once per second of game time (a repeating call).
 
-#include "scene/Component.h"
 #include "core/Math.h"
+#include "scene/Component.h"
 
 namespace skylift {
 

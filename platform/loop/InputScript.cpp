@@ -55,7 +55,8 @@ bool ParseCoordinate(std::string_view s, float& out) {
 // Parses one line that holds an event (comments and blanks already removed); "" when fine.
 std::string ParseEvent(std::string_view rest, InputScript::Event& e) {
     std::string_view frameText = NextWord(rest);
-    if (!ParseUnsigned(frameText, e.frame)) return "expected a frame number, got \"" + std::string(frameText) + "\"";
+    if (!ParseUnsigned(frameText, e.frame))
+        return "expected a frame number, got \"" + std::string(frameText) + "\"";
     if (e.frame > InputScript::kMaxFrame) return "frame " + std::string(frameText) + " is too large";
 
     std::string_view actionText = NextWord(rest);
@@ -85,10 +86,12 @@ std::string ParseEvent(std::string_view rest, InputScript::Event& e) {
             if (!ParseCoordinate(xText, x) || !ParseCoordinate(yText, y))
                 return std::string(actionText) + " needs X and Y numbers";
             if (x < 0 || x > InputScript::kLayoutWidth || y < 0 || y > InputScript::kLayoutHeight)
-                return "position " + std::string(xText) + " " + std::string(yText) + " is outside the 1920x1080 layout";
+                return "position " + std::string(xText) + " " + std::string(yText) +
+                       " is outside the 1920x1080 layout";
             uint64_t id = 0;
             if (!idText.empty() && (!ParseUnsigned(idText, id) || id > uint64_t(InputScript::kMaxPointerId)))
-                return "pointer id must be a whole number from 0 to " + std::to_string(InputScript::kMaxPointerId);
+                return "pointer id must be a whole number from 0 to " +
+                       std::to_string(InputScript::kMaxPointerId);
             e.pointer.pointerId = int(id);
             e.pointer.position = Vec2(x, y);
             e.pointer.phase = e.action == InputScript::Action::PointerDown   ? PointerPhase::Down
@@ -127,7 +130,8 @@ bool InputScript::Parse(std::string_view text, std::string* error) {
         if (line.size() > kMaxLineLength)
             return fail("line is longer than " + std::to_string(kMaxLineLength) + " characters");
         for (char c : line)
-            if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f) return fail("control character in the line");
+            if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f)
+                return fail("control character in the line");
         size_t hash = line.find('#');
         if (hash != std::string_view::npos) line = line.substr(0, hash);
         line = Trim(line);
@@ -138,8 +142,9 @@ bool InputScript::Parse(std::string_view text, std::string* error) {
         std::string reason = ParseEvent(line, e);
         if (!reason.empty()) return fail(reason);
         if (!parsed.empty() && e.frame < parsed.back().frame)
-            return fail("frame " + std::to_string(e.frame) + " comes after frame " + std::to_string(parsed.back().frame) +
-                        " (line " + std::to_string(parsed.back().line) + "); frames must not go backwards");
+            return fail("frame " + std::to_string(e.frame) + " comes after frame " +
+                        std::to_string(parsed.back().frame) + " (line " + std::to_string(parsed.back().line) +
+                        "); frames must not go backwards");
         parsed.push_back(std::move(e));
     }
     events_ = std::move(parsed);
@@ -170,17 +175,24 @@ void InputScript::BeforeFrame(Input& input) {
     while (cursor_ < events_.size() && events_[cursor_].frame <= nextFrame_) {
         const Event& e = events_[cursor_++];
         switch (e.action) {
-            case Action::KeyDown: input.QueueKey(e.key, true); break;
-            case Action::KeyUp: input.QueueKey(e.key, false); break;
+            case Action::KeyDown:
+                input.QueueKey(e.key, true);
+                break;
+            case Action::KeyUp:
+                input.QueueKey(e.key, false);
+                break;
             case Action::PointerDown:
             case Action::PointerMove:
-            case Action::PointerUp: input.QueuePointer(e.pointer); break;
+            case Action::PointerUp:
+                input.QueuePointer(e.pointer);
+                break;
             case Action::Press:
             case Action::Release: {
                 const bool down = e.action == Action::Press;
                 const std::string where = "input script line " + std::to_string(e.line) + ": ";
                 if (!widgetHook_)
-                    LogWarning(where + "widget presses aren't available in this run; \"" + e.widget + "\" skipped");
+                    LogWarning(where + "widget presses aren't available in this run; \"" + e.widget +
+                               "\" skipped");
                 else if (!widgetHook_(e.widget, down))
                     LogWarning(where + "no widget \"" + e.widget + "\" to " + (down ? "press" : "release"));
                 break;

@@ -1,8 +1,7 @@
 // Runs the real skylift binary and checks its exit codes, messages and log.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -141,13 +140,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"MissingValue", {kHeadless, "--scene"}, {}, 2, {"--scene needs a value"}},
         Case{"FlagWithValue", {"--headless=yes"}, {}, 2, {"--headless takes no value"}},
         Case{"SceneNameWithPath", {kHeadless, "--scene", "../etc"}, {}, 2, {"is not a scene name"}},
-        Case{"ScreenshotNeedsWindow", {kHeadless, "--screenshot", "x.png"}, {}, 2, {"--screenshot needs a window"}},
-        Case{"MissingScene", {kHeadless, "--scene", "Nowhere", "--frames", "1"}, {}, 2, {"no scene \"Nowhere\""}},
+        Case{"ScreenshotNeedsWindow",
+             {kHeadless, "--screenshot", "x.png"},
+             {},
+             2,
+             {"--screenshot needs a window"}},
+        Case{"MissingScene",
+             {kHeadless, "--scene", "Nowhere", "--frames", "1"},
+             {},
+             2,
+             {"no scene \"Nowhere\""}},
         Case{"BrokenScene",
              {kHeadless, "--scene", "Broken", "--frames", "1"},
              {"SKYLIFT_ASSET_DIR=" + kFixtures + "/assets"},
              2,
-             {"cannot load scene \"Broken\"", "scenes/Broken.json:/objects/1: \"position\": expected an array of 3"}},
+             {"cannot load scene \"Broken\"",
+              "scenes/Broken.json:/objects/1: \"position\": expected an array of 3"}},
         Case{"MissingAssetDir",
              {kHeadless, "--frames", "1"},
              {"SKYLIFT_ASSET_DIR=" + kFixtures + "/nowhere"},
@@ -169,24 +177,31 @@ INSTANTIATE_TEST_SUITE_P(
              2,
              {"none.txt: cannot open the file"}},
         Case{"InputScriptPlays",
-             {kHeadless, "--scene", "Demo", "--frames", "40", "--input", kFixtures + "/scripts/good_input.txt"},
+             {kHeadless, "--scene", "Demo", "--frames", "40", "--input",
+              kFixtures + "/scripts/good_input.txt"},
              {},
              0,
              {"input script line 5: ", "ran 40 frames"}},
         // No display to open: the message says so and points at --headless.
-        Case{"NoWindow", {"--scene", "Demo", "--frames", "1"}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"}, 2,
+        Case{"NoWindow",
+             {"--scene", "Demo", "--frames", "1"},
+             {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"},
+             2,
              {"--headless"}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(SkyliftRun, HeadlessDemoWritesItsLog) {
     const std::string log = TempPath("demo.log");
     std::remove(log.c_str());
-    Result r = RunSkylift({"--headless", "--scene", "Demo", "--frames", "60", "--fixed-dt", "0.0166667", "--seed", "7", "--log", log});
+    Result r = RunSkylift({"--headless", "--scene", "Demo", "--frames", "60", "--fixed-dt", "0.0166667",
+                           "--seed", "7", "--log", log});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     const std::string text = ReadFile(log);
     EXPECT_NE(text.find("seed 7"), std::string::npos) << text;
     EXPECT_NE(text.find("[info] demo: Spinner report 1, turned to"), std::string::npos) << text;
-    EXPECT_EQ(text.find("demo: Spinner report 2"), std::string::npos) << "one report per second of game time\n" << text;
+    EXPECT_EQ(text.find("demo: Spinner report 2"), std::string::npos)
+        << "one report per second of game time\n"
+        << text;
     EXPECT_NE(text.find("ran 60 frames"), std::string::npos) << text;
     std::remove(log.c_str());
 }
@@ -198,7 +213,8 @@ TEST(SkyliftRun, TermSignalStopsCleanly) {
     ASSERT_GE(child.pid, 0);
     // Wait until the loop runs (a hang guard, not a speed check), then ask it to stop.
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (ReadFile(log).find("demo: Spinner report 1") == std::string::npos && std::chrono::steady_clock::now() < giveUp)
+    while (ReadFile(log).find("demo: Spinner report 1") == std::string::npos &&
+           std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     kill(child.pid, SIGTERM);
     Result r = Finish(child);

@@ -1,3 +1,5 @@
+#include "loop/InputScript.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -5,7 +7,6 @@
 
 #include "core/Log.h"
 #include "loop/Engine.h"
-#include "loop/InputScript.h"
 
 using namespace sky;
 
@@ -32,7 +33,12 @@ TEST(InputScriptParse, GoodLines) {
         {"5 pointer_move 0.5 1080 2", 5, Action::PointerMove, Key::Unknown, 2, {0.5f, 1080}, ""},
         {"6 pointer_up 1920 0 31\r", 6, Action::PointerUp, Key::Unknown, 31, {1920, 0}, ""},
         {"7 press PlayButton", 7, Action::Press, Key::Unknown, 0, {0, 0}, "PlayButton"},
-        {"8 release Canvas/Play Button  # spaces belong to the name", 8, Action::Release, Key::Unknown, 0, {0, 0},
+        {"8 release Canvas/Play Button  # spaces belong to the name",
+         8,
+         Action::Release,
+         Key::Unknown,
+         0,
+         {0, 0},
          "Canvas/Play Button"},
     };
     for (const auto& c : cases) {
@@ -138,27 +144,30 @@ TEST(InputScriptReplay, EventsLandInTheirFrames) {
 
     InputScript script;
     std::string error;
-    ASSERT_TRUE(script.Parse("1 key_down W\n"
-                             "1 pointer_down 100 100 1\n"
-                             "3 pointer_move 300 100 1\n"
-                             "4 key_up W\n"
-                             "5 pointer_up 300 100 1\n"
-                             "6 press Start\n"
-                             "7 release Start\n",
-                             &error))
+    ASSERT_TRUE(
+        script.Parse("1 key_down W\n"
+                     "1 pointer_down 100 100 1\n"
+                     "3 pointer_move 300 100 1\n"
+                     "4 key_up W\n"
+                     "5 pointer_up 300 100 1\n"
+                     "6 press Start\n"
+                     "7 release Start\n",
+                     &error))
         << error;
     std::vector<std::string> widgetCalls;
     LogCapture log;
     for (int frame = 0; frame < 8; ++frame) {
         if (frame == 7)
             script.SetWidgetHook([&](const std::string& name, bool down) {
-                widgetCalls.push_back(std::to_string(engine.FrameCount()) + (down ? " down " : " up ") + name);
+                widgetCalls.push_back(std::to_string(engine.FrameCount()) + (down ? " down " : " up ") +
+                                      name);
                 return true;
             });
         script.BeforeFrame(engine.GetInput());
         engine.RunFrame(1.0 / 60);
     }
-    EXPECT_EQ(record, (std::vector<std::string>{"---", "PH-@100", "-H-@100", "-H-@300", "--R@300", "---", "---", "---"}));
+    EXPECT_EQ(record, (std::vector<std::string>{"---", "PH-@100", "-H-@100", "-H-@300", "--R@300", "---",
+                                                "---", "---"}));
     EXPECT_TRUE(script.Finished());
     EXPECT_TRUE(log.HasContaining(LogLevel::Warning, "input script line 6: widget presses aren't available"));
     // The hook runs before its frame, when seven frames have run.
