@@ -198,6 +198,7 @@ TEST(SkyliftRun, HeadlessDemoWritesItsLog) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     const std::string text = ReadFile(log);
     EXPECT_NE(text.find("seed 7"), std::string::npos) << text;
+    EXPECT_NE(text.find("[info] demo: Beacon starts blinking"), std::string::npos) << text;
     EXPECT_NE(text.find("[info] demo: Spinner report 1, turned to"), std::string::npos) << text;
     EXPECT_EQ(text.find("demo: Spinner report 2"), std::string::npos)
         << "one report per second of game time\n"
