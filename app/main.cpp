@@ -1,1 +1,386 @@
-int main() { return 0; }
+// skylift: reads the command line, opens the window (or runs headless), loads the first scene
+// and runs the loop until the window closes, --frames runs out, or SIGINT / SIGTERM arrives.
+//
+// Exit codes: 0 a finished run; 1 a run that failed at its end (the screenshot); 2 a bad
+// command line, an input script or scene that cannot be read, or no window; 128 + signal
+// number after SIGINT / SIGTERM (the run still closes cleanly).
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "core/Log.h"
+#include "core/Random.h"
+#include "data/DataError.h"
+#include "loop/Engine.h"
+#include "loop/InputScript.h"
+#include "render/Window.h"
+
+#if __has_include("store/SettingsStore.h")
+#include "store/SettingsStore.h"
+#define SKY_APP_HAS_STORE 1
+#endif
+#if __has_include("physics/PhysicsSystem.h")
+#include "physics/PhysicsSystem.h"
+#define SKY_APP_HAS_PHYSICS 1
+#endif
+#if __has_include("ui/UiSystem.h")
+#include "ui/UiSystem.h"
+#define SKY_APP_HAS_UI 1
+#endif
+#if __has_include("audio/AudioSystem.h")
+#include "audio/AudioSystem.h"
+#define SKY_APP_HAS_AUDIO 1
+#endif
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr double kDefaultFrameTime = 1.0 / 60;
+
+const char kUsage[] =
+    "Usage: skylift [options]\n"
+    "\n"
+    "  --headless            no window, no GPU, no sound; fixed frame time\n"
+    "  --scene NAME          first scene (default: MainMenu, or Demo while there is no MainMenu)\n"
+    "  --frames N            stop after N frames (exit code 0)\n"
+    "  --fixed-dt SECONDS    frame time of a fixed-step run (default 1/60; windowed runs use real time\n"
+    "                        unless this is given)\n"
+    "  --data-dir DIR        where settings are saved (default $SKYLIFT_DATA_DIR, $XDG_DATA_HOME/skylift\n"
+    "                        or ~/.local/share/skylift)\n"
+    "  --input FILE          replay an input script (lines of FRAME ACTION ARGS)\n"
+    "  --log FILE            append the log to FILE as well\n"
+    "  --windowed            open in a window (default)\n"
+    "  --fullscreen          open full screen\n"
+    "  --resolution WxH      window size (default 1280x720)\n"
+    "  --screenshot FILE     write the last frame as a PNG at the end of the run\n"
+    "  --seed N              seed the random numbers (default: a random seed, written to the log)\n"
+    "  --help                show this text\n"
+    "  --version             show the version\n"
+    "\n"
+    "Environment: SKYLIFT_ASSET_DIR overrides the content folder.\n"
+    "Exit codes: 0 done, 1 failed at the end of the run, 2 bad options, content or no window,\n"
+    "128+N stopped by signal N.\n";
+
+struct Options {
+    bool headless = false;
+    std::string scene;  ///< empty: the default scene
+    std::optional<uint64_t> frames;
+    std::optional<double> fixedDt;
+    std::string dataDir, inputFile, logFile, screenshot;
+    bool windowed = false, fullscreen = false;
+    int width = 1280, height = 720;
+    std::optional<uint64_t> seed;
+    bool help = false, version = false;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool IsSceneName(std::string_view name) {
+    if (name.empty() || name.size() > 128) return false;
+    for (char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '-'))
+            return false;
+    return true;
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::optional<std::string> inlineValue;
+        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg.resize(eq);
+        }
+        auto flag = [&]() {
+            if (inlineValue) throw UsageError{arg + " takes no value"};
+        };
+        auto value = [&]() -> std::string {
+            if (inlineValue) return *inlineValue;
+            if (i + 1 >= argc) throw UsageError{arg + " needs a value"};
+            return argv[++i];
+        };
+        auto bad = [&](const std::string& v, const char* what) {
+            return UsageError{arg + ": \"" + v + "\" is not " + what};
+        };
+
+        if (bool* f = arg == "--help" || arg == "-h" ? &o.help
+                      : arg == "--version"           ? &o.version
+                      : arg == "--headless"          ? &o.headless
+                      : arg == "--windowed"          ? &o.windowed
+                      : arg == "--fullscreen"        ? &o.fullscreen
+                                                     : nullptr) {
+            flag();
+            *f = true;
+        } else if (arg == "--scene") {
+            o.scene = value();
+            if (!IsSceneName(o.scene)) throw bad(o.scene, "a scene name (letters, digits, '_' and '-')");
+        } else if (arg == "--frames") {
+            std::string v = value();
+            uint64_t n = 0;
+            if (!ParseNumber(v, n)) throw bad(v, "a whole number of frames");
+            o.frames = n;
+        } else if (arg == "--fixed-dt") {
+            std::string v = value();
+            double dt = 0;
+            if (!ParseNumber(v, dt) || !std::isfinite(dt) || dt <= 0 || dt > 1)
+                throw bad(v, "a frame time in seconds (above 0, at most 1)");
+            o.fixedDt = dt;
+        } else if (arg == "--seed") {
+            std::string v = value();
+            uint64_t seed = 0;
+            if (!ParseNumber(v, seed)) throw bad(v, "a whole number");
+            o.seed = seed;
+        } else if (arg == "--resolution") {
+            std::string v = value();
+            size_t x = v.find_first_of("xX");
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(std::string_view(v).substr(0, x), w) ||
+                !ParseNumber(std::string_view(v).substr(x + 1), h) || w < 320 || h < 200 || w > 16384 ||
+                h > 16384)
+                throw bad(v, "a size WxH from 320x200 to 16384x16384");
+            o.width = w;
+            o.height = h;
+        } else if (std::string* path = arg == "--data-dir"     ? &o.dataDir
+                                       : arg == "--input"      ? &o.inputFile
+                                       : arg == "--log"        ? &o.logFile
+                                       : arg == "--screenshot" ? &o.screenshot
+                                                               : nullptr) {
+            *path = value();
+            if (path->empty()) throw UsageError{arg + " needs a non-empty value"};
+        } else {
+            throw UsageError{"unknown option \"" + std::string(argv[i]) + "\""};
+        }
+    }
+    if (o.windowed && o.fullscreen) throw UsageError{"--windowed and --fullscreen exclude each other"};
+    if (o.headless && !o.screenshot.empty())
+        throw UsageError{"--screenshot needs a window; it cannot go with --headless"};
+    return o;
+}
+
+// SIGINT / SIGTERM only set this; the loop sees it, stops, and the run closes as usual.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void OnStopSignal(int signalNumber) { gStopSignal = signalNumber; }
+
+void InstallStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// The settings store is open for the whole run and closed (flushed) on every way out of
+// main, after the engine has torn the scene down, so writes made at removal reach the disk.
+class StoreSession {
+public:
+    explicit StoreSession(const std::string& dataDir) {
+#ifdef SKY_APP_HAS_STORE
+        std::string dir = dataDir.empty() ? sky::SettingsStore::DefaultDataDir() : dataDir;
+        open_ = sky::SettingsStore::Get().Open(dir);
+        if (!open_)
+            sky::LogError("cannot open the settings store in \"" + dir + "\"; settings will not be saved");
+#else
+        if (!dataDir.empty()) sky::LogWarning("this build has no settings store; --data-dir is ignored");
+#endif
+    }
+    ~StoreSession() {
+#ifdef SKY_APP_HAS_STORE
+        if (open_) sky::SettingsStore::Get().Close();
+#endif
+    }
+    StoreSession(const StoreSession&) = delete;
+    StoreSession& operator=(const StoreSession&) = delete;
+
+private:
+    [[maybe_unused]] bool open_ = false;
+};
+
+#ifdef SKY_APP_HAS_UI
+// The UI may answer a press with a bool (found or not) or with nothing.
+template <class Ui>
+bool PressOrRelease(Ui& ui, const std::string& name, bool down) {
+    if constexpr (std::is_void_v<decltype(ui.PressWidget(name))>) {
+        down ? ui.PressWidget(name) : ui.ReleaseWidget(name);
+        return true;
+    } else {
+        return bool(down ? ui.PressWidget(name) : ui.ReleaseWidget(name));
+    }
+}
+#endif
+
+// ======== Systems: every module that plugs into the loop is added here, in loop order ========
+// (the window first: its PollEvents feeds Input before anything reads it). Returns an error
+// text when the run cannot go on.
+std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
+                       [[maybe_unused]] sky::InputScript& script) {
+    if (!o.headless) {
+#ifdef SKYLIFT_HAS_WINDOW
+        sky::WindowOptions window;
+        window.width = o.width;
+        window.height = o.height;
+        window.fullscreen = o.fullscreen;
+        std::string error;
+        auto system = sky::CreateWindowSystem(window, &error);
+        if (!system) return "cannot open a window: " + error + " (run with --headless to play without one)";
+        engine.AddSystem(std::move(system));
+#else
+        return "this build has no window support; run with --headless";
+#endif
+    }
+#ifdef SKY_APP_HAS_PHYSICS
+    engine.AddSystem(std::make_unique<sky::PhysicsSystem>());
+#endif
+#ifdef SKY_APP_HAS_UI
+    auto* ui = engine.FindSystem<sky::UiSystem>();
+    if (!ui) ui = static_cast<sky::UiSystem*>(engine.AddSystem(std::make_unique<sky::UiSystem>()));
+    script.SetWidgetHook(
+        [ui](const std::string& name, bool down) { return PressOrRelease(*ui, name, down); });
+#else
+    // Widget presses stay unavailable: the player warns per event.
+#endif
+#ifdef SKY_APP_HAS_AUDIO
+    if (!o.headless) engine.AddSystem(std::make_unique<sky::AudioSystem>());
+#endif
+    return "";
+}
+
+std::string AssetDir() {
+    const char* env = std::getenv("SKYLIFT_ASSET_DIR");
+    return env && *env ? std::string(env) : std::string(SKY_ASSET_DIR);
+}
+
+uint64_t RandomSeed() {
+    std::random_device device;
+    uint64_t seed = (uint64_t(device()) << 32) ^ device();
+    return seed ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+int Run(const Options& o) {
+    InstallStopSignals();
+    if (!o.logFile.empty() && !sky::SetLogFile(o.logFile)) {
+        std::fprintf(stderr, "skylift: cannot write the log file \"%s\"\n", o.logFile.c_str());
+        return kExitUsage;
+    }
+    auto fail = [](const std::string& message) {
+        sky::LogError(message);
+        return kExitUsage;
+    };
+
+    const std::string assetDir = AssetDir();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(assetDir, ec))
+        return fail("content folder \"" + assetDir + "\" not found (set SKYLIFT_ASSET_DIR)");
+    const std::string scene = !o.scene.empty()                                                  ? o.scene
+                              : std::filesystem::exists(assetDir + "/scenes/MainMenu.json", ec) ? "MainMenu"
+                                                                                                : "Demo";
+
+    sky::InputScript script;
+    if (!o.inputFile.empty()) {
+        std::string error;
+        if (!script.Load(o.inputFile, &error)) return fail("input script: " + error);
+    }
+
+    const uint64_t seed = o.seed ? *o.seed : RandomSeed();
+    sky::Random::Global().Seed(seed);
+    sky::LogInfo("skylift " SKY_VERSION ", seed " + std::to_string(seed) + (o.headless ? ", headless" : ""));
+
+    StoreSession store(o.dataDir);
+    sky::Engine engine(sky::Engine::Config{assetDir, 0.02f, 1.0f / 3.0f});
+    engine.SetSceneList({"MainMenu", "Game"});
+    if (std::string error = AddSystems(engine, o, script); !error.empty()) return fail(error);
+
+    const std::string scenePath = engine.AssetPath("scenes", scene, ".json");
+    if (!std::filesystem::exists(scenePath, ec))
+        return fail("no scene \"" + scene + "\" (" + scenePath + " not found)");
+    try {
+        engine.LoadSceneNow(scene);
+    } catch (const sky::DataError& e) {
+        return fail("cannot load scene \"" + scene + "\": " + e.what());
+    }
+    sky::LogInfo("loaded scene \"" + scene + "\"");
+
+    // Headless runs (and windowed ones given --fixed-dt) advance by a fixed frame time; a
+    // windowed run measures the real time between frames.
+    const bool fixedTime = o.headless || o.fixedDt;
+    const double frameTime = o.fixedDt.value_or(kDefaultFrameTime);
+    auto last = std::chrono::steady_clock::now();
+    uint64_t framesRun = 0;
+    while (!gStopSignal) {
+        if (o.frames && framesRun >= *o.frames) break;
+#ifdef SKYLIFT_HAS_WINDOW
+        if (!o.headless && sky::WindowQuitRequested()) break;
+#endif
+        double dt = frameTime;
+        if (!fixedTime) {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+        }
+        script.BeforeFrame(engine.GetInput());
+        engine.RunFrame(dt);
+        ++framesRun;
+    }
+
+    if (gStopSignal) {
+        sky::LogWarning("stopped by signal " + std::to_string(int(gStopSignal)) + " after " +
+                        std::to_string(framesRun) + " frames");
+        return 128 + int(gStopSignal);
+    }
+    sky::LogInfo("ran " + std::to_string(framesRun) + " frames");
+#ifdef SKYLIFT_HAS_WINDOW
+    if (!o.screenshot.empty() && !sky::SaveScreenshot(o.screenshot)) return kExitFailed;
+#endif
+    return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    try {
+        options = ParseOptions(argc, argv);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "skylift: %s\nTry 'skylift --help'.\n", e.message.c_str());
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    if (options.version) {
+        std::puts("skylift " SKY_VERSION);
+        return kExitOk;
+    }
+    try {
+        return Run(options);
+    } catch (const std::exception& e) {
+        sky::LogError(std::string("fatal: ") + e.what());
+        return kExitFailed;
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+// A timed input script: replays keys, pointer events and widget presses frame by frame, so a
+// headless run can drive the game the way a player would.
+//
+// One event per line, `FRAME ACTION ARGS`; '#' starts a comment; blank lines are skipped:
+//   0   key_down W
+//   30  key_up W
+//   40  pointer_down 960 540        # positions in the 1920x1080 reference layout
+//   41  pointer_move 970 540 1      # optional pointer id: 0 the mouse, touches from 1
+//   42  pointer_up 970 540 1
+//   60  press PlayButton            # a UI widget by name (through the widget hook)
+//   61  release PlayButton
+// FRAME counts the frames played since the script started, from 0; lines come in
+// non-decreasing frame order.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "loop/Input.h"
+
+namespace sky {
+
+class InputScript {
+public:
+    static constexpr size_t kMaxFileBytes = 4u << 20;
+    static constexpr size_t kMaxLineLength = 1024;
+    static constexpr uint64_t kMaxFrame = 1'000'000'000;
+    static constexpr int kMaxPointerId = 31;
+    static constexpr float kLayoutWidth = 1920, kLayoutHeight = 1080;
+
+    enum class Action { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, Press, Release };
+
+    struct Event {
+        uint64_t frame = 0;
+        Action action = Action::KeyDown;
+        Key key = Key::Unknown;
+        PointerEvent pointer;
+        std::string widget;
+        int line = 0;  ///< where it came from, for messages
+    };
+
+    /// Presses (down) or releases a widget by name; false when there is no such widget.
+    using WidgetHook = std::function<bool(const std::string& name, bool down)>;
+
+    /// Reads a script file; false with "PATH: line N: reason" (or "PATH: reason") in *error,
+    /// leaving the script as it was.
+    bool Load(const std::string& path, std::string* error);
+    /// Parses script text; false with "line N: reason" in *error, leaving the script as it was.
+    bool Parse(std::string_view text, std::string* error);
+
+    /// Set once the UI exists; until then widget events are dropped with a warning.
+    void SetWidgetHook(WidgetHook hook) { widgetHook_ = std::move(hook); }
+
+    /// Queues the events of the next frame on input (and sends its widget events to the hook);
+    /// call right before each Engine::RunFrame.
+    void BeforeFrame(Input& input);
+
+    /// The frame the next BeforeFrame plays.
+    uint64_t NextFrame() const { return nextFrame_; }
+    bool Finished() const { return cursor_ >= events_.size(); }
+    const std::vector<Event>& Events() const { return events_; }
+
+private:
+    std::vector<Event> events_;
+    size_t cursor_ = 0;
+    uint64_t nextFrame_ = 0;
+    WidgetHook widgetHook_;
+};
+
+}  // namespace sky

@@ -1,0 +1,227 @@
+// Runs the real skylift binary and checks its exit codes, messages and log.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const std::string kFixtures = SKY_E2E_FIXTURES;
+
+std::string TempPath(const std::string& leaf) {
+    return testing::TempDir() + "skylift_e2e_" + std::to_string(getpid()) + "_" + leaf;
+}
+
+// The environment of a run: ours, with settings kept out of $HOME and these overrides.
+std::vector<std::string> RunEnvironment(const std::vector<std::string>& overrides) {
+    std::vector<std::string> env;
+    std::vector<std::string> all = overrides;
+    all.push_back("SKYLIFT_DATA_DIR=" + TempPath("data"));
+    auto keyOf = [](const std::string& kv) { return kv.substr(0, kv.find('=')); };
+    for (char** e = environ; *e; ++e) {
+        std::string kv = *e;
+        bool replaced = false;
+        for (const auto& o : all) replaced = replaced || keyOf(o) == keyOf(kv);
+        if (!replaced) env.push_back(kv);
+    }
+    for (const auto& o : all) env.push_back(o);
+    return env;
+}
+
+struct Child {
+    pid_t pid = -1;
+    int output = -1;  ///< read end of the child's stdout + stderr
+};
+
+Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>& envOverrides) {
+    std::vector<std::string> argv{SKYLIFT_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argvPtrs;
+    for (auto& a : argv) argvPtrs.push_back(a.data());
+    argvPtrs.push_back(nullptr);
+    std::vector<std::string> env = RunEnvironment(envOverrides);
+    std::vector<char*> envPtrs;
+    for (auto& e : env) envPtrs.push_back(e.data());
+    envPtrs.push_back(nullptr);
+
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    Child child;
+    int rc = posix_spawn(&child.pid, argvPtrs[0], &actions, nullptr, argvPtrs.data(), envPtrs.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return {};
+    }
+    child.output = fds[0];
+    return child;
+}
+
+struct Result {
+    int exitCode = -1;  ///< 128 + N when killed by signal N
+    std::string output;
+};
+
+Result Finish(Child child) {
+    Result r;
+    char buffer[4096];
+    for (ssize_t n; (n = read(child.output, buffer, sizeof buffer)) > 0;) r.output.append(buffer, size_t(n));
+    close(child.output);
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+Result RunSkylift(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    Child child = Spawn(args, env);
+    if (child.pid < 0) return {};
+    return Finish(child);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int exitCode;
+    std::vector<std::string> output;  ///< fragments the output must hold
+};
+
+// Names the case in ctest's list instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class Cli : public testing::TestWithParam<Case> {};
+
+TEST_P(Cli, ExitCodeAndMessage) {
+    const Case& c = GetParam();
+    Result r = RunSkylift(c.args, c.env);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+    for (const auto& fragment : c.output)
+        EXPECT_NE(r.output.find(fragment), std::string::npos) << "missing: " << fragment << "\n" << r.output;
+}
+
+const std::string kHeadless = "--headless";
+
+INSTANTIATE_TEST_SUITE_P(
+    Skylift, Cli,
+    testing::Values(
+        Case{"Help", {"--help"}, {}, 0, {"Usage: skylift", "--headless", "--input FILE"}},
+        Case{"Version", {"--version"}, {}, 0, {"skylift " SKY_VERSION}},
+        Case{"UnknownOption", {"--bogus"}, {}, 2, {"unknown option \"--bogus\"", "skylift --help"}},
+        Case{"BadNumber", {kHeadless, "--frames", "-3"}, {}, 2, {"--frames: \"-3\" is not a whole number"}},
+        Case{"MissingValue", {kHeadless, "--scene"}, {}, 2, {"--scene needs a value"}},
+        Case{"FlagWithValue", {"--headless=yes"}, {}, 2, {"--headless takes no value"}},
+        Case{"SceneNameWithPath", {kHeadless, "--scene", "../etc"}, {}, 2, {"is not a scene name"}},
+        Case{"ScreenshotNeedsWindow",
+             {kHeadless, "--screenshot", "x.png"},
+             {},
+             2,
+             {"--screenshot needs a window"}},
+        Case{"MissingScene",
+             {kHeadless, "--scene", "Nowhere", "--frames", "1"},
+             {},
+             2,
+             {"no scene \"Nowhere\""}},
+        Case{"BrokenScene",
+             {kHeadless, "--scene", "Broken", "--frames", "1"},
+             {"SKYLIFT_ASSET_DIR=" + kFixtures + "/assets"},
+             2,
+             {"cannot load scene \"Broken\"",
+              "scenes/Broken.json:/objects/1: \"position\": expected an array of 3"}},
+        Case{"MissingAssetDir",
+             {kHeadless, "--frames", "1"},
+             {"SKYLIFT_ASSET_DIR=" + kFixtures + "/nowhere"},
+             2,
+             {"content folder", "not found"}},
+        Case{"DefaultSceneIsMainMenuWhenPresent",
+             {kHeadless, "--frames", "3"},
+             {"SKYLIFT_ASSET_DIR=" + kFixtures + "/menu_assets"},
+             0,
+             {"loaded scene \"MainMenu\"", "ran 3 frames"}},
+        Case{"BadInputScript",
+             {kHeadless, "--scene", "Demo", "--frames", "5", "--input", kFixtures + "/scripts/bad_input.txt"},
+             {},
+             2,
+             {"bad_input.txt: line 4: unknown key \"Banana\""}},
+        Case{"MissingInputScript",
+             {kHeadless, "--scene", "Demo", "--input", kFixtures + "/scripts/none.txt"},
+             {},
+             2,
+             {"none.txt: cannot open the file"}},
+        Case{"InputScriptPlays",
+             {kHeadless, "--scene", "Demo", "--frames", "40", "--input",
+              kFixtures + "/scripts/good_input.txt"},
+             {},
+             0,
+             {"input script line 5: ", "ran 40 frames"}},
+        // No display to open: the message says so and points at --headless.
+        Case{"NoWindow",
+             {"--scene", "Demo", "--frames", "1"},
+             {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"},
+             2,
+             {"--headless"}}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(SkyliftRun, HeadlessDemoWritesItsLog) {
+    const std::string log = TempPath("demo.log");
+    std::remove(log.c_str());
+    Result r = RunSkylift({"--headless", "--scene", "Demo", "--frames", "60", "--fixed-dt", "0.0166667",
+                           "--seed", "7", "--log", log});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string text = ReadFile(log);
+    EXPECT_NE(text.find("seed 7"), std::string::npos) << text;
+    EXPECT_NE(text.find("[info] demo: Beacon starts blinking"), std::string::npos) << text;
+    EXPECT_NE(text.find("[info] demo: Spinner report 1, turned to"), std::string::npos) << text;
+    EXPECT_EQ(text.find("demo: Spinner report 2"), std::string::npos)
+        << "one report per second of game time\n"
+        << text;
+    EXPECT_NE(text.find("ran 60 frames"), std::string::npos) << text;
+    std::remove(log.c_str());
+}
+
+TEST(SkyliftRun, TermSignalStopsCleanly) {
+    const std::string log = TempPath("signal.log");
+    std::remove(log.c_str());
+    Child child = Spawn({"--headless", "--scene", "Demo", "--log", log}, {});
+    ASSERT_GE(child.pid, 0);
+    // Wait until the loop runs (a hang guard, not a speed check), then ask it to stop.
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (ReadFile(log).find("demo: Spinner report 1") == std::string::npos &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(child.pid, SIGTERM);
+    Result r = Finish(child);
+    EXPECT_EQ(r.exitCode, 128 + SIGTERM) << r.output;
+    EXPECT_NE(ReadFile(log).find("stopped by signal 15"), std::string::npos) << ReadFile(log);
+    std::remove(log.c_str());
+}
+
+}  // namespace
