@@ -201,7 +201,7 @@ class StoreSession {
 public:
     explicit StoreSession(const std::string& dataDir) {
 #ifdef SKY_APP_HAS_STORE
-        std::string dir = dataDir.empty() ? sky::SettingsStore::DefaultDataDir() : dataDir;
+        std::string dir = dataDir.empty() ? sky::DefaultDataDir() : dataDir;
         open_ = sky::SettingsStore::Get().Open(dir);
         if (!open_)
             sky::LogError("cannot open the settings store in \"" + dir + "\"; settings will not be saved");

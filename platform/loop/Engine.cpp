@@ -389,11 +389,10 @@ void Engine::DoSceneLoad(const std::string& name) {
     FlushRemovals();
     auto old = std::move(scene_);
     scene_ = std::make_unique<Scene>(name, index);
-    while (!old->roots_.empty()) {
-        std::unique_ptr<Object> root = std::move(old->roots_.front());
-        old->roots_.erase(old->roots_.begin());
-        DestroyTreeNow(std::move(root));
-    }
+    // Roots go in scene order; each leaves the list before its callbacks run.
+    std::vector<std::unique_ptr<Object>> oldRoots = std::move(old->roots_);
+    old->roots_.clear();
+    for (auto& root : oldRoots) DestroyTreeNow(std::move(root));
     old.reset();
 
     for (auto& root : roots) Attach(std::move(root), nullptr);
