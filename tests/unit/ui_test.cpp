@@ -211,7 +211,7 @@ TEST_F(UiTest, AnchorsSwappedAtRunTimeMoveTheRectangleAndItsHitArea) {
 TEST_F(UiTest, ButtonClicksOnlyWhenPressedAndReleasedInside) {
     LoadHud();
     ui->SetWindowSize(1440, 1080);
-    const Vec2 inside = CentreOf("Hud/Pause");  // 90 px wide at this size
+    const Vec2 inside = CentreOf("Hud/Pause");  // 90 px wide at this size, on its icon
     const Vec2 edge = inside + Vec2(44, -44);
     const Vec2 outside = inside + Vec2(0, 60);
     struct Case {
@@ -255,6 +255,18 @@ TEST_F(UiTest, HeldButtonReportsPressAndReleaseAroundADragOut) {
     Frame();
     EXPECT_EQ(notes, (Notes{"climb down", "climb up"}));
     EXPECT_FALSE(Get<Button>("Hud/Climb")->IsPressed());
+
+    // Two fingers on it: released when the last one lets go.
+    notes.clear();
+    Pointer(1, PointerPhase::Down, climb);
+    Pointer(2, PointerPhase::Down, climb + Vec2(20, 20));
+    Frame();
+    Pointer(1, PointerPhase::Up, climb);
+    Frame();
+    EXPECT_TRUE(Get<Button>("Hud/Climb")->IsPressed());
+    Pointer(2, PointerPhase::Up, climb + Vec2(20, 20));
+    Frame();
+    EXPECT_EQ(notes, (Notes{"climb down", "climb click", "climb up", "climb click"}));
 }
 
 TEST_F(UiTest, TwoPointersEachKeepTheirOwnWidget) {
