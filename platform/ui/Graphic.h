@@ -16,6 +16,8 @@ public:
     /// Whether pointers hit it (and so stop at it rather than at what lies below).
     bool raycastTarget = true;
 
+    void SetColor(Color c) { color = c; }
+
     /// Draws into its rectangle, given in window pixels.
     virtual void Draw(UiPainter& painter, const UiRect& rect, const CanvasScaling& scaling) const = 0;
 };

@@ -25,9 +25,8 @@ public:
     float fillAmount = 1;
 
     void SetFillAmount(float amount) { fillAmount = amount; }
-    void SetColor(Color c) { color = c; }
 
-    /// Also turns with its object's rotation about z (degrees).
+    /// Also turns with its object's rotation about z (degrees); hits ignore the turn.
     void Draw(UiPainter& painter, const UiRect& rect, const CanvasScaling& scaling) const override;
 };
 
