@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 
 #include "audio/AudioClip.h"
@@ -10,6 +12,7 @@
 #include "audio/AudioSynth.h"
 #include "audio/AudioSystem.h"
 #include "core/Log.h"
+#include "data/SceneFile.h"
 #include "loop/Engine.h"
 #include "reflect/Reflect.h"
 
@@ -27,11 +30,51 @@ std::unique_ptr<AudioClip> SineClip(const std::string& name, float hz = 441.0f) 
     return std::make_unique<AudioClip>(name, kRate, 1, std::move(samples));
 }
 
+// Little WAV writer for the decoding cases.
+struct Wav {
+    uint16_t format = 1, channels = 1, bits = 16, blockAlign = 2;
+    uint32_t rate = 22050;
+    std::vector<uint8_t> data;
+    int64_t riffSizeDelta = 0, dataSizeDelta = 0;
+    std::string magic = "RIFF";
+    size_t truncateTo = SIZE_MAX;
+
+    std::vector<uint8_t> Bytes() const {
+        std::vector<uint8_t> b;
+        auto u32 = [&](uint32_t v) {
+            for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+        };
+        auto u16 = [&](uint16_t v) {
+            b.push_back(uint8_t(v));
+            b.push_back(uint8_t(v >> 8));
+        };
+        auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+        tag(magic.c_str());
+        u32(uint32_t(int64_t(36 + data.size()) + riffSizeDelta));
+        tag("WAVE");
+        tag("fmt ");
+        u32(16);
+        u16(format);
+        u16(channels);
+        u32(rate);
+        u32(rate * blockAlign);
+        u16(blockAlign);
+        u16(bits);
+        tag("data");
+        u32(uint32_t(int64_t(data.size()) + dataSizeDelta));
+        b.insert(b.end(), data.begin(), data.end());
+        if (b.size() > truncateTo) b.resize(truncateTo);
+        return b;
+    }
+};
+
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetLogToStderr(false);
-        engine = std::make_unique<Engine>(Engine::Config{SKY_ASSET_DIR, 0.02f, 1.0f / 3.0f});
+        assetDir = std::filesystem::path(::testing::TempDir()) / "skylift_audio_assets";
+        std::filesystem::create_directories(assetDir / "audio");
+        engine = std::make_unique<Engine>(Engine::Config{assetDir.string(), 0.02f, 1.0f / 3.0f});
     }
     void TearDown() override { engine.reset(); }
 
@@ -63,9 +106,9 @@ protected:
         return out;
     }
 
-    // Advances playback through the system's own per-frame path.
+    // Runs whole engine frames: playback advances through the loop's own render step.
     void Frames(int n, double seconds = 1.0 / 60) {
-        for (int i = 0; i < n; ++i) audio->Update(seconds);
+        for (int i = 0; i < n; ++i) engine->RunFrame(seconds);
     }
 
     static std::vector<float> Channel(const std::vector<float>& stereo, int channel) {
@@ -91,6 +134,7 @@ protected:
         return crossings * double(kRate) / double(mono.size());
     }
 
+    std::filesystem::path assetDir;
     std::unique_ptr<Engine> engine;
     AudioSystem* audio = nullptr;
 };
@@ -111,7 +155,7 @@ TEST_F(AudioTest, PitchScalesTheRenderedFrequency) {
     }
 }
 
-TEST_F(AudioTest, MuteSilencesAndMasterVolumeScales) {
+TEST_F(AudioTest, MuteMasterAndSourceVolumesMultiply) {
     StartAudio();
     AudioSource* source = MakeSource("Tone", "test:sine", true);
     source->Play();
@@ -119,15 +163,26 @@ TEST_F(AudioTest, MuteSilencesAndMasterVolumeScales) {
     float full = Rms(Render(0.2));
     ASSERT_GT(full, 0.05f);
 
-    audio->SetMuted(true);
-    Render(0.05);
-    EXPECT_LT(Peak(Render(0.2)), 1e-5f);
-    EXPECT_TRUE(source->IsPlaying()) << "muting does not stop playback";
-
-    audio->SetMuted(false);
-    audio->SetMasterVolume(0.5f);
-    Render(0.05);
-    EXPECT_NEAR(Rms(Render(0.2)) / full, 0.5f, 0.05f);
+    struct Case {
+        bool muted;
+        float master, volume, expected;
+    };
+    const Case cases[] = {
+        {true, 1, 1, 0},       {false, 0.5f, 1, 0.5f}, {false, 1, 0.25f, 0.25f}, {false, 0.5f, 0.5f, 0.25f},
+        {true, 0.5f, 0.5f, 0},
+    };
+    for (const Case& c : cases) {
+        audio->SetMuted(c.muted);
+        audio->SetMasterVolume(c.master);
+        source->SetVolume(c.volume);
+        Render(0.05);  // gain changes are ramped
+        auto out = Render(0.2);
+        if (c.expected == 0)
+            EXPECT_LT(Peak(out), 1e-5f) << "muted is silent";
+        else
+            EXPECT_NEAR(Rms(out) / full, c.expected, 0.03f) << c.master << " x " << c.volume;
+        EXPECT_TRUE(source->IsPlaying()) << "muting does not stop playback";
+    }
 }
 
 TEST_F(AudioTest, OneShotFinishesAndGivesBackItsVoice) {
@@ -184,6 +239,23 @@ TEST_F(AudioTest, PlayOnEnableStartsWithTheObject) {
     EXPECT_FALSE(source->IsPlaying());
     source->SetEnabled(true);
     EXPECT_TRUE(source->IsPlaying());
+}
+
+TEST_F(AudioTest, SceneFileSourcePlaysOnEnable) {
+    StartAudio();
+    auto doc = nlohmann::json::parse(R"({"objects": [{"name": "Helicopter", "components": [
+        {"type": "AudioSource", "clip": "synth:engine", "loop": true, "playOnEnable": true, "pitch": 1.2,
+         "volume": 0.8, "spatial": true, "minDistance": 3, "maxDistance": 200}]}]})");
+    auto roots = BuildScene(doc, "inline", *engine);
+    ASSERT_EQ(roots.size(), 1u);
+    Object* heli = engine->Attach(std::move(roots[0]));
+    auto* source = heli->GetComponent<AudioSource>();
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_FLOAT_EQ(source->pitch, 1.2f);
+    EXPECT_TRUE(source->spatial);
+    EXPECT_TRUE(source->CallMethod("Stop"));
+    EXPECT_FALSE(source->IsPlaying());
 }
 
 TEST_F(AudioTest, VoiceCapTakesPausedThenOldestOneShot) {
@@ -253,6 +325,26 @@ TEST_F(AudioTest, MissingDeviceFallsBackToLoopback) {
     EXPECT_TRUE(source->IsPlaying());
 }
 
+TEST_F(AudioTest, WavFileUnderTheAssetFolderPlays) {
+    StartAudio();
+    Wav wav;
+    wav.data.assign(4410 * 2, 0);
+    for (size_t i = 0; i < wav.data.size(); i += 2)
+        wav.data[i + 1] = (i / 50) % 2 ? 0x40 : 0xc0;  // a square wave
+    auto bytes = wav.Bytes();
+    std::ofstream(assetDir / "audio" / "square.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    const AudioClip* clip = AudioClip::Load("square");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->FrameCount(), 4410u);
+    EXPECT_EQ(AudioClip::Load("square"), clip) << "cached";
+    AudioSource* source = MakeSource("Horn", "square", true);
+    source->Play();
+    Render(0.02);
+    EXPECT_GT(Rms(Render(0.1)), 0.05f);
+}
+
 TEST_F(AudioTest, UnknownClipsAreLoggedOnceAndGiveNull) {
     StartAudio();
     LogCapture log;
@@ -265,44 +357,6 @@ TEST_F(AudioTest, UnknownClipsAreLoggedOnceAndGiveNull) {
     source->Play();
     EXPECT_FALSE(source->IsPlaying());
 }
-
-// Little WAV writer for the decoding cases.
-struct Wav {
-    uint16_t format = 1, channels = 1, bits = 16, blockAlign = 2;
-    uint32_t rate = 22050;
-    std::vector<uint8_t> data;
-    int64_t riffSizeDelta = 0, dataSizeDelta = 0;
-    std::string magic = "RIFF";
-    size_t truncateTo = SIZE_MAX;
-
-    std::vector<uint8_t> Bytes() const {
-        std::vector<uint8_t> b;
-        auto u32 = [&](uint32_t v) {
-            for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-        };
-        auto u16 = [&](uint16_t v) {
-            b.push_back(uint8_t(v));
-            b.push_back(uint8_t(v >> 8));
-        };
-        auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
-        tag(magic.c_str());
-        u32(uint32_t(int64_t(36 + data.size()) + riffSizeDelta));
-        tag("WAVE");
-        tag("fmt ");
-        u32(16);
-        u16(format);
-        u16(channels);
-        u32(rate);
-        u32(rate * blockAlign);
-        u16(blockAlign);
-        u16(bits);
-        tag("data");
-        u32(uint32_t(int64_t(data.size()) + dataSizeDelta));
-        b.insert(b.end(), data.begin(), data.end());
-        if (b.size() > truncateTo) b.resize(truncateTo);
-        return b;
-    }
-};
 
 TEST(AudioClipTest, DecodesPcmWav) {
     Wav mono8;
