@@ -56,6 +56,9 @@ void AudioSource::Play() {
     }
     const AudioClip* data = system->Clip(clip);
     if (!data || !data->Buffer()) return;
+    if (spatial && data->Channels() == 2)
+        LogWarning("AudioSource on \"" + GetObject().Name() + "\": stereo clip \"" + clip +
+                   "\" is not panned by its position");
     if (!voice_) voice_ = system->AcquireVoice(*this);
     if (!voice_) return;
     alSourceStop(voice_);
