@@ -92,21 +92,17 @@ int AudioSource::VoiceState() const {
     return state;
 }
 
-void AudioSource::SetPitch(float value) {
-    if (!std::isfinite(value)) {
-        LogWarning("AudioSource pitch must be a number; kept at " + std::to_string(pitch));
-        return;
-    }
-    pitch = value;
-    if (voice_) ApplyToVoice();
-}
+void AudioSource::SetPitch(float value) { SetNumber(pitch, value, "pitch"); }
 
-void AudioSource::SetVolume(float value) {
+void AudioSource::SetVolume(float value) { SetNumber(volume, value, "volume"); }
+
+void AudioSource::SetNumber(float& field, float value, const char* what) {
     if (!std::isfinite(value)) {
-        LogWarning("AudioSource volume must be a number; kept at " + std::to_string(volume));
+        LogWarning(std::string("AudioSource ") + what + " must be a number; kept at " +
+                   std::to_string(field));
         return;
     }
-    volume = value;
+    field = value;
     if (voice_) ApplyToVoice();
 }
 

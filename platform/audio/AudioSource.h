@@ -50,6 +50,8 @@ private:
     /// Pushes volume, pitch, looping and position to the voice.
     void ApplyToVoice() const;
     int VoiceState() const;
+    /// Sets a number field, refusing NaN and infinities (logged), and applies it at once.
+    void SetNumber(float& field, float value, const char* what);
 
     unsigned int voice_ = 0;
 };

@@ -153,6 +153,11 @@ TEST_F(AudioTest, PitchScalesTheRenderedFrequency) {
         double f = Frequency(Channel(Render(0.5), 0));
         EXPECT_NEAR(f / base, pitch, pitch * 0.03) << "pitch " << pitch;
     }
+
+    LogCapture log;
+    source->SetPitch(std::nanf(""));
+    EXPECT_TRUE(log.HasContaining(LogLevel::Warning, "pitch must be a number"));
+    EXPECT_FLOAT_EQ(source->pitch, 2.0f);
 }
 
 TEST_F(AudioTest, MuteMasterAndSourceVolumesMultiply) {
