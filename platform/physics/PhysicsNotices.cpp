@@ -249,11 +249,13 @@ void PhysicsImpl::EndTouchesOfCollider(uint64_t colliderId) {
     for (auto it = triggerTouches.begin(); it != triggerTouches.end();) {
         TriggerTouch& t = it->second;
         bool ended = false;
+        int ownSide = 0;  // the side the collider belongs to hears nothing
         if (it->first.first == colliderId) {
             ended = true;
         } else if (t.others.erase(colliderId)) {
             if (t.others.empty()) {
                 ended = true;
+                ownSide = 1;
             } else {
                 const TriggerTouch::Candidate* best = nullptr;
                 for (auto& [id, c] : t.others)
@@ -265,12 +267,15 @@ void PhysicsImpl::EndTouchesOfCollider(uint64_t colliderId) {
             ++it;
             continue;
         }
-        for (int side = 0; side < 2; ++side)
-            if (t.told[side]) pendingExits.push_back(TriggerDelivery(it->first, t, side, Delivery::Kind::TriggerExit));
+        if (t.told[1 - ownSide])
+            pendingExits.push_back(TriggerDelivery(it->first, t, 1 - ownSide, Delivery::Kind::TriggerExit));
         it = triggerTouches.erase(it);
     }
     for (auto it = contactTouches.begin(); it != contactTouches.end();) {
         ContactTouch& t = it->second;
+        int ownSide = 0;
+        for (auto& [pk, p] : t.pairs)
+            if (pk.second == colliderId) ownSide = 1;
         size_t before = t.pairs.size();
         for (auto p = t.pairs.begin(); p != t.pairs.end();)
             p = (p->first.first == colliderId || p->first.second == colliderId) ? t.pairs.erase(p) : std::next(p);
@@ -278,8 +283,8 @@ void PhysicsImpl::EndTouchesOfCollider(uint64_t colliderId) {
             ++it;
             continue;
         }
-        for (int side = 0; side < 2; ++side)
-            if (t.told[side]) pendingExits.push_back(ContactDelivery(it->first, t, side, Delivery::Kind::ContactExit));
+        if (t.told[1 - ownSide])
+            pendingExits.push_back(ContactDelivery(it->first, t, 1 - ownSide, Delivery::Kind::ContactExit));
         it = contactTouches.erase(it);
     }
 }
@@ -291,8 +296,8 @@ void PhysicsImpl::EndTouchesOfSide(uint64_t sideId) {
             ++it;
             continue;
         }
-        for (int side = 0; side < 2; ++side)
-            if (t.told[side]) pendingExits.push_back(TriggerDelivery(it->first, t, side, Delivery::Kind::TriggerExit));
+        int other = t.side[0].id == sideId ? 1 : 0;
+        if (t.told[other]) pendingExits.push_back(TriggerDelivery(it->first, t, other, Delivery::Kind::TriggerExit));
         it = triggerTouches.erase(it);
     }
     for (auto it = contactTouches.begin(); it != contactTouches.end();) {
@@ -302,8 +307,8 @@ void PhysicsImpl::EndTouchesOfSide(uint64_t sideId) {
         }
         ContactTouch& t = it->second;
         t.pairs.clear();
-        for (int side = 0; side < 2; ++side)
-            if (t.told[side]) pendingExits.push_back(ContactDelivery(it->first, t, side, Delivery::Kind::ContactExit));
+        int other = it->first.first == sideId ? 1 : 0;
+        if (t.told[other]) pendingExits.push_back(ContactDelivery(it->first, t, other, Delivery::Kind::ContactExit));
         it = contactTouches.erase(it);
     }
 }
