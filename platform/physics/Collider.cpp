@@ -23,8 +23,10 @@ Rigidbody* Collider::AttachedRigidbody() const {
 
 void Collider::OnEnable() {
     if (MarkedForRemoval()) return;
-    if (PhysicsWorld* w = PhysicsWorld::Current()) w->AddCollider(*this);
-    else WarnNoWorld(*this);
+    if (PhysicsWorld* w = PhysicsWorld::Current())
+        w->AddCollider(*this);
+    else
+        WarnNoWorld(*this);
 }
 
 void Collider::OnDisable() {

@@ -21,7 +21,8 @@ template <class E>
 struct EnumNames;
 template <>
 struct EnumNames<Axis> {
-    static constexpr std::pair<const char*, Axis> kValues[] = {{"X", Axis::X}, {"Y", Axis::Y}, {"Z", Axis::Z}};
+    static constexpr std::pair<const char*, Axis> kValues[] = {
+        {"X", Axis::X}, {"Y", Axis::Y}, {"Z", Axis::Z}};
 };
 
 /// What a collider looks like to the physics world, before the object's scale is applied.
@@ -29,13 +30,13 @@ struct ShapeDesc {
     enum class Kind { None, Box, Sphere, Capsule, Mesh, HeightField };
     Kind kind = Kind::None;
     Vec3 center{0};
-    Vec3 size{1};       ///< box: full size; height field: x and z extent, y height scale
-    float radius = 0;   ///< sphere, capsule
-    float height = 0;   ///< capsule: full height, caps included
+    Vec3 size{1};      ///< box: full size; height field: x and z extent, y height scale
+    float radius = 0;  ///< sphere, capsule
+    float height = 0;  ///< capsule: full height, caps included
     Axis axis = Axis::Y;
-    const std::vector<Vec3>* vertices = nullptr;   ///< mesh
+    const std::vector<Vec3>* vertices = nullptr;    ///< mesh
     const std::vector<int32_t>* indices = nullptr;  ///< mesh: three per triangle
-    const std::vector<float>* heights = nullptr;   ///< height field: rows x columns, row-major
+    const std::vector<float>* heights = nullptr;    ///< height field: rows x columns, row-major
     int32_t columns = 0, rows = 0;
     uint64_t dataVersion = 0;  ///< mesh / height data version (bumped by their setters)
     bool operator==(const ShapeDesc&) const = default;

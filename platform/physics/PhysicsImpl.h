@@ -46,13 +46,13 @@ struct ColliderSlot : CollisionOwner {
     BodySlot* owner = nullptr;  ///< null: static
     bool attached = false;      ///< built into the world
     bool trigger = false;
-    ShapeDesc raw;              ///< as described, before scale
-    ShapeDesc scaled;           ///< with the object's scale
-    uint64_t fullKey = 0;       ///< pose key of the object's whole chain
-    uint64_t relKey = 0;        ///< pose key up to the owner's object
-    uint64_t epoch = 0;         ///< world structure epoch when last checked
-    int order = 0;              ///< collider order on its side
-    btTransform relPose;        ///< pose relative to the owner body (body colliders)
+    ShapeDesc raw;         ///< as described, before scale
+    ShapeDesc scaled;      ///< with the object's scale
+    uint64_t fullKey = 0;  ///< pose key of the object's whole chain
+    uint64_t relKey = 0;   ///< pose key up to the owner's object
+    uint64_t epoch = 0;    ///< world structure epoch when last checked
+    int order = 0;         ///< collider order on its side
+    btTransform relPose;   ///< pose relative to the owner body (body colliders)
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
     std::vector<float> meshVertices;
@@ -154,8 +154,8 @@ struct Delivery {
     bool exit = false;
     bool isTrigger = false;
     std::pair<uint64_t, uint64_t> key{0, 0};
-    int sideIndex = 0;                        ///< which side of the touch receives it
-    SideInfo receiver;                        ///< must still be live
+    int sideIndex = 0;  ///< which side of the touch receives it
+    SideInfo receiver;  ///< must still be live
     SideInfo other;
     Handle<Collider> thisCollider, otherCollider;
     std::vector<Handle<Collider>> colliders;  ///< must still be live (enter and stay)
@@ -213,8 +213,10 @@ struct PhysicsImpl {
     void EndTouchesOfCollider(uint64_t colliderId);
     void EndTouchesOfSide(uint64_t sideId);
     SideInfo MakeSide(const ColliderSlot& s) const;
-    Delivery TriggerDelivery(const TriggerKey& key, const TriggerTouch& t, int side, Delivery::Kind kind) const;
-    Delivery ContactDelivery(const ContactKey& key, const ContactTouch& t, int side, Delivery::Kind kind) const;
+    Delivery TriggerDelivery(const TriggerKey& key, const TriggerTouch& t, int side,
+                             Delivery::Kind kind) const;
+    Delivery ContactDelivery(const ContactKey& key, const ContactTouch& t, int side,
+                             Delivery::Kind kind) const;
 };
 
 /// A key that changes whenever the object's transform or any ancestor's changes.

@@ -61,7 +61,8 @@ SideInfo PhysicsImpl::MakeSide(const ColliderSlot& s) const {
     return side;
 }
 
-Delivery PhysicsImpl::TriggerDelivery(const TriggerKey& key, const TriggerTouch& t, int side, Delivery::Kind kind) const {
+Delivery PhysicsImpl::TriggerDelivery(const TriggerKey& key, const TriggerTouch& t, int side,
+                                      Delivery::Kind kind) const {
     Delivery d;
     d.kind = kind;
     d.isTrigger = true;
@@ -81,7 +82,8 @@ Delivery PhysicsImpl::TriggerDelivery(const TriggerKey& key, const TriggerTouch&
     return d;
 }
 
-Delivery PhysicsImpl::ContactDelivery(const ContactKey& key, const ContactTouch& t, int side, Delivery::Kind kind) const {
+Delivery PhysicsImpl::ContactDelivery(const ContactKey& key, const ContactTouch& t, int side,
+                                      Delivery::Kind kind) const {
     Delivery d;
     d.kind = kind;
     d.exit = kind == Delivery::Kind::ContactExit;
@@ -160,7 +162,8 @@ void PhysicsImpl::CollectTouches(std::vector<Delivery>& out) {
         }
         for (int side = 0; side < 2; ++side)
             if (it->second.told[side])
-                trigEvents.emplace_back(it->first, TriggerDelivery(it->first, it->second, side, Delivery::Kind::TriggerExit));
+                trigEvents.emplace_back(
+                    it->first, TriggerDelivery(it->first, it->second, side, Delivery::Kind::TriggerExit));
         it = triggerTouches.erase(it);
     }
     for (auto& [key, hit] : trig) {
@@ -179,13 +182,15 @@ void PhysicsImpl::CollectTouches(std::vector<Delivery>& out) {
         }
         const TriggerTouch::Candidate* best = nullptr;
         for (auto& [id, c] : t.others)
-            if (!best || c.began < best->began || (c.began == best->began && c.order < best->order)) best = &c;
+            if (!best || c.began < best->began || (c.began == best->began && c.order < best->order))
+                best = &c;
         t.otherCollider = best->collider;
         auto kind = fresh ? Delivery::Kind::TriggerEnter : Delivery::Kind::TriggerStay;
         trigEvents.emplace_back(key, TriggerDelivery(key, t, 0, kind));
         trigEvents.emplace_back(key, TriggerDelivery(key, t, 1, kind));
     }
-    std::stable_sort(trigEvents.begin(), trigEvents.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort(trigEvents.begin(), trigEvents.end(),
+                     [](auto& a, auto& b) { return a.first < b.first; });
     for (auto& [key, d] : trigEvents) out.push_back(std::move(d));
 
     // Solid contacts, per pair of sides.
@@ -202,7 +207,8 @@ void PhysicsImpl::CollectTouches(std::vector<Delivery>& out) {
         it->second.pairs.clear();
         for (int side = 0; side < 2; ++side)
             if (it->second.told[side])
-                contEvents.emplace_back(it->first, ContactDelivery(it->first, it->second, side, Delivery::Kind::ContactExit));
+                contEvents.emplace_back(
+                    it->first, ContactDelivery(it->first, it->second, side, Delivery::Kind::ContactExit));
         it = contactTouches.erase(it);
     }
     for (auto& [key, hit] : cont) {
@@ -213,7 +219,8 @@ void PhysicsImpl::CollectTouches(std::vector<Delivery>& out) {
         t.side[1] = MakeSide(*any.c[1]);
         t.velocity[0] = velocityOf(*any.c[0]);
         t.velocity[1] = velocityOf(*any.c[1]);
-        for (auto p = t.pairs.begin(); p != t.pairs.end();) p = hit.pairs.count(p->first) ? std::next(p) : t.pairs.erase(p);
+        for (auto p = t.pairs.begin(); p != t.pairs.end();)
+            p = hit.pairs.count(p->first) ? std::next(p) : t.pairs.erase(p);
         for (auto& [pk, ph] : hit.pairs) {
             auto [p, added] = t.pairs.try_emplace(pk);
             PairContact& pc = p->second;
@@ -241,7 +248,8 @@ void PhysicsImpl::CollectTouches(std::vector<Delivery>& out) {
         contEvents.emplace_back(key, std::move(d0));
         contEvents.emplace_back(key, std::move(d1));
     }
-    std::stable_sort(contEvents.begin(), contEvents.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort(contEvents.begin(), contEvents.end(),
+                     [](auto& a, auto& b) { return a.first < b.first; });
     for (auto& [key, d] : contEvents) out.push_back(std::move(d));
 }
 
@@ -259,7 +267,8 @@ void PhysicsImpl::EndTouchesOfCollider(uint64_t colliderId) {
             } else {
                 const TriggerTouch::Candidate* best = nullptr;
                 for (auto& [id, c] : t.others)
-                    if (!best || c.began < best->began || (c.began == best->began && c.order < best->order)) best = &c;
+                    if (!best || c.began < best->began || (c.began == best->began && c.order < best->order))
+                        best = &c;
                 t.otherCollider = best->collider;
             }
         }
@@ -278,7 +287,8 @@ void PhysicsImpl::EndTouchesOfCollider(uint64_t colliderId) {
             if (pk.second == colliderId) ownSide = 1;
         size_t before = t.pairs.size();
         for (auto p = t.pairs.begin(); p != t.pairs.end();)
-            p = (p->first.first == colliderId || p->first.second == colliderId) ? t.pairs.erase(p) : std::next(p);
+            p = (p->first.first == colliderId || p->first.second == colliderId) ? t.pairs.erase(p)
+                                                                                : std::next(p);
         if (before == t.pairs.size() || !t.pairs.empty()) {
             ++it;
             continue;
@@ -297,7 +307,8 @@ void PhysicsImpl::EndTouchesOfSide(uint64_t sideId) {
             continue;
         }
         int other = t.side[0].id == sideId ? 1 : 0;
-        if (t.told[other]) pendingExits.push_back(TriggerDelivery(it->first, t, other, Delivery::Kind::TriggerExit));
+        if (t.told[other])
+            pendingExits.push_back(TriggerDelivery(it->first, t, other, Delivery::Kind::TriggerExit));
         it = triggerTouches.erase(it);
     }
     for (auto it = contactTouches.begin(); it != contactTouches.end();) {
@@ -308,7 +319,8 @@ void PhysicsImpl::EndTouchesOfSide(uint64_t sideId) {
         ContactTouch& t = it->second;
         t.pairs.clear();
         int other = it->first.first == sideId ? 1 : 0;
-        if (t.told[other]) pendingExits.push_back(ContactDelivery(it->first, t, other, Delivery::Kind::ContactExit));
+        if (t.told[other])
+            pendingExits.push_back(ContactDelivery(it->first, t, other, Delivery::Kind::ContactExit));
         it = contactTouches.erase(it);
     }
 }
@@ -329,7 +341,8 @@ void PhysicsImpl::Deliver(std::vector<Delivery>& list) {
         if (!valid(d)) return;
         if (!d.exit) {
             if (d.isTrigger) {
-                if (auto it = triggerTouches.find(d.key); it != triggerTouches.end()) it->second.told[d.sideIndex] = true;
+                if (auto it = triggerTouches.find(d.key); it != triggerTouches.end())
+                    it->second.told[d.sideIndex] = true;
             } else if (auto it = contactTouches.find(d.key); it != contactTouches.end()) {
                 it->second.told[d.sideIndex] = true;
             }
@@ -351,7 +364,8 @@ void PhysicsImpl::Deliver(std::vector<Delivery>& list) {
             cn.relativeVelocity = d.relativeVelocity;
             cn.otherName = d.other.name;
             cn.otherTag = d.other.tag;
-            for (auto& p : d.points) cn.contacts.push_back({p.point, p.normal, p.thisCollider.Get(), p.otherCollider.Get()});
+            for (auto& p : d.points)
+                cn.contacts.push_back({p.point, p.normal, p.thisCollider.Get(), p.otherCollider.Get()});
         }
         std::vector<const Component*> called;
         for (auto& recipient : d.recipients) {
@@ -367,12 +381,24 @@ void PhysicsImpl::Deliver(std::vector<Delivery>& list) {
                 if (!valid(d)) return;
                 called.push_back(c);
                 switch (d.kind) {
-                    case Delivery::Kind::TriggerEnter: c->OnTriggerEnter(tn); break;
-                    case Delivery::Kind::TriggerStay: c->OnTriggerStay(tn); break;
-                    case Delivery::Kind::TriggerExit: c->OnTriggerExit(tn); break;
-                    case Delivery::Kind::ContactEnter: c->OnContactEnter(cn); break;
-                    case Delivery::Kind::ContactStay: c->OnContactStay(cn); break;
-                    case Delivery::Kind::ContactExit: c->OnContactExit(cn); break;
+                    case Delivery::Kind::TriggerEnter:
+                        c->OnTriggerEnter(tn);
+                        break;
+                    case Delivery::Kind::TriggerStay:
+                        c->OnTriggerStay(tn);
+                        break;
+                    case Delivery::Kind::TriggerExit:
+                        c->OnTriggerExit(tn);
+                        break;
+                    case Delivery::Kind::ContactEnter:
+                        c->OnContactEnter(cn);
+                        break;
+                    case Delivery::Kind::ContactStay:
+                        c->OnContactStay(cn);
+                        break;
+                    case Delivery::Kind::ContactExit:
+                        c->OnContactExit(cn);
+                        break;
                 }
             }
         }

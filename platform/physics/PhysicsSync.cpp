@@ -68,7 +68,8 @@ void SetSide(btCollisionObject& o, uint64_t side) {
 BodySlot* PhysicsImpl::FindOwner(const Collider& c) const {
     for (const Object* o = &c.GetObject(); o; o = o->Parent())
         for (const auto& comp : o->Components())
-            if (auto* r = dynamic_cast<Rigidbody*>(comp.get()); r && r->slot_) return static_cast<BodySlot*>(r->slot_);
+            if (auto* r = dynamic_cast<Rigidbody*>(comp.get()); r && r->slot_)
+                return static_cast<BodySlot*>(r->slot_);
     return nullptr;
 }
 
@@ -88,9 +89,12 @@ bool PhysicsImpl::BuildShape(ColliderSlot& s) {
         case ShapeDesc::Kind::Capsule: {
             float r = std::max(d.radius, kMinExtent);
             float cylinder = std::max(0.0f, d.height - 2 * r);
-            if (d.axis == Axis::X) s.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
-            else if (d.axis == Axis::Z) s.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
-            else s.shape = std::make_unique<btCapsuleShape>(r, cylinder);
+            if (d.axis == Axis::X)
+                s.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+            else if (d.axis == Axis::Z)
+                s.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+            else
+                s.shape = std::make_unique<btCapsuleShape>(r, cylinder);
             break;
         }
         case ShapeDesc::Kind::Mesh: {
@@ -105,7 +109,8 @@ bool PhysicsImpl::BuildShape(ColliderSlot& s) {
             for (size_t i = 0; i + 2 < d.indices->size(); i += 3) {
                 int a = (*d.indices)[i], b = (*d.indices)[i + 1], c = (*d.indices)[i + 2];
                 if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) {
-                    LogError("mesh collider on \"" + s.collider->GetObject().Name() + "\": index out of range");
+                    LogError("mesh collider on \"" + s.collider->GetObject().Name() +
+                             "\": index out of range");
                     return false;
                 }
                 s.meshIndices.insert(s.meshIndices.end(), {a, b, c});
@@ -117,7 +122,8 @@ bool PhysicsImpl::BuildShape(ColliderSlot& s) {
             break;
         }
         case ShapeDesc::Kind::HeightField: {
-            if (!d.heights || d.columns < 2 || d.rows < 2 || d.heights->size() != size_t(d.columns) * size_t(d.rows)) {
+            if (!d.heights || d.columns < 2 || d.rows < 2 ||
+                d.heights->size() != size_t(d.columns) * size_t(d.rows)) {
                 LogError("terrain collider on \"" + s.collider->GetObject().Name() +
                          "\": heights do not match columns x rows");
                 return false;
@@ -126,8 +132,8 @@ bool PhysicsImpl::BuildShape(ColliderSlot& s) {
             for (float& h : s.heightData) h *= d.size.y;
             auto [lo, hi] = std::minmax_element(s.heightData.begin(), s.heightData.end());
             float minH = *lo, maxH = std::max(*hi, *lo + kMinExtent);
-            auto hf = std::make_unique<btHeightfieldTerrainShape>(d.columns, d.rows, s.heightData.data(), minH, maxH, 1,
-                                                                  false);
+            auto hf = std::make_unique<btHeightfieldTerrainShape>(d.columns, d.rows, s.heightData.data(),
+                                                                  minH, maxH, 1, false);
             hf->setLocalScaling(btVector3(d.size.x / float(d.columns - 1), 1, d.size.z / float(d.rows - 1)));
             s.shape = std::move(hf);
             break;
@@ -151,8 +157,8 @@ void PhysicsImpl::Attach(ColliderSlot& s, BodySlot* owner) {
     bool concave = s.scaled.kind == ShapeDesc::Kind::Mesh || s.scaled.kind == ShapeDesc::Kind::HeightField;
     if (owner && concave) {
         if (!s.warnedUnsupported)
-            LogWarning("mesh and terrain colliders are static only; the one on \"" + s.collider->GetObject().Name() +
-                       "\" under a rigid body is ignored");
+            LogWarning("mesh and terrain colliders are static only; the one on \"" +
+                       s.collider->GetObject().Name() + "\" under a rigid body is ignored");
         s.warnedUnsupported = true;
         return;
     }
@@ -169,13 +175,16 @@ void PhysicsImpl::Attach(ColliderSlot& s, BodySlot* owner) {
         s.object->setWorldTransform(pose);
         s.object->setUserPointer(static_cast<CollisionOwner*>(&s));
         SetSide(*s.object, s.id);
-        if (s.trigger) s.object->setCollisionFlags(s.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        if (s.trigger)
+            s.object->setCollisionFlags(s.object->getCollisionFlags() |
+                                        btCollisionObject::CF_NO_CONTACT_RESPONSE);
         s.object->setActivationState(ISLAND_SLEEPING);
         if (s.trigger)
             world->addCollisionObject(s.object.get(), kGroupStaticTrigger,
                                       kGroupDynamic | kGroupKinematic | kGroupBodyTrigger);
         else
-            world->addCollisionObject(s.object.get(), kGroupStatic, kGroupDynamic | kGroupKinematic | kGroupBodyTrigger);
+            world->addCollisionObject(s.object.get(), kGroupStatic,
+                                      kGroupDynamic | kGroupKinematic | kGroupBodyTrigger);
         return;
     }
     auto& batch = batches[CellOf(pose.getOrigin())];
@@ -198,7 +207,9 @@ void PhysicsImpl::Attach(ColliderSlot& s, BodySlot* owner) {
 void PhysicsImpl::Detach(ColliderSlot& s) {
     if (s.owner) {
         BodySlot& b = *s.owner;
-        auto drop = [&](std::vector<ColliderSlot*>& v) { v.erase(std::remove(v.begin(), v.end(), &s), v.end()); };
+        auto drop = [&](std::vector<ColliderSlot*>& v) {
+            v.erase(std::remove(v.begin(), v.end(), &s), v.end());
+        };
         drop(b.solids);
         drop(b.triggers);
         if (s.object && s.object->getBroadphaseHandle()) world->removeCollisionObject(s.object.get());
@@ -236,7 +247,8 @@ void PhysicsImpl::FlushBatches() {
         if (batch->children.empty()) {
             if (inWorld) world->removeCollisionObject(batch->object.get());
         } else if (!inWorld) {
-            world->addCollisionObject(batch->object.get(), kGroupStatic, kGroupDynamic | kGroupKinematic | kGroupBodyTrigger);
+            world->addCollisionObject(batch->object.get(), kGroupStatic,
+                                      kGroupDynamic | kGroupKinematic | kGroupBodyTrigger);
         } else {
             world->updateSingleAabb(batch->object.get());
         }
@@ -278,7 +290,8 @@ void PhysicsImpl::SyncColliders() {
         } else if (key != s.fullKey) {
             btTransform pose = ColliderPose(c, s.scaled.center) * ShapeOffset(s.scaled, s.heightData);
             if (s.batch) {
-                if (CellOf(pose.getOrigin()) != CellOf(s.batch->compound->getChildTransform(s.batchIndex).getOrigin())) {
+                if (CellOf(pose.getOrigin()) !=
+                    CellOf(s.batch->compound->getChildTransform(s.batchIndex).getOrigin())) {
                     Detach(s);
                     s.trigger = trig;
                     s.scaled = scaled;
@@ -355,7 +368,8 @@ void PhysicsImpl::RebuildBody(BodySlot& b) {
         b.poseKey = PoseKey(root);
         b.mass = -1;  // settings go in below
     }
-    b.rb->setCollisionShape(b.solids.empty() ? static_cast<btCollisionShape*>(b.placeholder.get()) : compound.get());
+    b.rb->setCollisionShape(b.solids.empty() ? static_cast<btCollisionShape*>(b.placeholder.get())
+                                             : compound.get());
     b.compound = std::move(compound);
     b.rb->setWorldTransform(pose);
     b.rb->setInterpolationWorldTransform(pose);
@@ -369,7 +383,8 @@ void PhysicsImpl::RebuildBody(BodySlot& b) {
         if (s->object && s->object->getBroadphaseHandle()) world->removeCollisionObject(s->object.get());
         s->object = std::make_unique<btCollisionObject>();
         s->object->setCollisionShape(s->shape.get());
-        s->object->setCollisionFlags(s->object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        s->object->setCollisionFlags(s->object->getCollisionFlags() |
+                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);
         s->object->setUserPointer(static_cast<CollisionOwner*>(s));
         SetSide(*s->object, b.id);
         s->object->setActivationState(DISABLE_DEACTIVATION);
@@ -412,8 +427,10 @@ void PhysicsImpl::ApplyBodySettings(BodySlot& b) {
         b.constraints = r.constraints;
         auto keep = [&](RigidbodyConstraints f) { return HasFlag(r.constraints, f) ? 0.0f : 1.0f; };
         using C = RigidbodyConstraints;
-        b.rb->setLinearFactor(btVector3(keep(C::FreezePositionX), keep(C::FreezePositionY), keep(C::FreezePositionZ)));
-        b.rb->setAngularFactor(btVector3(keep(C::FreezeRotationX), keep(C::FreezeRotationY), keep(C::FreezeRotationZ)));
+        b.rb->setLinearFactor(
+            btVector3(keep(C::FreezePositionX), keep(C::FreezePositionY), keep(C::FreezePositionZ)));
+        b.rb->setAngularFactor(
+            btVector3(keep(C::FreezeRotationX), keep(C::FreezeRotationY), keep(C::FreezeRotationZ)));
         b.rb->updateInertiaTensor();
     }
 }
@@ -447,7 +464,8 @@ void PhysicsImpl::SyncBodies(float dt) {
             float inv = 1.0f / b.mass;
             v += ToBt((lin.force * inv + lin.acceleration) * dt + lin.impulse * inv + lin.velocityChange);
             const btMatrix3x3& invInertia = b.rb->getInvInertiaTensorWorld();
-            w += invInertia * ToBt(ang.force * dt + ang.impulse) + ToBt(ang.acceleration * dt + ang.velocityChange);
+            w += invInertia * ToBt(ang.force * dt + ang.impulse) +
+                 ToBt(ang.acceleration * dt + ang.velocityChange);
             v *= b.rb->getLinearFactor();
             w *= b.rb->getAngularFactor();
             v *= 1.0f / (1.0f + std::max(0.0f, r.drag) * dt);

@@ -39,14 +39,17 @@ uint64_t PoseKey(const Object& o, const Object* stopAt) {
 
 uint64_t ColliderSlot::SideId() const { return owner ? owner->id : id; }
 
-Object* ColliderSlot::SideObject() const { return owner ? &owner->body->GetObject() : &collider->GetObject(); }
+Object* ColliderSlot::SideObject() const {
+    return owner ? &owner->body->GetObject() : &collider->GetObject();
+}
 
 PhysicsImpl::PhysicsImpl() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                      config.get());
     filter = std::make_unique<SideFilter>();
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     // Static objects keep their bounds until we move them.
@@ -169,7 +172,8 @@ Rigidbody* PhysicsWorld::BodyOf(const Collider& c) const {
     return slot && slot->owner ? slot->owner->body : nullptr;
 }
 
-bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit, bool hitTriggers) const {
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
+                           bool hitTriggers) const {
     if (glm::dot(direction, direction) < 1e-12f || maxDistance <= 0) return false;
     direction = glm::normalize(direction);
     btVector3 from = ToBt(origin), to = ToBt(origin + direction * maxDistance);
@@ -190,8 +194,9 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
             m_collisionObject = r.m_collisionObject;
             object = r.m_collisionObject;
             child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-            normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            normal = normalInWorldSpace
+                         ? r.m_hitNormalLocal
+                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             return r.m_hitFraction;
         }
     } cb;

@@ -12,10 +12,18 @@ bool Rigidbody::Accumulator::Empty() const {
 
 void Rigidbody::Accumulate(Accumulator& into, Vec3 value, ForceMode mode) {
     switch (mode) {
-        case ForceMode::Force: into.force += value; break;
-        case ForceMode::Acceleration: into.acceleration += value; break;
-        case ForceMode::Impulse: into.impulse += value; break;
-        case ForceMode::VelocityChange: into.velocityChange += value; break;
+        case ForceMode::Force:
+            into.force += value;
+            break;
+        case ForceMode::Acceleration:
+            into.acceleration += value;
+            break;
+        case ForceMode::Impulse:
+            into.impulse += value;
+            break;
+        case ForceMode::VelocityChange:
+            into.velocityChange += value;
+            break;
     }
 }
 

@@ -30,12 +30,24 @@ public:
         if (out) out->push_back(label + ":" + kind + ":" + other);
         if (onNotice) onNotice(kind);
     }
-    void OnTriggerEnter(const TriggerNotice& n) override { triggers.push_back(n), Say("TriggerEnter", n.otherName); }
-    void OnTriggerStay(const TriggerNotice& n) override { triggers.push_back(n), Say("TriggerStay", n.otherName); }
-    void OnTriggerExit(const TriggerNotice& n) override { triggers.push_back(n), Say("TriggerExit", n.otherName); }
-    void OnContactEnter(const ContactNotice& n) override { contacts.push_back(n), Say("ContactEnter", n.otherName); }
-    void OnContactStay(const ContactNotice& n) override { contacts.push_back(n), Say("ContactStay", n.otherName); }
-    void OnContactExit(const ContactNotice& n) override { contacts.push_back(n), Say("ContactExit", n.otherName); }
+    void OnTriggerEnter(const TriggerNotice& n) override {
+        triggers.push_back(n), Say("TriggerEnter", n.otherName);
+    }
+    void OnTriggerStay(const TriggerNotice& n) override {
+        triggers.push_back(n), Say("TriggerStay", n.otherName);
+    }
+    void OnTriggerExit(const TriggerNotice& n) override {
+        triggers.push_back(n), Say("TriggerExit", n.otherName);
+    }
+    void OnContactEnter(const ContactNotice& n) override {
+        contacts.push_back(n), Say("ContactEnter", n.otherName);
+    }
+    void OnContactStay(const ContactNotice& n) override {
+        contacts.push_back(n), Say("ContactStay", n.otherName);
+    }
+    void OnContactExit(const ContactNotice& n) override {
+        contacts.push_back(n), Say("ContactExit", n.otherName);
+    }
 };
 
 class PhysicsFixture : public ::testing::Test {

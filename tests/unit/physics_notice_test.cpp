@@ -52,7 +52,8 @@ TEST_P(PairTable, EnterStayExitInTheirSteps) {
 
     std::string n = c.notice;
     if (n.empty()) {
-        EXPECT_TRUE(enter.empty() && stay.empty() && exit.empty()) << c.name << ": " << ::testing::PrintToString(enter);
+        EXPECT_TRUE(enter.empty() && stay.empty() && exit.empty())
+            << c.name << ": " << ::testing::PrintToString(enter);
         return;
     }
     for (std::string side : {"A", "B"}) {
@@ -72,15 +73,16 @@ const Vec3 kInside(0, 0, 0);
 
 INSTANTIATE_TEST_SUITE_P(
     Physics, PairTable,
-    ::testing::Values(PairCase{"trigger_vs_dynamic", Kind::Dynamic, Kind::StaticTrigger, kInside, "Trigger", 1},
-                      PairCase{"trigger_vs_kinematic", Kind::Kinematic, Kind::StaticTrigger, kInside, "Trigger", 1},
-                      // Each trigger has its own touch with the other side, and both sides hear of both.
-                      PairCase{"trigger_vs_trigger", Kind::KinematicTrigger, Kind::StaticTrigger, kInside, "Trigger", 2},
-                      PairCase{"static_trigger_vs_static", Kind::Static, Kind::StaticTrigger, kInside, "", 0},
-                      PairCase{"dynamic_vs_static", Kind::Dynamic, Kind::Static, kResting, "Contact", 1},
-                      PairCase{"kinematic_vs_static", Kind::Kinematic, Kind::Static, kResting, "Contact", 1},
-                      PairCase{"kinematic_vs_kinematic", Kind::Kinematic, Kind::Kinematic, kResting, "Contact", 1},
-                      PairCase{"kinematic_vs_dynamic", Kind::Dynamic, Kind::Kinematic, kResting, "Contact", 1}),
+    ::testing::Values(
+        PairCase{"trigger_vs_dynamic", Kind::Dynamic, Kind::StaticTrigger, kInside, "Trigger", 1},
+        PairCase{"trigger_vs_kinematic", Kind::Kinematic, Kind::StaticTrigger, kInside, "Trigger", 1},
+        // Each trigger has its own touch with the other side, and both sides hear of both.
+        PairCase{"trigger_vs_trigger", Kind::KinematicTrigger, Kind::StaticTrigger, kInside, "Trigger", 2},
+        PairCase{"static_trigger_vs_static", Kind::Static, Kind::StaticTrigger, kInside, "", 0},
+        PairCase{"dynamic_vs_static", Kind::Dynamic, Kind::Static, kResting, "Contact", 1},
+        PairCase{"kinematic_vs_static", Kind::Kinematic, Kind::Static, kResting, "Contact", 1},
+        PairCase{"kinematic_vs_kinematic", Kind::Kinematic, Kind::Kinematic, kResting, "Contact", 1},
+        PairCase{"kinematic_vs_dynamic", Kind::Dynamic, Kind::Kinematic, kResting, "Contact", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class NoticeTest : public PhysicsFixture {};
@@ -226,8 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"deactivate", [](Engine&, Object* o, Collider*) { o->SetActive(false); }},
                       EndCase{"remove_object", [](Engine& e, Object* o, Collider*) { e.Destroy(o); }},
                       EndCase{"remove_collider", [](Engine& e, Object*, Collider* c) { e.Destroy(c); }},
-                      EndCase{"remove_body", [](Engine& e, Object* o, Collider*) {
-                                  // The box stays as a static collider; static and static trigger never report.
+                      EndCase{"remove_body",
+                              [](Engine& e, Object* o, Collider*) {
+                                  // The box stays as a static collider; static and static trigger never
+                                  // report.
                                   e.Destroy(o->GetComponent<Rigidbody>());
                               }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -271,7 +275,8 @@ TEST_F(NoticeTest, OverlappingTriggersActOnceThroughTheRemovalRule) {
     missile->GetTransform().SetPosition(Vec3(0));
     Steps(3);
     EXPECT_EQ(hits, 1);
-    for (auto& l : log) EXPECT_NE(l.rfind("missile:", 0) == 0 && l != "missile:TriggerEnter:Target", true) << l;
+    for (auto& l : log)
+        EXPECT_NE(l.rfind("missile:", 0) == 0 && l != "missile:TriggerEnter:Target", true) << l;
 }
 
 TEST_F(NoticeTest, NoticesGoOnlyToLiveEnabledBehaviours) {
