@@ -48,11 +48,14 @@ struct ColliderSlot : CollisionOwner {
     bool trigger = false;
     ShapeDesc raw;         ///< as described, before scale
     ShapeDesc scaled;      ///< with the object's scale
-    uint64_t fullKey = 0;  ///< pose key of the object's whole chain
-    uint64_t relKey = 0;   ///< pose key up to the owner's object
-    uint64_t epoch = 0;    ///< world structure epoch when last checked
-    int order = 0;         ///< collider order on its side
-    btTransform relPose;   ///< pose relative to the owner body (body colliders)
+    uint64_t key = 0;      ///< pose key: the whole chain (static) or up to the owner's object
+    Vec3 scale{1};         ///< the object's world scale when last built
+    bool recheck = true;   ///< look for the owner again at the next check
+    bool hot = false;      ///< checked every step (else in the round of resting static colliders)
+    size_t listIndex = 0;  ///< place in the hot or cold list
+    int idleSteps = 0;
+    int order = 0;        ///< collider order on its side
+    btTransform relPose;  ///< pose relative to the owner body (body colliders)
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
     std::vector<float> meshVertices;
@@ -183,8 +186,11 @@ struct PhysicsImpl {
 
     uint64_t nextId = 1;
     uint64_t step = 0;
-    uint64_t epoch = 1;  ///< bumped when a body comes or goes: colliders look for their owner again
     std::map<uint64_t, std::unique_ptr<ColliderSlot>> colliders;
+    // Colliders checked every step (body colliders, new and recently changed static ones), and
+    // resting static colliders, checked a few at a time so a city costs little per step.
+    std::vector<ColliderSlot*> hot, cold;
+    size_t coldCursor = 0;
     std::map<uint64_t, std::unique_ptr<BodySlot>> bodies;
     std::map<std::pair<int, int>, std::unique_ptr<StaticBatch>> batches;  ///< by grid cell (x, z)
 
@@ -195,6 +201,11 @@ struct PhysicsImpl {
 
     // PhysicsSync.cpp
     void SyncColliders();
+    /// Brings one collider in line; false when nothing about it changed.
+    bool CheckCollider(ColliderSlot& s);
+    void MakeHot(ColliderSlot& s);
+    void MakeCold(ColliderSlot& s);
+    void Unlist(ColliderSlot& s);
     void SyncBodies(float dt);
     void WriteBack();
     void Attach(ColliderSlot& s, BodySlot* owner);

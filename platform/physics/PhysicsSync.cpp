@@ -144,12 +144,14 @@ bool PhysicsImpl::BuildShape(ColliderSlot& s) {
     return true;
 }
 
+namespace {
 // Where Bullet places a shape relative to the collider's frame (height fields are centred).
-static btTransform ShapeOffset(const ShapeDesc& d, const std::vector<float>& heights) {
+btTransform ShapeOffset(const ShapeDesc& d, const std::vector<float>& heights) {
     if (d.kind != ShapeDesc::Kind::HeightField || heights.empty()) return btTransform::getIdentity();
     auto [lo, hi] = std::minmax_element(heights.begin(), heights.end());
     return btTransform(btQuaternion::getIdentity(), btVector3(d.size.x / 2, (*lo + *hi) / 2, d.size.z / 2));
 }
+}  // namespace
 
 void PhysicsImpl::Attach(ColliderSlot& s, BodySlot* owner) {
     s.owner = owner;
@@ -255,57 +257,101 @@ void PhysicsImpl::FlushBatches() {
     }
 }
 
-void PhysicsImpl::SyncColliders() {
-    for (auto& [id, slotPtr] : colliders) {
-        ColliderSlot& s = *slotPtr;
-        Collider& c = *s.collider;
-        uint64_t key = PoseKey(c.GetObject());
-        ShapeDesc raw = c.Describe();
-        raw.center = c.center;
-        bool trig = c.isTrigger;
-        if (s.attached && key == s.fullKey && raw == s.raw && trig == s.trigger && s.epoch == epoch) continue;
+void PhysicsImpl::Unlist(ColliderSlot& s) {
+    std::vector<ColliderSlot*>& list = s.hot ? hot : cold;
+    if (s.listIndex >= list.size() || list[s.listIndex] != &s) return;
+    list[s.listIndex] = list.back();
+    list[s.listIndex]->listIndex = s.listIndex;
+    list.pop_back();
+}
 
-        BodySlot* owner = FindOwner(c);
-        ShapeDesc scaled = Scaled(raw, c.GetObject().GetTransform().LossyScale());
-        // A collider that turns into a trigger (or back) ends what it touched as the other kind.
-        if (s.attached && trig != s.trigger) EndTouchesOfCollider(s.id);
-        bool rebuild = !s.attached || owner != s.owner || trig != s.trigger || !(scaled == s.scaled);
-        s.raw = raw;
-        s.epoch = epoch;
-        if (rebuild) {
-            Detach(s);
-            s.trigger = trig;
-            s.scaled = scaled;
-            s.fullKey = key;
-            Attach(s, owner);
-            if (owner) s.relKey = PoseKey(c.GetObject(), &owner->body->GetObject());
-            continue;
-        }
-        if (owner) {
-            uint64_t rel = PoseKey(c.GetObject(), &owner->body->GetObject());
-            if (rel != s.relKey) {
-                s.relKey = rel;
-                owner->dirty = true;
+void PhysicsImpl::MakeHot(ColliderSlot& s) {
+    s.idleSteps = 0;
+    if (s.hot && s.listIndex < hot.size() && hot[s.listIndex] == &s) return;
+    Unlist(s);
+    s.hot = true;
+    s.listIndex = hot.size();
+    hot.push_back(&s);
+}
+
+void PhysicsImpl::MakeCold(ColliderSlot& s) {
+    Unlist(s);
+    s.hot = false;
+    s.listIndex = cold.size();
+    cold.push_back(&s);
+}
+
+bool PhysicsImpl::CheckCollider(ColliderSlot& s) {
+    Collider& c = *s.collider;
+    Object& o = c.GetObject();
+    uint64_t key = s.owner ? PoseKey(o, &s.owner->body->GetObject()) : PoseKey(o);
+    ShapeDesc raw = c.Describe();
+    raw.center = c.center;
+    bool trig = c.isTrigger;
+    // Body colliders: the body's own scale is not in their key.
+    Vec3 scale = s.owner || !s.attached || key != s.key ? o.GetTransform().LossyScale() : s.scale;
+    if (s.attached && !s.recheck && key == s.key && raw == s.raw && trig == s.trigger && scale == s.scale)
+        return false;
+
+    s.recheck = false;
+    BodySlot* owner = FindOwner(c);
+    ShapeDesc scaled = Scaled(raw, scale);
+    // A collider that turns into a trigger (or back) ends what it touched as the other kind.
+    if (s.attached && trig != s.trigger) EndTouchesOfCollider(s.id);
+    bool rebuild = !s.attached || owner != s.owner || trig != s.trigger || !(scaled == s.scaled);
+    s.raw = raw;
+    s.scale = scale;
+    uint64_t newKey = owner ? PoseKey(o, &owner->body->GetObject()) : PoseKey(o);
+    if (rebuild) {
+        Detach(s);
+        s.trigger = trig;
+        s.scaled = scaled;
+        Attach(s, owner);
+    } else if (owner) {
+        if (newKey != s.key) owner->dirty = true;  // moved relative to its body
+    } else if (newKey != s.key) {
+        btTransform pose = ColliderPose(c, s.scaled.center) * ShapeOffset(s.scaled, s.heightData);
+        if (s.batch) {
+            if (CellOf(pose.getOrigin()) !=
+                CellOf(s.batch->compound->getChildTransform(s.batchIndex).getOrigin())) {
+                Detach(s);
+                s.trigger = trig;
+                s.scaled = scaled;
+                Attach(s, nullptr);
+            } else {
+                s.batch->compound->updateChildTransform(s.batchIndex, pose, false);
+                s.batch->dirty = true;
             }
-        } else if (key != s.fullKey) {
-            btTransform pose = ColliderPose(c, s.scaled.center) * ShapeOffset(s.scaled, s.heightData);
-            if (s.batch) {
-                if (CellOf(pose.getOrigin()) !=
-                    CellOf(s.batch->compound->getChildTransform(s.batchIndex).getOrigin())) {
-                    Detach(s);
-                    s.trigger = trig;
-                    s.scaled = scaled;
-                    Attach(s, nullptr);
-                } else {
-                    s.batch->compound->updateChildTransform(s.batchIndex, pose, false);
-                    s.batch->dirty = true;
-                }
-            } else if (s.object) {
-                s.object->setWorldTransform(pose);
-                world->updateSingleAabb(s.object.get());
-            }
+        } else if (s.object) {
+            s.object->setWorldTransform(pose);
+            world->updateSingleAabb(s.object.get());
         }
-        s.fullKey = key;
+    }
+    s.key = newKey;
+    return true;
+}
+
+void PhysicsImpl::SyncColliders() {
+    // Every hot collider; a static one that rests for a while goes to the cold round.
+    constexpr int kIdleStepsBeforeCold = 25;
+    std::vector<ColliderSlot*> resting;
+    for (size_t i = 0; i < hot.size(); ++i) {
+        ColliderSlot& s = *hot[i];
+        if (CheckCollider(s))
+            s.idleSteps = 0;
+        else if (!s.owner && ++s.idleSteps > kIdleStepsBeforeCold)
+            resting.push_back(&s);
+    }
+    for (ColliderSlot* s : resting) MakeCold(*s);
+    // A bounded share of the resting static colliders; one found changed turns hot.
+    constexpr size_t kColdChecksPerStep = 128;
+    for (size_t n = 0; n < kColdChecksPerStep && !cold.empty(); ++n) {
+        if (coldCursor >= cold.size()) coldCursor = 0;
+        ColliderSlot& s = *cold[coldCursor];
+        if (CheckCollider(s))
+            MakeHot(s);  // the last cold one moved into this place
+        else
+            ++coldCursor;
     }
 }
 

@@ -116,6 +116,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     slot->handle = &c;
     slot->id = c.id_;
     c.slot_ = slot.get();
+    w.MakeHot(*slot);
     w.colliders[c.id_] = std::move(slot);
 }
 
@@ -125,6 +126,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     PhysicsImpl& w = *impl_;
     w.EndTouchesOfCollider(slot->id);
     w.Detach(*slot);
+    w.Unlist(*slot);
     c.slot_ = nullptr;
     w.colliders.erase(slot->id);
 }
@@ -139,7 +141,15 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
     slot->id = b.id_;
     b.slot_ = slot.get();
     w.bodies[b.id_] = std::move(slot);
-    ++w.epoch;
+    // Colliders at and below it may belong to it now.
+    b.GetObject().ForEachInTree([&](Object& o) {
+        for (const auto& comp : o.Components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->slot_) {
+                auto* s = static_cast<ColliderSlot*>(c->slot_);
+                s->recheck = true;
+                w.MakeHot(*s);
+            }
+    });
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& b) {
@@ -153,6 +163,8 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
     for (ColliderSlot* s : members) {
         s->owner = nullptr;
         s->attached = false;
+        s->recheck = true;
+        w.MakeHot(*s);
         if (s->object && s->object->getBroadphaseHandle()) w.world->removeCollisionObject(s->object.get());
         s->object.reset();
     }
@@ -164,7 +176,6 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
     }
     b.slot_ = nullptr;
     w.bodies.erase(slot->id);
-    ++w.epoch;
 }
 
 Rigidbody* PhysicsWorld::BodyOf(const Collider& c) const {
