@@ -235,13 +235,29 @@ void RunSteps(benchmark::State& state, A... args) {
     state.counters["median_us"] = Median(times) * 1e6;
 }
 
-void BM_OurLayerStep(benchmark::State& state) { RunSteps<OurWorld>(state); }
-void BM_RawBulletSameObjectsStep(benchmark::State& state) { RunSteps<RawWorld>(state, true); }
+// Both worlds step in turns in one loop, so a change in machine load hits both alike.
+void BM_OurLayerAgainstRawBullet(benchmark::State& state) {
+    OurWorld ours;
+    RawWorld raw(true);
+    std::vector<double> oursTimes, rawTimes;
+    for (auto _ : state) {
+        double a = ours.Step();
+        double b = raw.Step();
+        oursTimes.push_back(a);
+        rawTimes.push_back(b);
+        state.SetIterationTime(a);
+    }
+    double mo = Median(oursTimes), mr = Median(rawTimes);
+    state.counters["ours_median_us"] = mo * 1e6;
+    state.counters["raw_median_us"] = mr * 1e6;
+    state.counters["ratio"] = mr > 0 ? mo / mr : 0;
+}
+
+// Raw Bullet with one collision object per building, for scale.
 void BM_RawBulletUnbatchedStep(benchmark::State& state) { RunSteps<RawWorld>(state, false); }
 
 // Paths are 300 units at 8 units per second: 1,500 steps keep the vehicles moving.
-BENCHMARK(BM_OurLayerStep)->UseManualTime()->Iterations(1500)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawBulletSameObjectsStep)->UseManualTime()->Iterations(1500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OurLayerAgainstRawBullet)->UseManualTime()->Iterations(1500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawBulletUnbatchedStep)->UseManualTime()->Iterations(1500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

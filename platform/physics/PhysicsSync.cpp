@@ -203,7 +203,7 @@ void PhysicsImpl::Attach(ColliderSlot& s, BodySlot* owner) {
     s.batchIndex = batch->compound->getNumChildShapes();
     batch->compound->addChildShape(pose, s.shape.get());
     batch->children.push_back(&s);
-    batch->dirty = true;
+    MarkDirty(*batch);
 }
 
 void PhysicsImpl::Detach(ColliderSlot& s) {
@@ -226,7 +226,7 @@ void PhysicsImpl::Detach(ColliderSlot& s) {
         batch.children[size_t(i)] = batch.children.back();
         batch.children.pop_back();
         if (size_t(i) < batch.children.size()) batch.children[size_t(i)]->batchIndex = i;
-        batch.dirty = true;
+        MarkDirty(batch);
         FlushBatches();
     } else if (s.object) {
         if (s.object->getBroadphaseHandle()) world->removeCollisionObject(s.object.get());
@@ -241,7 +241,7 @@ void PhysicsImpl::Detach(ColliderSlot& s) {
 }
 
 void PhysicsImpl::FlushBatches() {
-    for (auto& [cell, batch] : batches) {
+    for (StaticBatch* batch : dirtyBatches) {
         if (!batch->dirty) continue;
         batch->dirty = false;
         batch->compound->recalculateLocalAabb();
@@ -255,10 +255,13 @@ void PhysicsImpl::FlushBatches() {
             world->updateSingleAabb(batch->object.get());
         }
     }
+    dirtyBatches.clear();
 }
 
 void PhysicsImpl::Unlist(ColliderSlot& s) {
-    std::vector<ColliderSlot*>& list = s.hot ? hot : cold;
+    if (s.list < 0) return;
+    std::vector<ColliderSlot*>& list = s.list == kHot ? hot : rounds[s.list].slots;
+    s.list = -1;
     if (s.listIndex >= list.size() || list[s.listIndex] != &s) return;
     list[s.listIndex] = list.back();
     list[s.listIndex]->listIndex = s.listIndex;
@@ -267,18 +270,19 @@ void PhysicsImpl::Unlist(ColliderSlot& s) {
 
 void PhysicsImpl::MakeHot(ColliderSlot& s) {
     s.idleSteps = 0;
-    if (s.hot && s.listIndex < hot.size() && hot[s.listIndex] == &s) return;
+    if (s.list == kHot) return;
     Unlist(s);
-    s.hot = true;
+    s.list = kHot;
     s.listIndex = hot.size();
     hot.push_back(&s);
 }
 
 void PhysicsImpl::MakeCold(ColliderSlot& s) {
     Unlist(s);
-    s.hot = false;
-    s.listIndex = cold.size();
-    cold.push_back(&s);
+    s.list = s.batch ? 0 : 1;
+    std::vector<ColliderSlot*>& list = rounds[s.list].slots;
+    s.listIndex = list.size();
+    list.push_back(&s);
 }
 
 bool PhysicsImpl::CheckCollider(ColliderSlot& s) {
@@ -320,7 +324,7 @@ bool PhysicsImpl::CheckCollider(ColliderSlot& s) {
                 Attach(s, nullptr);
             } else {
                 s.batch->compound->updateChildTransform(s.batchIndex, pose, false);
-                s.batch->dirty = true;
+                MarkDirty(*s.batch);
             }
         } else if (s.object) {
             s.object->setWorldTransform(pose);
@@ -331,28 +335,52 @@ bool PhysicsImpl::CheckCollider(ColliderSlot& s) {
     return true;
 }
 
+void PhysicsImpl::RunRound(Round& round) {
+    std::vector<ColliderSlot*>& slots = round.slots;
+    // These have long left the caches: ask for all their memory first, then look.
+    size_t count = std::min(round.perStep, slots.size());
+    for (size_t k = 0; k < count; ++k) {
+        const char* slot = reinterpret_cast<const char*>(slots[(round.cursor + k) % slots.size()]);
+        for (int line = 0; line < 4; ++line) __builtin_prefetch(slot + 64 * line);
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const ColliderSlot* s = slots[(round.cursor + k) % slots.size()];
+        const char* c = reinterpret_cast<const char*>(s->collider);
+        const char* o = reinterpret_cast<const char*>(s->sceneObject);
+        for (int line = 0; line < 2; ++line) __builtin_prefetch(c + 64 * line);
+        for (int line = 0; line < 4; ++line) __builtin_prefetch(o + 64 * line);
+    }
+    for (size_t n = 0; n < count && !slots.empty(); ++n) {
+        if (round.cursor >= slots.size()) round.cursor = 0;
+        ColliderSlot& s = *slots[round.cursor];
+        if (CheckCollider(s))
+            MakeHot(s);  // the last one of the round moved into this place
+        else
+            ++round.cursor;
+    }
+}
+
 void PhysicsImpl::SyncColliders() {
-    // Every hot collider; a static one that rests for a while goes to the cold round.
-    constexpr int kIdleStepsBeforeCold = 25;
+    // Every hot collider; a static one that rests for a while goes to a round.
+    constexpr int kIdleStepsBeforeRound = 25;
     std::vector<ColliderSlot*> resting;
     for (size_t i = 0; i < hot.size(); ++i) {
         ColliderSlot& s = *hot[i];
         if (CheckCollider(s))
             s.idleSteps = 0;
-        else if (!s.owner && ++s.idleSteps > kIdleStepsBeforeCold)
+        else if (!s.owner && s.attached && ++s.idleSteps > kIdleStepsBeforeRound)
             resting.push_back(&s);
     }
     for (ColliderSlot* s : resting) MakeCold(*s);
-    // A bounded share of the resting static colliders; one found changed turns hot.
-    constexpr size_t kColdChecksPerStep = 128;
-    for (size_t n = 0; n < kColdChecksPerStep && !cold.empty(); ++n) {
-        if (coldCursor >= cold.size()) coldCursor = 0;
-        ColliderSlot& s = *cold[coldCursor];
-        if (CheckCollider(s))
-            MakeHot(s);  // the last cold one moved into this place
-        else
-            ++coldCursor;
-    }
+    // Resting static colliders are looked at a bounded number per step; one found changed
+    // turns hot and is followed every step until it rests again. A city of 2,000 boxes is
+    // gone through in about 60 steps, the few single static colliders (triggers) in a handful:
+    // a resting static collider that starts moving follows within that time. Things that
+    // move should carry a kinematic body.
+    rounds[0].perStep = 32;
+    rounds[1].perStep = 8;
+    RunRound(rounds[0]);
+    RunRound(rounds[1]);
 }
 
 void PhysicsImpl::RemoveBodyFromWorld(BodySlot& b) {

@@ -101,7 +101,7 @@ void PhysicsWorld::PhysicsStep(float stepLength) {
     w.FlushBatches();
     w.world->stepSimulation(stepLength, 0, stepLength);
     w.WriteBack();
-    std::vector<Delivery> list = std::move(w.pendingExits);
+    std::vector<NoticeEvent> list = std::move(w.pendingExits);
     w.pendingExits.clear();
     w.CollectTouches(list);
     w.Deliver(list);
@@ -113,6 +113,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     if (c.id_ == 0) c.id_ = w.nextId++;
     auto slot = std::make_unique<ColliderSlot>();
     slot->collider = &c;
+    slot->sceneObject = &c.GetObject();
     slot->handle = &c;
     slot->id = c.id_;
     c.slot_ = slot.get();
