@@ -374,11 +374,11 @@ void PhysicsImpl::SyncColliders() {
     for (ColliderSlot* s : resting) MakeCold(*s);
     // Resting static colliders are looked at a bounded number per step; one found changed
     // turns hot and is followed every step until it rests again. A city of 2,000 boxes is
-    // gone through in about 60 steps, the few single static colliders (triggers) in a handful:
-    // a resting static collider that starts moving follows within that time. Things that
-    // move should carry a kinematic body.
-    rounds[0].perStep = 32;
-    rounds[1].perStep = 8;
+    // gone through in about 125 steps, a few dozen triggers in a handful: a resting static
+    // collider that starts moving on its own follows within that time. Things that move
+    // should carry a kinematic body, or be announced with WatchMoving (the animator does).
+    rounds[0].perStep = 16;
+    rounds[1].perStep = 4;
     RunRound(rounds[0]);
     RunRound(rounds[1]);
 }

@@ -179,6 +179,14 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
     w.bodies.erase(slot->id);
 }
 
+void PhysicsWorld::WatchMoving(Object& root) {
+    root.ForEachInTree([&](Object& o) {
+        for (const auto& comp : o.Components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->slot_)
+                impl_->MakeHot(*static_cast<ColliderSlot*>(c->slot_));
+    });
+}
+
 Rigidbody* PhysicsWorld::BodyOf(const Collider& c) const {
     auto* slot = static_cast<ColliderSlot*>(c.slot_);
     return slot && slot->owner ? slot->owner->body : nullptr;

@@ -47,6 +47,11 @@ public:
     /// colliders in a city).
     int CollisionObjectCount() const;
 
+    /// Tells the world that static colliders at and below this object are about to move
+    /// (animation): they are then followed every step instead of in the rounds that check
+    /// resting static colliders a few at a time.
+    void WatchMoving(Object& root);
+
     // Called by the components.
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);
