@@ -217,7 +217,6 @@ struct PhysicsImpl {
     std::vector<Object*> recipients;
     ContactNotice contactNotice;
     std::vector<StaticBatch*> dirtyBatches;
-    bool delivering = false;
 
     // PhysicsSync.cpp
     void SyncColliders();

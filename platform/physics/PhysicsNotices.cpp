@@ -428,7 +428,6 @@ void PhysicsImpl::DeliverOne(const NoticeEvent& e) {
 }
 
 void PhysicsImpl::Deliver(std::vector<NoticeEvent>& list) {
-    delivering = true;
     for (const NoticeEvent& e : list) DeliverOne(e);
     // Exits caused by the handlers above go out in the same step.
     while (!pendingExits.empty()) {
@@ -436,7 +435,6 @@ void PhysicsImpl::Deliver(std::vector<NoticeEvent>& list) {
         pendingExits.clear();
         for (const NoticeEvent& e : more) DeliverOne(e);
     }
-    delivering = false;
 }
 
 }  // namespace sky
