@@ -2,7 +2,12 @@
 // The physics world (over Bullet), plugged into the engine's loop. Each physics step:
 // bodies and colliders are brought in line with the scene (new, changed, moved, removed),
 // gathered forces are applied, the world advances one step, dynamic bodies write their pose
-// back, and trigger and contact notices (enter, stay, exit) are delivered in a fixed order.
+// back, and trigger and contact notices (enter, stay, exit) are delivered in a fixed order:
+// first the exits of pairs ended since the last step (disabling, deactivation, removal), then
+// trigger touches by (trigger collider, other side), then solid contacts by their two sides;
+// colliders and bodies are numbered in the order they joined the world, the trigger's side
+// (or the lower-numbered side) hears first. Exits caused by handlers go out at the end of
+// the same step.
 
 #include <memory>
 #include <string>
