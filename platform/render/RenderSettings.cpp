@@ -24,9 +24,9 @@ bool SameName(std::string_view a, std::string_view b) {
 const std::vector<SkyLook>& SkyLooks() {
     static const std::vector<SkyLook> looks{
         {"Day", {0.23f, 0.47f, 0.86f, 1}, {0.72f, 0.84f, 0.95f, 1}, {0.55f, 0.6f, 0.62f, 1},
-         {0.72f, 0.84f, 0.95f, 1}, {0.42f, 0.47f, 0.55f, 1}, 250, 1400, 1.0f},
+         {0.72f, 0.84f, 0.95f, 1}, {0.47f, 0.5f, 0.56f, 1}, 250, 1400, 0.68f},
         {"Storm", {0.13f, 0.15f, 0.18f, 1}, {0.34f, 0.36f, 0.39f, 1}, {0.2f, 0.21f, 0.22f, 1},
-         {0.34f, 0.36f, 0.39f, 1}, {0.3f, 0.32f, 0.36f, 1}, 60, 550, 0.35f},
+         {0.34f, 0.36f, 0.39f, 1}, {0.36f, 0.38f, 0.42f, 1}, 60, 550, 0.3f},
     };
     return looks;
 }

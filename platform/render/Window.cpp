@@ -185,6 +185,7 @@ public:
     bool Focused() const { return focused_; }
     const std::string& Version() const { return version_; }
     int DrawCalls() const { return renderer_->Stats().drawCalls; }
+    int Culled() const { return renderer_->Stats().objectsCulled; }
 
 private:
     bool Fail(std::string* error, std::string text) {
@@ -296,6 +297,7 @@ void SetFullscreen(bool fullscreen) {
 }
 bool WindowHasFocus() { return gWindow && gWindow->Focused(); }
 int LastFrameDrawCalls() { return gWindow ? gWindow->DrawCalls() : 0; }
+int LastFrameCulledObjects() { return gWindow ? gWindow->Culled() : 0; }
 std::string GlVersion() { return gWindow ? gWindow->Version() : std::string(); }
 
 int SubscribeWindowFocus(std::function<void(bool)> f) {

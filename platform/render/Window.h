@@ -61,6 +61,8 @@ void UnsubscribeWindowResize(int token);
 
 /// Draw calls of the last frame's 3D view (benchmarks, tests).
 int LastFrameDrawCalls();
+/// Objects left out of the last frame's 3D view because they were outside it.
+int LastFrameCulledObjects();
 /// The OpenGL version text of the context ("OpenGL ES 3.2 Mesa ..."), "" without a window.
 std::string GlVersion();
 

@@ -16,5 +16,5 @@ if(SKYLIFT_WINDOW)
   # Mesa's software driver keeps allocations alive until exit, which LeakSanitizer reports as
   # leaks inside the driver; address and undefined-behaviour checks stay on.
   gtest_discover_tests(render_gl DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ASAN_OPTIONS=detect_leaks=0")
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" ENVIRONMENT_MODIFICATION "SDL_VIDEODRIVER=set:offscreen")
 endif()
