@@ -92,8 +92,8 @@ void main() {
         alpha = clamp(0.5 - Star(up, 1.0, 0.45) / pixel, 0.0, 1.0);
     } else if (kind == 5) {
         float head = abs(up.x) - (1.0 - up.y);
-        float shaft = max(abs(up.x) - 0.38, up.y);
-        float d = up.y >= 0.0 ? head : min(head, shaft);
+        float shaft = abs(up.x) - 0.38;
+        float d = up.y >= 0.0 ? head : shaft;
         alpha = clamp(0.5 - d / pixel, 0.0, 1.0);
     } else if (kind == 6) {
         float d = max(abs(up.x) - (1.0 - up.y) * 0.5, -1.0 - up.y);

@@ -60,7 +60,8 @@ public:
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         int w = std::max(options.width, 64), h = std::max(options.height, 64);
         // OpenGL ES 3.0 first; desktop GL 3.3 core runs the same shaders with another #version.
-        for (bool gles : {true, false}) {
+        const bool order[2] = {!options.preferDesktopGl, options.preferDesktopGl};
+        for (bool gles : order) {
             SDL_GL_ResetAttributes();
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -27,6 +27,8 @@ struct WindowOptions {
     bool fullscreen = false;
     bool vsync = true;
     std::string title = "Skylift";
+    /// Tries desktop GL 3.3 core before OpenGL ES 3.0 (to check the fallback path).
+    bool preferDesktopGl = false;
 };
 
 /// The window as a loop system: PollEvents reads SDL events into Input, Render draws the 3D

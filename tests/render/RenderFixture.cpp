@@ -33,8 +33,14 @@ void RenderFixture::SetUp() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     SetLogToStderr(false);
     ResetSky();
+    Open(false);
+}
+
+void RenderFixture::Open(bool desktopGl) {
+    engine.reset();
     engine = std::make_unique<Engine>(Engine::Config{SKY_TEST_SCENES, 0.02f, 1.0f / 3.0f});
     WindowOptions options;
+    options.preferDesktopGl = desktopGl;
     options.width = kWidth;
     options.height = kHeight;
     options.vsync = false;

@@ -43,6 +43,22 @@ TEST_F(SceneRender, SkyWhereNothingStandsAndTheObjectWhereItStands) {
     EXPECT_GT(ball.b, ball.r + 0.15f) << "the blue ball stands on the left";
 }
 
+TEST_F(SceneRender, DesktopGlDrawsTheSamePictureAsGles) {
+    Load("render_basic");
+    Frame();
+    ASSERT_NE(GlVersion().find("OpenGL ES"), std::string::npos) << GlVersion();
+    std::vector<Rgb> gles;
+    const Vec2 probes[] = {{160, 2}, {160, 110}, {100, 120}, {230, 115}, {160, 190}};
+    for (Vec2 p : probes) gles.push_back(Pixel(int(p.x), int(p.y)));
+
+    Open(true);
+    if (GlVersion().find("OpenGL ES") != std::string::npos) GTEST_SKIP() << "no desktop GL context here";
+    RecordProperty("desktop_gl", GlVersion());
+    Load("render_basic");
+    Frame();
+    for (size_t i = 0; i < gles.size(); ++i) EXPECT_TRUE(Near(Pixel(int(probes[i].x), int(probes[i].y)), gles[i], 0.03f));
+}
+
 TEST_F(SceneRender, StormSkyIsDarkerThanDay) {
     Load("render_basic");
     Frame();
