@@ -33,8 +33,8 @@ const PresetMotion& MotionOf(ParticlePreset p) {
 
 const ParticleLook& LookOf(ParticlePreset preset) {
     static const ParticleLook kLooks[] = {
-        {{0.75f, 0.8f, 0.9f, 0.45f}, {0.75f, 0.8f, 0.9f, 0.35f}, 0.05f, 0.05f, 14, false},
-        {{1.0f, 0.85f, 0.3f, 0.9f}, {0.9f, 0.15f, 0.02f, 0.0f}, 1.1f, 0.4f, 1.3f, true},
+        {{0.8f, 0.85f, 0.95f, 0.5f}, {0.8f, 0.85f, 0.95f, 0.4f}, 0.07f, 0.07f, 12, false},
+        {{1.0f, 0.62f, 0.15f, 0.5f}, {0.85f, 0.12f, 0.0f, 0.0f}, 1.1f, 0.4f, 1.3f, true},
         {{0.35f, 0.35f, 0.36f, 0.55f}, {0.55f, 0.55f, 0.57f, 0.0f}, 1.2f, 5.0f, 1, false},
         {{1.0f, 0.9f, 0.5f, 1.0f}, {0.6f, 0.12f, 0.02f, 0.0f}, 1.6f, 3.2f, 1, true},
         {{0.7f, 0.85f, 1.0f, 0.7f}, {0.85f, 0.92f, 1.0f, 0.0f}, 0.5f, 1.3f, 1.6f, false},

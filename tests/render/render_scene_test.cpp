@@ -155,6 +155,32 @@ TEST_F(SceneRender, InstancesShareDrawCallsAndHiddenObjectsAreCulled) {
     EXPECT_LT(LastFrameCulledObjects(), 500) << "the boxes in front are drawn";
 }
 
+TEST_F(SceneRender, ParticlesGlowAndWorldTextFacesTheViewerFromEitherSide) {
+    Load("render_effects");
+    Camera* camera = engine->FindComponent<Camera>();
+    for (int i = 0; i < 40; ++i) Frame();  // let the flames and smoke build up
+    Save("render_effects");
+    // The flames are brighter and redder than the ground they burn on.
+    Rgb flame = PixelAt(*camera, Vec3(-5, 1.0f, 0)), ground = PixelAt(*camera, Vec3(-9, 0, -4));
+    EXPECT_GT(flame.r, ground.r + 0.25f);
+    EXPECT_GT(flame.r, flame.b + 0.2f);
+
+    // The label reads from the front and from behind: white ink around its anchor both ways.
+    auto inkAround = [&](Vec2 c) {
+        int white = 0;
+        for (int y = int(c.y) - 8; y <= int(c.y) + 8; ++y)
+            for (int x = int(c.x) - 40; x <= int(c.x) + 40; ++x)
+                if (Pixel(x, y).Brightness() > 0.9f) ++white;
+        return white;
+    };
+    int front = inkAround(Project(*camera, Vec3(0, 6, 0)));
+    EXPECT_GT(front, 30);
+    camera->GetTransform().SetPositionAndRotation(Vec3(0, 4, 14), EulerToQuat(Vec3(10, 180, 0)));
+    Frame();
+    Save("render_effects_behind");
+    EXPECT_NEAR(inkAround(Project(*camera, Vec3(0, 6, 0))), front, front * 0.5f);
+}
+
 TEST_F(SceneRender, ScreenshotWritesTheLastFrame) {
     Load("render_basic");
     Frame();
