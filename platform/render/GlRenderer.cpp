@@ -319,7 +319,9 @@ void GlRenderer::DrawItems(const std::vector<const Item*>& items) {
 void GlRenderer::DrawSky(const View& v) {
     const SkyLook& sky = CurrentSky();
     Light* sun = Light::Sun();
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glUseProgram(skyProgram_);
     Uniform(skyProgram_, "uInverseViewProjection", glm::inverse(v.viewProjection));
@@ -349,7 +351,6 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     glViewport(0, 0, v.width, v.height);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    DrawSky(v);
 
     Frustum frustum = Frustum::FromMatrix(v.viewProjection);
     std::vector<const Item*> opaque, transparent;
@@ -394,8 +395,11 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     glUniform1i(glGetUniformLocation(meshProgram_, "uShadowMap"), 0);
     glDisable(GL_BLEND);
     DrawItems(opaque);
+    DrawSky(v);
 
     if (!transparent.empty()) {
+        glUseProgram(meshProgram_);
+        glEnable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);

@@ -299,6 +299,9 @@ void SetFullscreen(bool fullscreen) {
 bool WindowHasFocus() { return gWindow && gWindow->Focused(); }
 int LastFrameDrawCalls() { return gWindow ? gWindow->DrawCalls() : 0; }
 int LastFrameCulledObjects() { return gWindow ? gWindow->Culled() : 0; }
+void WaitForGpu() {
+    if (gWindow) glFinish();
+}
 std::string GlVersion() { return gWindow ? gWindow->Version() : std::string(); }
 
 int SubscribeWindowFocus(std::function<void(bool)> f) {

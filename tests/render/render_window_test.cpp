@@ -1,0 +1,80 @@
+// The window's event pump: focus notices, held input released on focus loss, the fullscreen
+// key, quitting, input reaching the engine.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "RenderFixture.h"
+#include "render/Window.h"
+
+namespace sky::test {
+namespace {
+
+class WindowEvents : public RenderFixture {
+protected:
+    void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void PushWindowEvent(Uint8 kind) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = kind;
+        Push(e);
+    }
+    void PushKey(SDL_Scancode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = code;
+        Push(e);
+    }
+};
+
+TEST_F(WindowEvents, FocusLossIsAnnouncedAndReleasesHeldInput) {
+    std::vector<bool> notices;
+    int token = SubscribeWindowFocus([&](bool focused) { notices.push_back(focused); });
+    PushKey(SDL_SCANCODE_W, true);
+    Frame();
+    EXPECT_TRUE(engine->GetInput().KeyHeld(Key::W));
+
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Frame();
+    EXPECT_FALSE(WindowHasFocus());
+    EXPECT_FALSE(engine->GetInput().KeyHeld(Key::W)) << "a key held while the focus went would stick";
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);  // a repeated notice is not a new change
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Frame();
+    EXPECT_TRUE(WindowHasFocus());
+    UnsubscribeWindowFocus(token);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Frame();
+    EXPECT_EQ(notices, (std::vector<bool>{false, true}));
+}
+
+TEST_F(WindowEvents, F11TogglesFullscreenAndClosingRequestsQuit) {
+    bool before = IsFullscreen();
+    PushKey(SDL_SCANCODE_F11, true);
+    PushKey(SDL_SCANCODE_F11, false);
+    engine->RunFrame(1.0 / 60);  // the frame changes size with the window
+    EXPECT_NE(IsFullscreen(), before);
+    EXPECT_TRUE(engine->GetInput().KeyReleased(Key::F11)) << "the key still reaches the game";
+    SetFullscreen(before);
+
+    EXPECT_FALSE(WindowQuitRequested());
+    PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    engine->RunFrame(1.0 / 60);  // the frame changes size with the window
+    EXPECT_TRUE(WindowQuitRequested());
+}
+
+TEST_F(WindowEvents, MouseClicksArriveAsPointerZeroInTheReferenceLayout) {
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = kWidth / 2;
+    down.button.y = kHeight / 4;
+    Push(down);
+    Frame();
+    Vec2 at;
+    ASSERT_TRUE(engine->GetInput().PointerDown(0, &at));
+    EXPECT_EQ(at, Vec2(960, 270));
+}
+
+}  // namespace
+}  // namespace sky::test
