@@ -33,6 +33,7 @@ public:
     std::string targetTexture;  ///< "" draws to the screen
     Vec2 textureSize{256, 256};
 
+    ~Camera() override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -27,6 +27,7 @@ public:
     float shadowStrength = 0.8f;   ///< 0: shadows invisible, 1: only ambient light in shadow
     float shadowDistance = 150;    ///< shadows are drawn up to this far from the camera
 
+    ~Light() override;
     void OnEnable() override;
     void OnDisable() override;
 

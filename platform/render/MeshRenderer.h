@@ -30,6 +30,7 @@ public:
     std::vector<float> heights;  ///< terrain samples, resolution x resolution, row by row along z
     int32_t resolution = 0;
 
+    ~MeshRenderer() override;
     void OnEnable() override;
     void OnDisable() override;
 

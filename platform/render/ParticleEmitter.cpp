@@ -42,6 +42,8 @@ const ParticleLook& LookOf(ParticlePreset preset) {
     return kLooks[int(preset)];
 }
 
+ParticleEmitter::~ParticleEmitter() { ActiveList<ParticleEmitter>::Remove(this); }
+
 void ParticleEmitter::OnEnable() {
     ActiveList<ParticleEmitter>::Add(this);
     if (playOnEnable) Play();

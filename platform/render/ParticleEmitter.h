@@ -53,6 +53,7 @@ public:
     bool playOnEnable = true;
     int32_t maxParticles = 4000;
 
+    ~ParticleEmitter() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnFrame() override;

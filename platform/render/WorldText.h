@@ -17,6 +17,7 @@ public:
     Vec3 offset{0};        ///< from the object's position, in world space
     bool drawOnTop = false;  ///< ignores depth (stays readable behind walls)
 
+    ~WorldText() override;
     void OnEnable() override;
     void OnDisable() override;
     void SetText(const std::string& value) { text = value; }

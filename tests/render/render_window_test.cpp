@@ -71,9 +71,14 @@ TEST_F(WindowEvents, MouseClicksArriveAsPointerZeroInTheReferenceLayout) {
     down.button.y = kHeight / 4;
     Push(down);
     Frame();
-    Vec2 at;
-    ASSERT_TRUE(engine->GetInput().PointerDown(0, &at));
-    EXPECT_EQ(at, Vec2(960, 270));
+    EXPECT_TRUE(engine->GetInput().PointerDown(0));
+    // A display's own pointer may move the mouse too (under Xvfb), so look at the press itself.
+    const PointerEvent* press = nullptr;
+    for (const PointerEvent& e : engine->GetInput().PointerEvents())
+        if (e.phase == PointerPhase::Down && !press) press = &e;
+    ASSERT_TRUE(press);
+    EXPECT_EQ(press->pointerId, 0);
+    EXPECT_EQ(press->position, Vec2(960, 270));
 }
 
 }  // namespace
