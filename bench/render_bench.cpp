@@ -81,7 +81,8 @@ City& TheCity() {
         }
         c.engine->RunFrame(1.0 / 60);
         WaitForGpu();
-        c.firstFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count();
+        c.firstFrameSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count();
         if (const char* shot = std::getenv("SKY_BENCH_SCREENSHOT")) SaveScreenshot(shot);
         return c;
     }();
@@ -138,10 +139,12 @@ void main() { fragColor = vec4(vec3(0.4 + 0.5 * max(normalize(vNormal).y, 0.0)),
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(12));
     glBindBuffer(GL_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(city.boxes.size() * sizeof(Mat4)), city.boxes.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(city.boxes.size() * sizeof(Mat4)), city.boxes.data(),
+                 GL_STATIC_DRAW);
     for (GLuint i = 0; i < 4; ++i) {
         glEnableVertexAttribArray(2 + i);
-        glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), reinterpret_cast<const void*>(size_t(i) * 16));
+        glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                              reinterpret_cast<const void*>(size_t(i) * 16));
         glVertexAttribDivisor(2 + i, 1);
     }
     Mat4 vp = city.camera->ProjectionMatrix(float(kWidth) / kHeight) * city.camera->ViewMatrix();

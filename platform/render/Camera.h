@@ -18,8 +18,8 @@ enum class Projection { Perspective, Orthographic };
 
 template <>
 struct EnumNames<Projection> {
-    static constexpr std::pair<const char*, Projection> kValues[] = {{"Perspective", Projection::Perspective},
-                                                                     {"Orthographic", Projection::Orthographic}};
+    static constexpr std::pair<const char*, Projection> kValues[] = {
+        {"Perspective", Projection::Perspective}, {"Orthographic", Projection::Orthographic}};
 };
 
 class Camera : public Component {

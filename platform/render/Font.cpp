@@ -85,8 +85,8 @@ bool Font::Load(const std::string& path) {
         stbtt_aligned_quad q;
         float x = 0, y = 0;
         stbtt_GetPackedQuad(chars.data(), kAtlasSize, kAtlasSize, i, &x, &y, &q, 0);
-        glyphs_.push_back({q.x0 / kBakeSize, q.y0 / kBakeSize, q.x1 / kBakeSize, q.y1 / kBakeSize, q.s0, q.t0, q.s1,
-                           q.t1, chars[i].xadvance / kBakeSize});
+        glyphs_.push_back({q.x0 / kBakeSize, q.y0 / kBakeSize, q.x1 / kBakeSize, q.y1 / kBakeSize, q.s0, q.t0,
+                           q.s1, q.t1, chars[i].xadvance / kBakeSize});
     }
 
     glGenTextures(1, &texture_);

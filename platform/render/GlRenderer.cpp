@@ -32,7 +32,9 @@ void SetInstanceAttributes(size_t firstInstance) {
     }
 }
 
-void Uniform(GLuint program, const char* name, Vec3 v) { glUniform3f(glGetUniformLocation(program, name), v.x, v.y, v.z); }
+void Uniform(GLuint program, const char* name, Vec3 v) {
+    glUniform3f(glGetUniformLocation(program, name), v.x, v.y, v.z);
+}
 void Uniform(GLuint program, const char* name, const Mat4& m) {
     glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(m));
 }
@@ -153,7 +155,8 @@ void GlRenderer::Gather() {
         if (r->transparency >= 1) continue;
         const GpuMesh* mesh = MeshFor(*r);
         Mat4 model = r->GetTransform().LocalToWorld() * glm::scale(Mat4(1), r->MeshScale());
-        float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+        float scale =
+            std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
         items_.push_back({mesh, model, Vec3(model * Vec4(mesh->centre, 1)), mesh->radius * scale, r});
     }
     // Terrain meshes whose renderer is gone are freed.
@@ -263,7 +266,8 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
     Frustum frustum = Frustum::FromMatrix(*lightViewProjection);
     std::vector<const Item*> casters;
     for (const Item& it : items_)
-        if (it.renderer->castShadows && it.renderer->transparency < 0.5f && frustum.SphereVisible(it.centre, it.radius))
+        if (it.renderer->castShadows && it.renderer->transparency < 0.5f &&
+            frustum.SphereVisible(it.centre, it.radius))
             casters.push_back(&it);
     std::sort(casters.begin(), casters.end(), [](const Item* a, const Item* b) { return a->mesh < b->mesh; });
 
@@ -384,9 +388,11 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     Uniform(meshProgram_, "uFogColor", Rgb(sky.fog));
     glUniform2f(glGetUniformLocation(meshProgram_, "uFog"), sky.fogStart, sky.fogEnd);
     glUniform1i(glGetUniformLocation(meshProgram_, "uShadowMode"), int(mode));
-    glUniform1f(glGetUniformLocation(meshProgram_, "uShadowStrength"), sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0);
+    glUniform1f(glGetUniformLocation(meshProgram_, "uShadowStrength"),
+                sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0);
     glUniform1f(glGetUniformLocation(meshProgram_, "uShadowTexel"), 1.0f / float(shadowSize_));
-    glUniform1f(glGetUniformLocation(meshProgram_, "uNormalBias"), mode == ShadowMode::None ? 0.0f : shadowTexelWorld_ * 1.5f);
+    glUniform1f(glGetUniformLocation(meshProgram_, "uNormalBias"),
+                mode == ShadowMode::None ? 0.0f : shadowTexelWorld_ * 1.5f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     GLint filter = mode == ShadowMode::Hard ? GL_NEAREST : GL_LINEAR;

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "core/Assert.h"
-
 #include "core/Log.h"
 #include "loop/Engine.h"
 #include "render/GlRenderer.h"
@@ -19,10 +18,9 @@ namespace {
 enum SpriteKind { kPlain, kCircle, kRing, kRounded, kStar, kArrow, kTriangle, kGradient, kText, kImage };
 
 int KindOf(const std::string& sprite) {
-    static const std::pair<const char*, int> kNames[] = {{"", kPlain},         {"circle", kCircle},
-                                                         {"ring", kRing},      {"rounded", kRounded},
-                                                         {"star", kStar},      {"arrow", kArrow},
-                                                         {"triangle", kTriangle}, {"gradient", kGradient}};
+    static const std::pair<const char*, int> kNames[] = {
+        {"", kPlain},    {"circle", kCircle}, {"ring", kRing},         {"rounded", kRounded},
+        {"star", kStar}, {"arrow", kArrow},   {"triangle", kTriangle}, {"gradient", kGradient}};
     for (auto& [name, kind] : kNames)
         if (sprite == name) return kind;
     return kImage;
@@ -198,13 +196,17 @@ void GlUiPainter::Quad(const UiRect& rect, Vec2 uvMin, Vec2 uvMax, Color color, 
         Vec2 d = local - centre;
         return centre + Vec2(d.x * c + d.y * s, -d.x * s + d.y * c);
     };
-    Vec2 pos[4] = {corner(rect.min), corner({rect.max.x, rect.min.y}), corner(rect.max), corner({rect.min.x, rect.max.y})};
+    Vec2 pos[4] = {corner(rect.min), corner({rect.max.x, rect.min.y}), corner(rect.max),
+                   corner({rect.min.x, rect.max.y})};
     Vec2 uv[4] = {uvMin, {uvMax.x, uvMin.y}, uvMax, {uvMin.x, uvMax.y}};
     Vec2 quadUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int k : {0, 1, 2, 0, 2, 3}) {
         Vec2 u = kind >= kText ? uv[k] : quadUv[k];
-        vertices_.push_back({{pos[k].x, pos[k].y}, {u.x, u.y}, {color.r, color.g, color.b, color.a},
-                             {float(kind), float(int(fill)), std::clamp(amount, 0.0f, 1.0f), 0}, {size.x, size.y}});
+        vertices_.push_back({{pos[k].x, pos[k].y},
+                             {u.x, u.y},
+                             {color.r, color.g, color.b, color.a},
+                             {float(kind), float(int(fill)), std::clamp(amount, 0.0f, 1.0f), 0},
+                             {size.x, size.y}});
     }
 }
 
@@ -219,7 +221,8 @@ void GlUiPainter::DrawImage(const UiRect& rect, const UiImageStyle& style) {
     Quad(rect, {0, 0}, {1, 1}, style.color, kind, style.fill, style.fillAmount, style.rotation, texture);
 }
 
-void GlUiPainter::DrawText(const UiRect& rect, std::string_view text, float pixelSize, Color color, TextAlign align) {
+void GlUiPainter::DrawText(const UiRect& rect, std::string_view text, float pixelSize, Color color,
+                           TextAlign align) {
     if (text.empty() || pixelSize <= 0) return;
     std::vector<GlyphQuad> quads;
     std::vector<std::pair<size_t, float>> lines;
@@ -269,7 +272,8 @@ void GlUiPainter::Flush() {
     glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
     glBindVertexArray(0);
     ++drawCalls_;

@@ -10,21 +10,21 @@ namespace sky {
 namespace {
 
 struct PresetMotion {
-    float rate;       ///< per second; Explosion: particles in its one burst
-    float life;       ///< seconds (each particle 0.6..1.0 of it)
-    Vec3 velocity;    ///< base velocity
-    float spread;     ///< random velocity added in every direction
+    float rate;     ///< per second; Explosion: particles in its one burst
+    float life;     ///< seconds (each particle 0.6..1.0 of it)
+    Vec3 velocity;  ///< base velocity
+    float spread;   ///< random velocity added in every direction
     Vec3 gravity;
     bool burst;
 };
 
 const PresetMotion& MotionOf(ParticlePreset p) {
     static const PresetMotion kMotions[] = {
-        {900, 1.2f, {0, -28, 0}, 0.5f, {0, 0, 0}, false},     // rain
-        {60, 0.9f, {0, 3.0f, 0}, 0.8f, {0, 1.5f, 0}, false},  // fire
+        {900, 1.2f, {0, -28, 0}, 0.5f, {0, 0, 0}, false},        // rain
+        {60, 0.9f, {0, 3.0f, 0}, 0.8f, {0, 1.5f, 0}, false},     // fire
         {14, 4.0f, {0, 2.0f, 0}, 0.6f, {0.3f, 0.2f, 0}, false},  // smoke
-        {90, 0.9f, {0, 2, 0}, 11.0f, {0, -6, 0}, true},       // explosion
-        {120, 1.3f, {0, -3, 0}, 0.6f, {0, -9.8f, 0}, false},  // falling water
+        {90, 0.9f, {0, 2, 0}, 11.0f, {0, -6, 0}, true},          // explosion
+        {120, 1.3f, {0, -3, 0}, 0.6f, {0, -9.8f, 0}, false},     // falling water
     };
     return kMotions[int(p)];
 }

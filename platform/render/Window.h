@@ -8,7 +8,9 @@
 //   engine.AddSystem(CreateWindowSystem(options, &error));  // events; Render draws the 3D view
 //   engine.AddSystem(std::make_unique<UiSystem>(engine));   // Render draws the UI with CurrentUiPainter()
 //   engine.AddSystem(CreatePresentSystem());                 // Render shows the frame (swap)
-// The window system sets CurrentUiPainter() while it lives. F11 toggles fullscreen.
+// The window system sets CurrentUiPainter() while it lives; tell the UI the window's size
+// (WindowSize(), then SubscribeWindowResize) so that it lays out for it. F11 toggles
+// fullscreen. Pointer positions reach Input through input/PointerMapping.h.
 
 #include <cstdint>
 #include <functional>

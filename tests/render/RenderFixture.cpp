@@ -94,8 +94,9 @@ void RenderFixture::Save(const std::string& name) const {
 ::testing::AssertionResult Near(Rgb a, Rgb e, float tol) {
     if (std::abs(a.r - e.r) <= tol && std::abs(a.g - e.g) <= tol && std::abs(a.b - e.b) <= tol)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "colour (" << a.r << ", " << a.g << ", " << a.b << ") is not within "
-                                         << tol << " of (" << e.r << ", " << e.g << ", " << e.b << ")";
+    return ::testing::AssertionFailure()
+           << "colour (" << a.r << ", " << a.g << ", " << a.b << ") is not within " << tol << " of (" << e.r
+           << ", " << e.g << ", " << e.b << ")";
 }
 
 }  // namespace sky::test

@@ -29,8 +29,9 @@ TEST_F(SceneRender, SkyWhereNothingStandsAndTheObjectWhereItStands) {
     Rgb top = Pixel(kWidth / 2, 2);
     Rgb zenith = ToRgb(sky.zenith), horizon = ToRgb(sky.horizon);
     EXPECT_GT(top.b, top.r);
-    for (auto [value, lo, hi] : {std::tuple{top.r, zenith.r, horizon.r}, std::tuple{top.g, zenith.g, horizon.g},
-                                 std::tuple{top.b, zenith.b, horizon.b}}) {
+    for (auto [value, lo, hi] :
+         {std::tuple{top.r, zenith.r, horizon.r}, std::tuple{top.g, zenith.g, horizon.g},
+          std::tuple{top.b, zenith.b, horizon.b}}) {
         EXPECT_GE(value, std::min(lo, hi) - 0.05f);
         EXPECT_LE(value, std::max(lo, hi) + 0.05f);
     }
@@ -56,7 +57,8 @@ TEST_F(SceneRender, DesktopGlDrawsTheSamePictureAsGles) {
     RecordProperty("desktop_gl", GlVersion());
     Load("render_basic");
     Frame();
-    for (size_t i = 0; i < gles.size(); ++i) EXPECT_TRUE(Near(Pixel(int(probes[i].x), int(probes[i].y)), gles[i], 0.03f));
+    for (size_t i = 0; i < gles.size(); ++i)
+        EXPECT_TRUE(Near(Pixel(int(probes[i].x), int(probes[i].y)), gles[i], 0.03f));
 }
 
 TEST_F(SceneRender, StormSkyIsDarkerThanDay) {

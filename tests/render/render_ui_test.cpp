@@ -12,7 +12,9 @@ namespace {
 class UiPaint : public RenderFixture {
 protected:
     /// The empty screen (no camera: the horizon colour).
-    Rgb Background() const { return {CurrentSky().horizon.r, CurrentSky().horizon.g, CurrentSky().horizon.b}; }
+    Rgb Background() const {
+        return {CurrentSky().horizon.r, CurrentSky().horizon.g, CurrentSky().horizon.b};
+    }
     bool Painted(Vec2 p) const { return !Near(Pixel(int(p.x), int(p.y)), Background(), 0.03f); }
 };
 
@@ -25,7 +27,8 @@ struct SpriteCase {
 
 TEST_F(UiPaint, BuiltInSpritesFillsAndRotation) {
     const Color red{1, 0, 0, 1};
-    auto style = [&](const char* sprite, FillMethod fill = FillMethod::None, float amount = 1, float rotation = 0) {
+    auto style = [&](const char* sprite, FillMethod fill = FillMethod::None, float amount = 1,
+                     float rotation = 0) {
         UiImageStyle s;
         s.color = red;
         s.sprite = sprite;
@@ -42,11 +45,22 @@ TEST_F(UiPaint, BuiltInSpritesFillsAndRotation) {
         {"star", style("star"), {{0.5f, 0.5f}, {0.5f, 0.06f}}, {{0.5f, 0.95f}, {0.1f, 0.1f}}},
         {"triangle up", style("triangle"), {{0.5f, 0.1f}, {0.05f, 0.95f}}, {{0.1f, 0.1f}, {0.9f, 0.1f}}},
         {"arrow up", style("arrow"), {{0.5f, 0.05f}, {0.5f, 0.9f}}, {{0.1f, 0.9f}, {0.9f, 0.9f}}},
-        {"triangle turned left", style("triangle", FillMethod::None, 1, 90),
-         {{0.1f, 0.5f}, {0.95f, 0.05f}}, {{0.1f, 0.1f}, {0.1f, 0.9f}}},
-        {"horizontal half", style("", FillMethod::Horizontal, 0.5f), {{0.1f, 0.5f}, {0.45f, 0.5f}}, {{0.6f, 0.5f}, {0.95f, 0.5f}}},
-        {"vertical quarter", style("", FillMethod::Vertical, 0.25f), {{0.5f, 0.9f}}, {{0.5f, 0.6f}, {0.5f, 0.1f}}},
-        {"radial quarter", style("", FillMethod::Radial, 0.25f), {{0.75f, 0.25f}}, {{0.25f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}}},
+        {"triangle turned left",
+         style("triangle", FillMethod::None, 1, 90),
+         {{0.1f, 0.5f}, {0.95f, 0.05f}},
+         {{0.1f, 0.1f}, {0.1f, 0.9f}}},
+        {"horizontal half",
+         style("", FillMethod::Horizontal, 0.5f),
+         {{0.1f, 0.5f}, {0.45f, 0.5f}},
+         {{0.6f, 0.5f}, {0.95f, 0.5f}}},
+        {"vertical quarter",
+         style("", FillMethod::Vertical, 0.25f),
+         {{0.5f, 0.9f}},
+         {{0.5f, 0.6f}, {0.5f, 0.1f}}},
+        {"radial quarter",
+         style("", FillMethod::Radial, 0.25f),
+         {{0.75f, 0.25f}},
+         {{0.25f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}}},
         {"radial empty", style("circle", FillMethod::Radial, 0), {}, {{0.5f, 0.5f}, {0.75f, 0.25f}}},
     };
     for (const SpriteCase& c : cases) {
@@ -57,7 +71,8 @@ TEST_F(UiPaint, BuiltInSpritesFillsAndRotation) {
         Save(std::string("ui_sprite_") + c.name);
         auto at = [&](Vec2 f) { return rect.min + f * rect.Size(); };
         for (Vec2 f : c.filled) {
-            EXPECT_TRUE(Near(Pixel(int(at(f).x), int(at(f).y)), {1, 0, 0}, 0.1f)) << "at " << f.x << ", " << f.y;
+            EXPECT_TRUE(Near(Pixel(int(at(f).x), int(at(f).y)), {1, 0, 0}, 0.1f))
+                << "at " << f.x << ", " << f.y;
         }
         for (Vec2 f : c.empty) EXPECT_FALSE(Painted(at(f))) << "at " << f.x << ", " << f.y;
         EXPECT_FALSE(Painted({20, 20})) << "nothing outside the rectangle";

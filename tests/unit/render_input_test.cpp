@@ -56,7 +56,8 @@ TEST_F(GamepadsTest, HotPlugIsAnnouncedAndStateIsPerPad) {
 TEST(PointerMapping, WindowPixelsScaleToTheReferenceLayoutPerAxis) {
     EXPECT_EQ(WindowToReference({640, 360}, {1280, 720}), Vec2(960, 540));
     EXPECT_EQ(WindowToReference({0, 0}, {1280, 720}), Vec2(0, 0));
-    EXPECT_EQ(WindowToReference({800, 600}, {800, 600}), Vec2(1920, 1080)) << "4:3 stretches to the full layout";
+    EXPECT_EQ(WindowToReference({800, 600}, {800, 600}), Vec2(1920, 1080))
+        << "4:3 stretches to the full layout";
     EXPECT_EQ(WindowDeltaToReference({10, 10}, {960, 540}), Vec2(20, 20));
     EXPECT_EQ(WindowToReference({5, 5}, {0, 0}), Vec2(0)) << "a minimised window maps nothing";
 }
@@ -99,10 +100,14 @@ SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
 }
 
 TEST(SdlInput, KeysByScancodeWithBackAsEscape) {
-    const std::pair<SDL_Scancode, Key> cases[] = {
-        {SDL_SCANCODE_W, Key::W},           {SDL_SCANCODE_0, Key::Num0},     {SDL_SCANCODE_9, Key::Num9},
-        {SDL_SCANCODE_F11, Key::F11},       {SDL_SCANCODE_AC_BACK, Key::Escape}, {SDL_SCANCODE_KP_ENTER, Key::Enter},
-        {SDL_SCANCODE_RSHIFT, Key::RightShift}, {SDL_SCANCODE_CAPSLOCK, Key::Unknown}};
+    const std::pair<SDL_Scancode, Key> cases[] = {{SDL_SCANCODE_W, Key::W},
+                                                  {SDL_SCANCODE_0, Key::Num0},
+                                                  {SDL_SCANCODE_9, Key::Num9},
+                                                  {SDL_SCANCODE_F11, Key::F11},
+                                                  {SDL_SCANCODE_AC_BACK, Key::Escape},
+                                                  {SDL_SCANCODE_KP_ENTER, Key::Enter},
+                                                  {SDL_SCANCODE_RSHIFT, Key::RightShift},
+                                                  {SDL_SCANCODE_CAPSLOCK, Key::Unknown}};
     for (auto [code, key] : cases) EXPECT_EQ(KeyFromScancode(code), key) << SDL_GetScancodeName(code);
 
     SdlInput sdl;

@@ -121,7 +121,8 @@ TEST_F(RenderComponents, CameraSeesForwardWithRightAndUpOnScreen) {
     EXPECT_GT(ndc({1, 4, 13}).y, 0.05f) << "+y is up";
     EXPECT_FALSE(Frustum::FromMatrix(vp).SphereVisible({1, 2, -7}, 1)) << "behind the camera";
     EXPECT_TRUE(Frustum::FromMatrix(vp).SphereVisible({1, 2, 13}, 1));
-    EXPECT_TRUE(Frustum::FromMatrix(vp).SphereVisible({30, 2, 13}, 25)) << "a large object reaching into view";
+    EXPECT_TRUE(Frustum::FromMatrix(vp).SphereVisible({30, 2, 13}, 25))
+        << "a large object reaching into view";
 
     // Turned to yaw 90 (right), the camera looks along +x.
     o->GetTransform().SetEulerAngles({0, 90, 0});
@@ -210,7 +211,8 @@ TEST_F(RenderComponents, ParticlesBurstOrFlowAndFollowGameTime) {
     EXPECT_FALSE(boom->Emitting());
 
     for (int i = 0; i < 50; ++i) engine->RunFrame(0.02);  // one second
-    EXPECT_NEAR(double(fire->Particles().size()), 100 * 0.9 * 0.8, 25) << "a steady flow that dies as it ages";
+    EXPECT_NEAR(double(fire->Particles().size()), 100 * 0.9 * 0.8, 25)
+        << "a steady flow that dies as it ages";
     for (const Particle& p : fire->Particles()) EXPECT_GT(p.position.y, -0.5f) << "flames rise";
     EXPECT_EQ(rain->Particles().size(), 300u) << "capped";
     for (const Particle& p : rain->Particles()) {
