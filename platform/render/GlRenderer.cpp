@@ -301,10 +301,9 @@ void GlRenderer::DrawItems(const std::vector<const Item*>& items) {
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     size_t bytes = instances_.size() * sizeof(Instance);
-    if (bytes > instanceCapacity_) {
-        instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-    }
+    // A fresh store every time, so the driver need not wait for the draws of the last upload.
+    if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity_), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances_.data());
     for (size_t start = 0; start < items.size();) {
         size_t end = start + 1;

@@ -136,10 +136,8 @@ bool GlUiPainter::Init(std::string* error) {
         if (error) *error = "the UI shader does not build (see the log)";
         return false;
     }
-    if (!font_.Load(SKY_FONT_DIR "/DejaVuSans.ttf")) {
-        if (error) *error = "the UI font cannot be loaded";
-        return false;
-    }
+    // Without the font the game still runs; text is then not drawn (the log says why).
+    font_.Load(SKY_FONT_DIR "/DejaVuSans.ttf");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -223,7 +221,7 @@ void GlUiPainter::DrawImage(const UiRect& rect, const UiImageStyle& style) {
 
 void GlUiPainter::DrawText(const UiRect& rect, std::string_view text, float pixelSize, Color color,
                            TextAlign align) {
-    if (text.empty() || pixelSize <= 0) return;
+    if (text.empty() || pixelSize <= 0 || !font_.Loaded()) return;
     std::vector<GlyphQuad> quads;
     std::vector<std::pair<size_t, float>> lines;
     font_.Layout(text, pixelSize, &quads, &lines);
@@ -254,6 +252,7 @@ void GlUiPainter::DrawTexture(const UiRect& rect, uint32_t textureId, Color tint
 
 Vec2 GlUiPainter::MeasureText(std::string_view text, float pixelSize) {
     if (text.empty() || pixelSize <= 0) return Vec2(0);
+    if (!font_.Loaded()) return Vec2(0.55f * pixelSize * float(DecodeUtf8(text).size()), 1.15f * pixelSize);
     return font_.Measure(text, pixelSize);
 }
 
