@@ -366,7 +366,12 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
         bool seeThrough = it.renderer->transparency > 0 || it.renderer->color.a < 1;
         (seeThrough ? transparent : opaque).push_back(&it);
     }
-    std::sort(opaque.begin(), opaque.end(), [](const Item* a, const Item* b) { return a->mesh < b->mesh; });
+    // By mesh for instancing, then near to far so that hidden fragments fail the depth test early.
+    auto depth = [&](const Item* it) { return glm::dot(it->centre - v.position, v.forward) - it->radius; };
+    std::sort(opaque.begin(), opaque.end(), [&](const Item* a, const Item* b) {
+        if (a->mesh != b->mesh) return a->mesh < b->mesh;
+        return depth(a) < depth(b);
+    });
     std::sort(transparent.begin(), transparent.end(), [&](const Item* a, const Item* b) {
         return glm::dot(a->centre - v.position, v.forward) > glm::dot(b->centre - v.position, v.forward);
     });
