@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "input/Gamepads.h"
 #include "render/Window.h"
 
 namespace sky::test {
@@ -79,6 +80,43 @@ TEST_F(WindowEvents, MouseClicksArriveAsPointerZeroInTheReferenceLayout) {
     ASSERT_TRUE(press);
     EXPECT_EQ(press->pointerId, 0);
     EXPECT_EQ(press->position, Vec2(960, 270));
+}
+
+}  // namespace
+}  // namespace sky::test
+
+namespace sky::test {
+namespace {
+
+TEST_F(WindowEvents, GameControllersHotPlugThroughTheEventPump) {
+    std::vector<std::pair<int, bool>> plugs;
+    int token = Gamepads::Get().Subscribe([&](int id, bool connected) { plugs.emplace_back(id, connected); });
+    // SDL's virtual joystick stands in for a real pad. The offscreen window never has the
+    // focus, and SDL drops pad input of an unfocused app unless told otherwise.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                           SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    Frame();
+    ASSERT_EQ(Gamepads::Get().Pads().size(), 1u);
+    int id = Gamepads::Get().First()->id;
+    SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickID(id));
+    ASSERT_TRUE(stick);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+    Frame();
+    Frame();
+    const GamepadState* pad = Gamepads::Get().Find(id);
+    ASSERT_TRUE(pad);
+    EXPECT_FLOAT_EQ(pad->Axis(GamepadAxis::LeftX), 1);
+    EXPECT_TRUE(pad->Held(GamepadButton::A));
+
+    SDL_JoystickDetachVirtual(device);
+    Frame();
+    EXPECT_TRUE(Gamepads::Get().Pads().empty());
+    Gamepads::Get().Unsubscribe(token);
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+    EXPECT_EQ(plugs, (std::vector<std::pair<int, bool>>{{id, true}, {id, false}}));
 }
 
 }  // namespace
