@@ -264,9 +264,21 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
 #else
     // Widget presses stay unavailable: the player warns per event.
 #endif
+#if defined(SKY_APP_HAS_UI) && defined(SKYLIFT_HAS_WINDOW)
+    if (!o.headless) {
+        // The UI lays out for the window's size, now and after every resize.
+        sky::Vec2 size = sky::WindowSize();
+        ui->SetWindowSize(int(size.x), int(size.y));
+        sky::SubscribeWindowResize([ui](sky::Vec2 s) { ui->SetWindowSize(int(s.x), int(s.y)); });
+    }
+#endif
 #ifdef SKY_APP_HAS_AUDIO
     // Headless runs mix into a loopback device whose output is dropped: same game, no sound.
     sky::AddAudio(engine, o.headless);
+#endif
+#ifdef SKYLIFT_HAS_WINDOW
+    // Last: the frame is shown after the 3D view and the UI are drawn.
+    if (!o.headless) engine.AddSystem(sky::CreatePresentSystem());
 #endif
     return "";
 }
