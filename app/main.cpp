@@ -265,7 +265,8 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
     // Widget presses stay unavailable: the player warns per event.
 #endif
 #ifdef SKY_APP_HAS_AUDIO
-    if (!o.headless) sky::AddAudio(engine, false);
+    // Headless runs mix into a loopback device whose output is dropped: same game, no sound.
+    sky::AddAudio(engine, o.headless);
 #endif
     return "";
 }
