@@ -1,11 +1,22 @@
 #pragma once
 // The desktop window: an SDL2 window with an OpenGL ES 3.0 context (desktop GL 3.3 core as a
-// fallback), the event pump that feeds Input, the renderer and the UI painter. Headless runs
-// never create it.
+// fallback), the event pump that feeds Input and Gamepads, the renderer and the UI painter.
+// Headless runs never create it (this header's functions exist when SKYLIFT_HAS_WINDOW is
+// defined).
+//
+// Wiring, in this order, so that the UI draws over the 3D view before the frame is shown:
+//   engine.AddSystem(CreateWindowSystem(options, &error));  // events; Render draws the 3D view
+//   engine.AddSystem(std::make_unique<UiSystem>(engine));   // Render draws the UI with CurrentUiPainter()
+//   engine.AddSystem(CreatePresentSystem());                 // Render shows the frame (swap)
+// The window system sets CurrentUiPainter() while it lives. F11 toggles fullscreen.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/Math.h"
 #include "loop/Engine.h"
 
 namespace sky {
@@ -18,13 +29,39 @@ struct WindowOptions {
     std::string title = "Skylift";
 };
 
-/// The window as a loop system: PollEvents reads SDL events into Input, Render draws the scene
-/// and the UI and swaps. Null with an error text when no window or context can be made.
+/// The window as a loop system: PollEvents reads SDL events into Input, Render draws the 3D
+/// scene into the frame. Null with an error text when no window or context can be made.
+/// There is one window at a time.
 std::unique_ptr<EngineSystem> CreateWindowSystem(const WindowOptions& options, std::string* error);
+/// The system that shows the finished frame; add it after every system that draws.
+std::unique_ptr<EngineSystem> CreatePresentSystem();
 
 /// True once the user closed the window (or pressed the quit shortcut).
 bool WindowQuitRequested();
+/// The last rendered frame as RGBA, top row first; false without a window or frame.
+bool ReadFramePixels(std::vector<uint8_t>* rgba, int* width, int* height);
 /// Writes the last rendered frame as a PNG; false with an error in the log when it cannot.
 bool SaveScreenshot(const std::string& path);
+
+/// The window's size in the units of its events (the UI's window size); 0 without a window.
+Vec2 WindowSize();
+/// The frame's size in pixels (larger than WindowSize on high-density screens).
+Vec2 FramePixelSize();
+bool IsFullscreen();
+void SetFullscreen(bool fullscreen);
+
+/// Focus notices: f(false) when the window loses focus or the app goes to the background,
+/// f(true) when it comes back. Held keys and pointers are released on loss. Returns a token.
+int SubscribeWindowFocus(std::function<void(bool focused)> f);
+void UnsubscribeWindowFocus(int token);
+bool WindowHasFocus();
+/// Called with the new WindowSize() after the window changed size.
+int SubscribeWindowResize(std::function<void(Vec2 size)> f);
+void UnsubscribeWindowResize(int token);
+
+/// Draw calls of the last frame's 3D view (benchmarks, tests).
+int LastFrameDrawCalls();
+/// The OpenGL version text of the context ("OpenGL ES 3.2 Mesa ..."), "" without a window.
+std::string GlVersion();
 
 }  // namespace sky

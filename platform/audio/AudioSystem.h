@@ -1,0 +1,98 @@
+#pragma once
+// The sound service in the loop: the device, master volume and mute, the clip cache and the
+// OpenAL sources ("voices") lent to playing AudioSource components.
+//
+// Once per frame, after the frame (the loop's Render step), it moves the listener and the
+// spatial sources to their objects, takes back the voices of sources that finished, and on a
+// loopback device mixes and drops the frame's length of output so playback advances.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "audio/AudioClip.h"
+#include "audio/AudioDevice.h"
+#include "core/Math.h"
+#include "loop/Engine.h"
+
+namespace sky {
+
+class AudioSource;
+
+/// World axes (x right, y up, z forward) to OpenAL's right-handed axes (z backward).
+inline Vec3 ToOpenAlSpace(Vec3 world) { return {world.x, world.y, -world.z}; }
+
+class AudioSystem : public EngineSystem {
+public:
+    struct Config {
+        bool forceLoopback = false;  ///< headless runs and tests
+        std::string deviceName;      ///< empty: the default output
+        int maxVoices = 32;          ///< sources that may sound at once
+    };
+
+    explicit AudioSystem(Config config);
+    ~AudioSystem() override;
+
+    /// The running audio system, or null.
+    static AudioSystem* Instance();
+
+    /// False when not even a loopback device could be opened: everything is then silent.
+    bool HasDevice() const { return device_.IsOpen(); }
+    AudioDevice& Device() { return device_; }
+
+    /// Master mute (the "sounds muted" setting); playback goes on, unheard.
+    void SetMuted(bool muted);
+    bool Muted() const { return muted_; }
+    /// Master volume 0..1.
+    void SetMasterVolume(float volume);
+    float MasterVolume() const { return masterVolume_; }
+
+    /// A clip by name, loaded and uploaded once: "synth:KIND" or <assetDir>/audio/NAME.wav.
+    /// Null when it cannot be had (logged once per name).
+    const AudioClip* Clip(const std::string& name);
+    /// Adds a clip made by the game under its own name; an existing clip of that name is kept
+    /// (and a warning logged). Returns the cached clip, or null when it cannot be uploaded.
+    const AudioClip* AddClip(std::unique_ptr<AudioClip> clip);
+
+    int MaxVoices() const { return config_.maxVoices; }
+    int VoiceCount() const { return int(voices_.size()); }
+
+    void Render() override;
+    /// The per-frame work with an explicit frame length (Render passes the unscaled frame time).
+    void Update(double seconds);
+
+    /// Lends an OpenAL source to `owner`, taking one from another source when all are in use
+    /// (finished ones first, then paused ones, then the oldest one-shot, then the oldest loop). 0 when none
+    /// can be had.
+    unsigned int AcquireVoice(AudioSource& owner);
+    /// Stops and frees the owner's source.
+    void ReleaseVoice(AudioSource& owner);
+
+private:
+    struct Voice {
+        unsigned int source = 0;
+        AudioSource* owner = nullptr;
+        uint64_t serial = 0;
+    };
+
+    const AudioClip* Upload(const std::string& name, std::unique_ptr<AudioClip> clip);
+    std::unique_ptr<AudioClip> Make(const std::string& name);
+    void ApplyListenerGain();
+    void UpdateListener();
+    void FreeVoice(size_t index);
+
+    Config config_;
+    AudioDevice device_;
+    bool muted_ = false;
+    float masterVolume_ = 1;
+    std::unordered_map<std::string, std::unique_ptr<AudioClip>> clips_;  ///< null: failed, logged
+    std::vector<Voice> voices_;
+    uint64_t nextSerial_ = 1;
+};
+
+/// Creates the audio system and adds it to the engine's loop.
+AudioSystem* AddAudio(Engine& engine, bool forceLoopback);
+
+}  // namespace sky

@@ -1,0 +1,71 @@
+#include "input/Gamepads.h"
+
+#include <algorithm>
+
+#include "core/Log.h"
+
+namespace sky {
+
+Gamepads& Gamepads::Get() {
+    static Gamepads pads;
+    return pads;
+}
+
+const GamepadState* Gamepads::Find(int id) const {
+    for (const auto& p : pads_)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+GamepadState* Gamepads::FindMutable(int id) { return const_cast<GamepadState*>(Find(id)); }
+
+void Gamepads::Connect(int id, std::string name) {
+    if (Find(id)) return;
+    GamepadState pad;
+    pad.id = id;
+    pad.name = std::move(name);
+    pads_.push_back(std::move(pad));
+    LogInfo("game controller connected: " + pads_.back().name);
+    // Listeners may subscribe or unsubscribe while being called, so walk a copy.
+    auto listeners = listeners_;
+    for (auto& [token, f] : listeners) f(id, true);
+}
+
+void Gamepads::Disconnect(int id) {
+    auto it = std::find_if(pads_.begin(), pads_.end(), [&](const GamepadState& p) { return p.id == id; });
+    if (it == pads_.end()) return;
+    LogInfo("game controller disconnected: " + it->name);
+    pads_.erase(it);
+    auto listeners = listeners_;
+    for (auto& [token, f] : listeners) f(id, false);
+}
+
+void Gamepads::SetAxis(int id, GamepadAxis axis, float value) {
+    if (GamepadState* p = FindMutable(id)) {
+        bool trigger = axis == GamepadAxis::LeftTrigger || axis == GamepadAxis::RightTrigger;
+        p->axes[size_t(axis)] = std::clamp(value, trigger ? 0.0f : -1.0f, 1.0f);
+    }
+}
+
+void Gamepads::SetButton(int id, GamepadButton button, bool down) {
+    if (GamepadState* p = FindMutable(id)) p->buttons[size_t(button)] = down;
+}
+
+void Gamepads::BeginFrame() {
+    for (auto& p : pads_) p.previousButtons = p.buttons;
+}
+
+void Gamepads::Clear() {
+    while (!pads_.empty()) Disconnect(pads_.back().id);
+}
+
+int Gamepads::Subscribe(std::function<void(int, bool)> f) {
+    listeners_.emplace_back(nextToken_, std::move(f));
+    return nextToken_++;
+}
+
+void Gamepads::Unsubscribe(int token) {
+    std::erase_if(listeners_, [&](const auto& l) { return l.first == token; });
+}
+
+}  // namespace sky

@@ -1,0 +1,218 @@
+#include "physics/PhysicsWorld.h"
+
+#include <algorithm>
+
+#include "core/Log.h"
+#include "physics/PhysicsImpl.h"
+
+namespace sky {
+namespace {
+
+PhysicsWorld* gWorld = nullptr;
+
+uint64_t SideOfObject(const btCollisionObject* o) {
+    return uint64_t(uint32_t(o->getUserIndex())) | (uint64_t(uint32_t(o->getUserIndex2())) << 32);
+}
+
+// Groups and masks first; then the colliders of one side never touch each other.
+struct SideFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask)) return false;
+        if (!(p1->m_collisionFilterGroup & p0->m_collisionFilterMask)) return false;
+        auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        uint64_t s0 = SideOfObject(o0), s1 = SideOfObject(o1);
+        return s0 == 0 || s0 != s1;
+    }
+};
+
+}  // namespace
+
+uint64_t PoseKey(const Object& o, const Object* stopAt) {
+    uint64_t h = 1469598103934665603ull;
+    for (const Object* p = &o; p && p != stopAt; p = p->Parent()) {
+        h = (h ^ p->GetTransform().Version()) * 1099511628211ull;
+        h = (h ^ uint64_t(reinterpret_cast<uintptr_t>(p))) * 1099511628211ull;
+    }
+    return h;
+}
+
+uint64_t ColliderSlot::SideId() const { return owner ? owner->id : id; }
+
+Object* ColliderSlot::SideObject() const {
+    return owner ? &owner->body->GetObject() : &collider->GetObject();
+}
+
+PhysicsImpl::PhysicsImpl() {
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                      config.get());
+    filter = std::make_unique<SideFilter>();
+    world->getPairCache()->setOverlapFilterCallback(filter.get());
+    // Static objects keep their bounds until we move them.
+    world->setForceUpdateAllAabbs(false);
+    world->setGravity(ToBt(gravity));
+}
+
+PhysicsImpl::~PhysicsImpl() {
+    // Colliders and bodies normally leave with their components; take whatever is left out
+    // of Bullet before the world goes.
+    for (auto& [id, s] : colliders) {
+        if (s->object && s->object->getBroadphaseHandle()) world->removeCollisionObject(s->object.get());
+        s->collider->slot_ = nullptr;
+    }
+    for (auto& [id, b] : bodies) {
+        if (b->rb && b->inWorld) world->removeRigidBody(b->rb.get());
+        b->body->slot_ = nullptr;
+    }
+    for (auto& [cell, batch] : batches)
+        if (batch->object->getBroadphaseHandle()) world->removeCollisionObject(batch->object.get());
+    world.reset();
+}
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<PhysicsImpl>()) {
+    if (!gWorld) gWorld = this;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    if (gWorld == this) gWorld = nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::Current() { return gWorld; }
+
+PhysicsWorld* AddPhysics(Engine& engine) {
+    if (auto* existing = engine.FindSystem<PhysicsWorld>()) return existing;
+    return static_cast<PhysicsWorld*>(engine.AddSystem(std::make_unique<PhysicsWorld>()));
+}
+
+void PhysicsWorld::SetGravity(Vec3 g) { impl_->gravity = g; }
+Vec3 PhysicsWorld::Gravity() const { return impl_->gravity; }
+uint64_t PhysicsWorld::StepCount() const { return impl_->step; }
+int PhysicsWorld::CollisionObjectCount() const { return impl_->world->getNumCollisionObjects(); }
+
+void PhysicsWorld::PhysicsStep(float stepLength) {
+    PhysicsImpl& w = *impl_;
+    ++w.step;
+    w.SyncColliders();
+    w.SyncBodies(stepLength);
+    w.FlushBatches();
+    w.world->stepSimulation(stepLength, 0, stepLength);
+    w.WriteBack();
+    std::vector<Delivery> list = std::move(w.pendingExits);
+    w.pendingExits.clear();
+    w.CollectTouches(list);
+    w.Deliver(list);
+}
+
+void PhysicsWorld::AddCollider(Collider& c) {
+    if (c.slot_) return;
+    PhysicsImpl& w = *impl_;
+    if (c.id_ == 0) c.id_ = w.nextId++;
+    auto slot = std::make_unique<ColliderSlot>();
+    slot->collider = &c;
+    slot->handle = &c;
+    slot->id = c.id_;
+    c.slot_ = slot.get();
+    w.colliders[c.id_] = std::move(slot);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+    auto* slot = static_cast<ColliderSlot*>(c.slot_);
+    if (!slot) return;
+    PhysicsImpl& w = *impl_;
+    w.EndTouchesOfCollider(slot->id);
+    w.Detach(*slot);
+    c.slot_ = nullptr;
+    w.colliders.erase(slot->id);
+}
+
+void PhysicsWorld::AddBody(Rigidbody& b) {
+    if (b.slot_) return;
+    PhysicsImpl& w = *impl_;
+    if (b.id_ == 0) b.id_ = w.nextId++;
+    auto slot = std::make_unique<BodySlot>();
+    slot->body = &b;
+    slot->handle = &b;
+    slot->id = b.id_;
+    b.slot_ = slot.get();
+    w.bodies[b.id_] = std::move(slot);
+    ++w.epoch;
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& b) {
+    auto* slot = static_cast<BodySlot*>(b.slot_);
+    if (!slot) return;
+    PhysicsImpl& w = *impl_;
+    w.EndTouchesOfSide(slot->id);
+    // Its colliders go back to looking for an owner at the next step.
+    std::vector<ColliderSlot*> members = slot->solids;
+    members.insert(members.end(), slot->triggers.begin(), slot->triggers.end());
+    for (ColliderSlot* s : members) {
+        s->owner = nullptr;
+        s->attached = false;
+        if (s->object && s->object->getBroadphaseHandle()) w.world->removeCollisionObject(s->object.get());
+        s->object.reset();
+    }
+    w.RemoveBodyFromWorld(*slot);
+    slot->rb.reset();
+    for (ColliderSlot* s : members) {
+        s->shape.reset();
+        s->meshData.reset();
+    }
+    b.slot_ = nullptr;
+    w.bodies.erase(slot->id);
+    ++w.epoch;
+}
+
+Rigidbody* PhysicsWorld::BodyOf(const Collider& c) const {
+    auto* slot = static_cast<ColliderSlot*>(c.slot_);
+    return slot && slot->owner ? slot->owner->body : nullptr;
+}
+
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
+                           bool hitTriggers) const {
+    if (glm::dot(direction, direction) < 1e-12f || maxDistance <= 0) return false;
+    direction = glm::normalize(direction);
+    btVector3 from = ToBt(origin), to = ToBt(origin + direction * maxDistance);
+
+    // Closest hit that is not a trigger (unless asked), remembering the compound child.
+    struct Callback : btCollisionWorld::RayResultCallback {
+        bool triggers = false;
+        btVector3 normal;
+        const btCollisionObject* object = nullptr;
+        int child = -1;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (!RayResultCallback::needsCollision(proxy)) return false;
+            return triggers || !(proxy->m_collisionFilterGroup & (kGroupBodyTrigger | kGroupStaticTrigger));
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+            m_closestHitFraction = r.m_hitFraction;
+            m_collisionObject = r.m_collisionObject;
+            object = r.m_collisionObject;
+            child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            normal = normalInWorldSpace
+                         ? r.m_hitNormalLocal
+                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            return r.m_hitFraction;
+        }
+    } cb;
+    cb.triggers = hitTriggers;
+    impl_->world->rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    if (hit) {
+        auto* owner = static_cast<CollisionOwner*>(cb.object->getUserPointer());
+        ColliderSlot* slot = owner ? owner->ColliderAt(cb.child) : nullptr;
+        hit->distance = cb.m_closestHitFraction * maxDistance;
+        hit->point = origin + direction * hit->distance;
+        hit->normal = glm::normalize(FromBt(cb.normal));
+        hit->collider = slot ? slot->collider : nullptr;
+        hit->body = slot && slot->owner ? slot->owner->body : nullptr;
+    }
+    return true;
+}
+
+}  // namespace sky

@@ -1,0 +1,64 @@
+#pragma once
+// The physics world (over Bullet), plugged into the engine's loop. Each physics step:
+// bodies and colliders are brought in line with the scene (new, changed, moved, removed),
+// gathered forces are applied, the world advances one step, dynamic bodies write their pose
+// back, and trigger and contact notices (enter, stay, exit) are delivered in a fixed order.
+
+#include <memory>
+#include <string>
+
+#include "core/Math.h"
+#include "loop/Engine.h"
+
+namespace sky {
+
+class Collider;
+class Rigidbody;
+struct PhysicsImpl;
+
+struct RaycastHit {
+    Vec3 point{0};
+    Vec3 normal{0};
+    float distance = 0;
+    Collider* collider = nullptr;
+    Rigidbody* body = nullptr;
+};
+
+class PhysicsWorld : public EngineSystem {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    /// The world of the running engine (null when none was added).
+    static PhysicsWorld* Current();
+
+    void PhysicsStep(float stepLength) override;
+
+    void SetGravity(Vec3 g);
+    Vec3 Gravity() const;
+
+    /// Closest solid collider along a ray (triggers are skipped unless asked for).
+    bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit = nullptr,
+                 bool hitTriggers = false) const;
+
+    /// Number of steps run so far.
+    uint64_t StepCount() const;
+    /// Collision objects that Bullet holds (static colliders are batched, so far fewer than
+    /// colliders in a city).
+    int CollisionObjectCount() const;
+
+    // Called by the components.
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void AddBody(Rigidbody& b);
+    void RemoveBody(Rigidbody& b);
+    Rigidbody* BodyOf(const Collider& c) const;
+
+private:
+    std::unique_ptr<PhysicsImpl> impl_;
+};
+
+/// Adds a physics world to the engine (once; later calls return the same world).
+PhysicsWorld* AddPhysics(Engine& engine);
+
+}  // namespace sky

@@ -1,0 +1,24 @@
+#pragma once
+// The live set of one kind of render component: a component joins while it is enabled and its
+// object is active, so the renderer never walks the scene tree.
+
+#include <algorithm>
+#include <vector>
+
+namespace sky {
+
+template <class T>
+class ActiveList {
+public:
+    static std::vector<T*>& Items() {
+        static std::vector<T*> items;
+        return items;
+    }
+    static void Add(T* item) {
+        auto& v = Items();
+        if (std::find(v.begin(), v.end(), item) == v.end()) v.push_back(item);
+    }
+    static void Remove(T* item) { std::erase(Items(), item); }
+};
+
+}  // namespace sky

@@ -1,0 +1,112 @@
+#pragma once
+// The 3D renderer over OpenGL ES 3.0: sky, instanced meshes with sun light, shadow map and
+// fog, particles and world text, for every enabled camera (texture targets first, then the
+// screen camera).
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Math.h"
+#include "render/Font.h"
+#include "render/Gl.h"
+#include "render/MeshBuilder.h"
+#include "scene/Handle.h"
+
+namespace sky {
+
+class Camera;
+class MeshRenderer;
+class Light;
+
+/// Counts of the last frame, for tests and benchmarks.
+struct RenderStats {
+    int drawCalls = 0;
+    int objectsDrawn = 0;
+    int objectsCulled = 0;
+};
+
+class GlRenderer {
+public:
+    GlRenderer();
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    /// Builds shaders and buffers in the current context; false with an error.
+    bool Init(std::string* error);
+    /// Draws every camera; the screen camera into `screenFbo` of that size.
+    void RenderFrame(GLuint screenFbo, int width, int height);
+    /// The GL texture of a render texture id (0 until its camera has drawn).
+    GLuint RenderTexture(uint32_t id) const;
+    const RenderStats& Stats() const { return stats_; }
+    Font& TextFont() { return font_; }
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0;
+        GLsizei count = 0;
+        Vec3 centre{0};
+        float radius = 0;
+    };
+    struct Terrain {
+        Handle<MeshRenderer> owner;
+        uint64_t version = 0;
+        size_t samples = 0;
+        int resolution = 0;
+        GpuMesh mesh;
+    };
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    };
+    struct Item {
+        const GpuMesh* mesh;
+        Mat4 model;
+        Vec3 centre;
+        float radius;
+        const MeshRenderer* renderer;
+    };
+    struct Instance {
+        float model[16];
+        float color[4];
+        float emissive[4];
+    };
+    struct View {
+        Mat4 view, projection, viewProjection;
+        Vec3 position, forward;
+        int width, height;
+    };
+
+    GpuMesh Upload(const MeshData& data);
+    void Release(GpuMesh& mesh);
+    const GpuMesh* MeshFor(const MeshRenderer& r);
+    void Gather();
+    void RenderView(const View& view, GLuint fbo);
+    void RenderShadowMap(const View& view, const Light& sun, Mat4* lightViewProjection);
+    void DrawSky(const View& view);
+    /// Draws instanced, one call per run of the same mesh.
+    void DrawItems(const std::vector<const Item*>& items);
+    void DrawParticles(const View& view);
+    void DrawWorldText(const View& view);
+    Target& TargetFor(uint32_t id, int width, int height);
+
+    GLuint meshProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0, textProgram_ = 0;
+    GLuint emptyVao_ = 0, instanceVbo_ = 0, quadVao_ = 0, quadVbo_ = 0;
+    size_t instanceCapacity_ = 0;
+    GLuint shadowFbo_ = 0, shadowTexture_ = 0;
+    int shadowSize_ = 2048;
+    float shadowTexelWorld_ = 0;
+
+    std::vector<std::pair<MeshShape, std::unique_ptr<GpuMesh>>> meshes_;
+    std::unordered_map<const MeshRenderer*, Terrain> terrains_;
+    std::unordered_map<uint32_t, Target> targets_;
+    std::vector<Item> items_;
+    std::vector<Instance> instances_;
+    std::vector<float> scratch_;
+    Font font_;
+    RenderStats stats_;
+};
+
+}  // namespace sky

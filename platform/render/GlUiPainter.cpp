@@ -1,0 +1,313 @@
+#include "render/GlUiPainter.h"
+
+#include <png.h>
+
+#include <cmath>
+
+#include "core/Assert.h"
+
+#include "core/Log.h"
+#include "loop/Engine.h"
+#include "render/GlRenderer.h"
+
+namespace sky {
+
+using namespace gl;
+
+namespace {
+
+enum SpriteKind { kPlain, kCircle, kRing, kRounded, kStar, kArrow, kTriangle, kGradient, kText, kImage };
+
+int KindOf(const std::string& sprite) {
+    static const std::pair<const char*, int> kNames[] = {{"", kPlain},         {"circle", kCircle},
+                                                         {"ring", kRing},      {"rounded", kRounded},
+                                                         {"star", kStar},      {"arrow", kArrow},
+                                                         {"triangle", kTriangle}, {"gradient", kGradient}};
+    for (auto& [name, kind] : kNames)
+        if (sprite == name) return kind;
+    return kImage;
+}
+
+constexpr const char* kVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aParams;
+layout(location = 4) in vec2 aSize;
+uniform vec2 uWindow;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vParams;
+out vec2 vSize;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vParams = aParams;
+    vSize = aSize;
+    gl_Position = vec4(aPosition.x / uWindow.x * 2.0 - 1.0, 1.0 - aPosition.y / uWindow.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// Shapes are drawn from the quad's own 0..1 coordinates (y down), so a rotated quad rotates
+// its shape and its fill with it.
+constexpr const char* kFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vParams;
+in vec2 vSize;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+float Star(vec2 p, float r, float rf) {
+    const vec2 k1 = vec2(0.809016994375, -0.587785252292);
+    const vec2 k2 = vec2(-k1.x, k1.y);
+    p.x = abs(p.x);
+    p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+    p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+    p.x = abs(p.x);
+    p.y -= r;
+    vec2 ba = rf * vec2(-k1.y, k1.x) - vec2(0.0, 1.0);
+    float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
+    return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
+}
+void main() {
+    int kind = int(vParams.x + 0.5);
+    int fill = int(vParams.y + 0.5);
+    float amount = vParams.z;
+    vec2 p = vUv * 2.0 - 1.0;
+    vec2 up = vec2(p.x, -p.y);
+    float pixel = 2.0 / max(min(vSize.x, vSize.y), 1.0);
+    vec4 color = vColor;
+    float alpha = 1.0;
+    if (kind == 1) {
+        alpha = 1.0 - smoothstep(1.0 - pixel, 1.0, length(p));
+    } else if (kind == 2) {
+        float d = length(p);
+        alpha = (1.0 - smoothstep(1.0 - pixel, 1.0, d)) * smoothstep(0.72 - pixel, 0.72, d);
+    } else if (kind == 3) {
+        float r = min(vSize.x, vSize.y) * 0.2;
+        vec2 q = abs(vUv * vSize - vSize * 0.5) - (vSize * 0.5 - r);
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        alpha = clamp(0.5 - d, 0.0, 1.0);
+    } else if (kind == 4) {
+        alpha = clamp(0.5 - Star(up, 1.0, 0.45) / pixel, 0.0, 1.0);
+    } else if (kind == 5) {
+        float head = abs(up.x) - (1.0 - up.y);
+        float shaft = max(abs(up.x) - 0.38, up.y);
+        float d = up.y >= 0.0 ? head : min(head, shaft);
+        alpha = clamp(0.5 - d / pixel, 0.0, 1.0);
+    } else if (kind == 6) {
+        float d = max(abs(up.x) - (1.0 - up.y) * 0.5, -1.0 - up.y);
+        alpha = clamp(0.5 - d / pixel, 0.0, 1.0);
+    } else if (kind == 7) {
+        color.rgb *= mix(1.0, 0.6, vUv.y);
+    } else if (kind == 8) {
+        alpha = texture(uTexture, vUv).r;
+    } else if (kind == 9) {
+        color *= texture(uTexture, vUv);
+    }
+    if (fill == 1 && vUv.x > amount) discard;
+    if (fill == 2 && 1.0 - vUv.y > amount) discard;
+    if (fill == 3) {
+        float turn = atan(p.x, -p.y) / 6.28318530718;
+        if (turn < 0.0) turn += 1.0;
+        if (turn > amount) discard;
+    }
+    color.a *= alpha;
+    if (color.a <= 0.0) discard;
+    fragColor = color;
+}
+)";
+
+}  // namespace
+
+GlUiPainter::GlUiPainter(GlRenderer& renderer) : renderer_(renderer) {}
+
+GlUiPainter::~GlUiPainter() {
+    if (CurrentUiPainter() == this) SetCurrentUiPainter(nullptr);
+    for (auto& [name, tex] : sprites_)
+        if (tex) glDeleteTextures(1, &tex);
+    if (program_) glDeleteProgram(program_);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteTextures(1, &whiteTexture_);
+}
+
+bool GlUiPainter::Init(std::string* error) {
+    program_ = BuildProgram("ui", kVertex, kFragment);
+    if (!program_) {
+        if (error) *error = "the UI shader does not build (see the log)";
+        return false;
+    }
+    if (!font_.Load(SKY_FONT_DIR "/DejaVuSans.ttf")) {
+        if (error) *error = "the UI font cannot be loaded";
+        return false;
+    }
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const GLsizei stride = sizeof(Vertex);
+    const int sizes[] = {2, 2, 4, 4, 2};
+    size_t offset = 0;
+    for (GLuint i = 0; i < 5; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        offset += size_t(sizes[i]) * sizeof(float);
+    }
+    glBindVertexArray(0);
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return true;
+}
+
+void GlUiPainter::SetTarget(GLuint fbo, int width, int height) {
+    fbo_ = fbo;
+    width_ = width;
+    height_ = height;
+}
+
+void GlUiPainter::Begin(Vec2 windowSize) {
+    SKY_ASSERT(!inFrame_);
+    inFrame_ = true;
+    drawCalls_ = 0;
+    windowSize_ = glm::max(windowSize, Vec2(1));
+    batchTexture_ = whiteTexture_;
+    vertices_.clear();
+}
+
+void GlUiPainter::Quad(const UiRect& rect, Vec2 uvMin, Vec2 uvMax, Color color, int kind, FillMethod fill,
+                       float amount, float rotation, GLuint texture) {
+    if (!inFrame_) {
+        LogWarning("UI drawing outside Begin/End is dropped");
+        return;
+    }
+    if (texture != batchTexture_ && kind >= kText) {
+        Flush();
+        batchTexture_ = texture;
+    }
+    Vec2 size = rect.Size();
+    if (size.x <= 0 || size.y <= 0) return;
+    Vec2 centre = (rect.min + rect.max) * 0.5f;
+    // Positive rotation turns counter-clockwise on screen (window y grows downwards).
+    float r = glm::radians(rotation), c = std::cos(r), s = std::sin(r);
+    auto corner = [&](Vec2 local) {
+        Vec2 d = local - centre;
+        return centre + Vec2(d.x * c + d.y * s, -d.x * s + d.y * c);
+    };
+    Vec2 pos[4] = {corner(rect.min), corner({rect.max.x, rect.min.y}), corner(rect.max), corner({rect.min.x, rect.max.y})};
+    Vec2 uv[4] = {uvMin, {uvMax.x, uvMin.y}, uvMax, {uvMin.x, uvMax.y}};
+    Vec2 quadUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int k : {0, 1, 2, 0, 2, 3}) {
+        Vec2 u = kind >= kText ? uv[k] : quadUv[k];
+        vertices_.push_back({{pos[k].x, pos[k].y}, {u.x, u.y}, {color.r, color.g, color.b, color.a},
+                             {float(kind), float(int(fill)), std::clamp(amount, 0.0f, 1.0f), 0}, {size.x, size.y}});
+    }
+}
+
+void GlUiPainter::DrawImage(const UiRect& rect, const UiImageStyle& style) {
+    int kind = KindOf(style.sprite);
+    GLuint texture = 0;
+    if (kind == kImage) {
+        texture = SpriteTexture(style.sprite);
+        if (!texture) kind = kPlain;
+    }
+    if (style.fill != FillMethod::None && style.fillAmount <= 0) return;
+    Quad(rect, {0, 0}, {1, 1}, style.color, kind, style.fill, style.fillAmount, style.rotation, texture);
+}
+
+void GlUiPainter::DrawText(const UiRect& rect, std::string_view text, float pixelSize, Color color, TextAlign align) {
+    if (text.empty() || pixelSize <= 0) return;
+    std::vector<GlyphQuad> quads;
+    std::vector<std::pair<size_t, float>> lines;
+    font_.Layout(text, pixelSize, &quads, &lines);
+    float height = font_.LineHeight(pixelSize) * float(lines.size());
+    int column = int(align) % 3, row = int(align) / 3;
+    Vec2 size = rect.Size();
+    float top = rect.min.y + (row == 0 ? 0 : row == 1 ? (size.y - height) / 2 : size.y - height);
+    size_t q = 0;
+    for (size_t line = 0; line < lines.size(); ++line) {
+        float width = lines[line].second;
+        float left = rect.min.x + (column == 0 ? 0 : column == 1 ? (size.x - width) / 2 : size.x - width);
+        Vec2 origin(std::round(left), std::round(top + font_.LineHeight(pixelSize) * float(line)));
+        for (; q < lines[line].first; ++q) {
+            const GlyphQuad& g = quads[q];
+            Quad({origin + g.min, origin + g.max}, g.uvMin, g.uvMax, color, kText, FillMethod::None, 1, 0,
+                 font_.Texture());
+        }
+    }
+}
+
+void GlUiPainter::DrawTexture(const UiRect& rect, uint32_t textureId, Color tint) {
+    if (textureId == 0) return;
+    GLuint texture = renderer_.RenderTexture(textureId);
+    if (!texture) return;
+    // Render textures hold their bottom row first.
+    Quad(rect, {0, 1}, {1, 0}, tint, kImage, FillMethod::None, 1, 0, texture);
+}
+
+Vec2 GlUiPainter::MeasureText(std::string_view text, float pixelSize) {
+    if (text.empty() || pixelSize <= 0) return Vec2(0);
+    return font_.Measure(text, pixelSize);
+}
+
+void GlUiPainter::Flush() {
+    if (vertices_.empty()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_);
+    glUniform2f(glGetUniformLocation(program_, "uWindow"), windowSize_.x, windowSize_.y);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, batchTexture_);
+    glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
+    glBindVertexArray(0);
+    ++drawCalls_;
+    vertices_.clear();
+}
+
+void GlUiPainter::End() {
+    if (!inFrame_) return;
+    Flush();
+    glDisable(GL_BLEND);
+    inFrame_ = false;
+}
+
+GLuint GlUiPainter::SpriteTexture(const std::string& name) {
+    auto it = sprites_.find(name);
+    if (it != sprites_.end()) return it->second;
+    GLuint texture = 0;
+    std::string path = Engine::Exists() ? Engine::Get().AssetPath("sprites", name, ".png") : name + ".png";
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str())) {
+        image.format = PNG_FORMAT_RGBA;
+        std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+        if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(image.width), GLsizei(image.height), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, pixels.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+    }
+    png_image_free(&image);
+    if (!texture) LogWarning("sprite \"" + name + "\" cannot be read from " + path + "; drawn plain");
+    sprites_[name] = texture;
+    return texture;
+}
+
+}  // namespace sky

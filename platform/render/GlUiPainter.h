@@ -1,0 +1,62 @@
+#pragma once
+// The UI painter over OpenGL ES: 2D quads in window pixels with the built-in procedural
+// sprites, fills and rotation, text from the font atlas and render textures, batched into as
+// few draw calls as the textures allow.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "render/Font.h"
+#include "render/Gl.h"
+#include "ui/UiPainter.h"
+
+namespace sky {
+
+class GlRenderer;
+
+class GlUiPainter : public UiPainter {
+public:
+    explicit GlUiPainter(GlRenderer& renderer);
+    ~GlUiPainter() override;
+    bool Init(std::string* error);
+
+    /// The framebuffer and its size in pixels the next Begin draws into.
+    void SetTarget(GLuint fbo, int width, int height);
+
+    void Begin(Vec2 windowSize) override;
+    void DrawImage(const UiRect& rect, const UiImageStyle& style) override;
+    void DrawText(const UiRect& rect, std::string_view text, float pixelSize, Color color, TextAlign align) override;
+    void DrawTexture(const UiRect& rect, uint32_t textureId, Color tint) override;
+    Vec2 MeasureText(std::string_view text, float pixelSize) override;
+    void End() override;
+
+    int DrawCalls() const { return drawCalls_; }
+
+private:
+    struct Vertex {
+        float position[2];
+        float uv[2];
+        float color[4];
+        float params[4];  ///< sprite kind, fill method, fill amount, unused
+        float size[2];
+    };
+    void Quad(const UiRect& rect, Vec2 uvMin, Vec2 uvMax, Color color, int kind, FillMethod fill, float amount,
+              float rotation, GLuint texture);
+    void Flush();
+    GLuint SpriteTexture(const std::string& name);
+
+    GlRenderer& renderer_;
+    Font font_;
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0, whiteTexture_ = 0;
+    GLuint fbo_ = 0;
+    int width_ = 0, height_ = 0;
+    Vec2 windowSize_{1};
+    bool inFrame_ = false;
+    GLuint batchTexture_ = 0;
+    std::vector<Vertex> vertices_;
+    std::map<std::string, GLuint> sprites_;
+    int drawCalls_ = 0;
+};
+
+}  // namespace sky

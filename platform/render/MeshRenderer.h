@@ -1,0 +1,57 @@
+#pragma once
+// Draws one generated mesh with a simple material.
+//   {"type": "MeshRenderer", "mesh": "Box", "size": [4, 1, 4], "color": "#ff8800"}
+//   {"type": "MeshRenderer", "mesh": "Torus", "size": [6, 6, 6], "thickness": 0.1,
+//    "color": "#ffd000", "emissive": "#806000"}
+//   {"type": "MeshRenderer", "mesh": "Terrain", "size": [500, 1, 500], "resolution": 3,
+//    "heights": [0, 0, 0, 0, 12, 0, 0, 0, 0], "color": "#5a8f3c"}
+// Meshes of the same shape share one buffer and are drawn instanced.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Math.h"
+#include "render/MeshBuilder.h"
+#include "scene/Component.h"
+
+namespace sky {
+
+class MeshRenderer : public Component {
+public:
+    MeshKind mesh = MeshKind::Box;
+    Vec3 size{1, 1, 1};  ///< scales the unit mesh (see MeshBuilder.h), before the object's scale
+    int32_t segments = 0;  ///< slices of round shapes (0: the default, low-poly)
+    float thickness = 0;   ///< torus tube radius relative to the ring (0: 0.15)
+    Color color{0.8f, 0.8f, 0.8f, 1};
+    Color emissive{0, 0, 0, 1};  ///< added light, unaffected by the sun and shadows
+    float transparency = 0;      ///< 0 opaque .. 1 invisible
+    bool castShadows = true;
+    std::vector<float> heights;  ///< terrain samples, resolution x resolution, row by row along z
+    int32_t resolution = 0;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    void SetColor(Color c) { color = c; }
+    /// "#rrggbb" or "#rrggbbaa"; a malformed text logs a warning and changes nothing.
+    void SetColorHex(const std::string& hex);
+    void SetEmissiveHex(const std::string& hex);
+    void SetTransparency(float t) { transparency = t; }
+
+    /// The shared shape this renderer draws (Terrain has none; see TerrainVersion).
+    MeshShape Shape() const;
+    /// Changes whenever the terrain heights were set through SetHeights.
+    uint64_t TerrainVersion() const { return terrainVersion_; }
+    void SetHeights(std::vector<float> samples, int sampleResolution);
+    /// The mesh's scale in the object's space (size, adjusted per shape).
+    Vec3 MeshScale() const;
+
+private:
+    uint64_t terrainVersion_ = 0;
+};
+
+/// Parses "#rrggbb" / "#rrggbbaa"; false when malformed.
+bool ParseHexColor(const std::string& hex, Color* out);
+
+}  // namespace sky

@@ -1,0 +1,40 @@
+#include "render/Screenshot.h"
+
+#include <png.h>
+
+#include "core/Log.h"
+
+namespace sky {
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) {
+        LogError("screenshot " + path + ": no picture to write");
+        return false;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) {
+        LogError("screenshot " + path + " cannot be written: " + image.message);
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+bool ReadPng(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    rgba->resize(PNG_IMAGE_SIZE(image));
+    bool ok = png_image_finish_read(&image, nullptr, rgba->data(), 0, nullptr);
+    *width = int(image.width);
+    *height = int(image.height);
+    png_image_free(&image);
+    return ok;
+}
+
+}  // namespace sky

@@ -1,0 +1,316 @@
+#include "render/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "core/Log.h"
+#include "input/Gamepads.h"
+#include "input/SdlInput.h"
+#include "render/Gl.h"
+#include "render/GlRenderer.h"
+#include "render/GlUiPainter.h"
+#include "render/Screenshot.h"
+
+namespace sky {
+
+using namespace gl;
+
+namespace {
+
+class WindowSystem;
+WindowSystem* gWindow = nullptr;
+bool gQuitRequested = false;
+bool gPresentSystemMade = false;
+
+struct Subscribers {
+    std::vector<std::pair<int, std::function<void(bool)>>> focus;
+    std::vector<std::pair<int, std::function<void(Vec2)>>> resize;
+    int next = 1;
+};
+Subscribers& Listeners() {
+    static Subscribers s;
+    return s;
+}
+
+class WindowSystem : public EngineSystem {
+public:
+    ~WindowSystem() override {
+        if (gWindow == this) gWindow = nullptr;
+        if (painter_ && CurrentUiPainter() == painter_.get()) SetCurrentUiPainter(nullptr);
+        input_.reset();
+        if (context_) {
+            painter_.reset();
+            renderer_.reset();
+            ReleaseFrame();
+            SDL_GL_DeleteContext(context_);
+        }
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(subsystems_);
+    }
+
+    bool Open(const WindowOptions& options, std::string* error) {
+        subsystems_ = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
+        if (SDL_InitSubSystem(subsystems_) != 0) {
+            // Without controller support the window still works.
+            subsystems_ = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+            if (SDL_InitSubSystem(subsystems_) != 0) return Fail(error, std::string("SDL: ") + SDL_GetError());
+        }
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        int w = std::max(options.width, 64), h = std::max(options.height, 64);
+        // OpenGL ES 3.0 first; desktop GL 3.3 core runs the same shaders with another #version.
+        for (bool gles : {true, false}) {
+            SDL_GL_ResetAttributes();
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+            window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+            if (!window_) continue;
+            context_ = SDL_GL_CreateContext(window_);
+            if (context_) {
+                SetGles(gles);
+                break;
+            }
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+        }
+        if (!window_ || !context_) return Fail(error, std::string("no OpenGL ES 3.0 or GL 3.3 context: ") + SDL_GetError());
+        SDL_GL_MakeCurrent(window_, context_);
+        if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
+            LogInfo("vsync is not available here");
+        if (!Load(error)) return false;
+        renderer_ = std::make_unique<GlRenderer>();
+        if (!renderer_->Init(error)) return false;
+        painter_ = std::make_unique<GlUiPainter>(*renderer_);
+        if (!painter_->Init(error)) return false;
+        input_ = std::make_unique<SdlInput>();
+        SetCurrentUiPainter(painter_.get());
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        version_ = version ? version : "";
+        LogInfo("OpenGL context: " + version_);
+        focused_ = true;
+        return true;
+    }
+
+    void PollEvents() override {
+        Gamepads::Get().BeginFrame();
+        Input& input = Engine::Get().GetInput();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT: gQuitRequested = true; break;
+                case SDL_APP_WILLENTERBACKGROUND: SetFocus(false, input); break;
+                case SDL_APP_DIDENTERFOREGROUND: SetFocus(true, input); break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_CLOSE) gQuitRequested = true;
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false, input);
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocus(true, input);
+                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                        Vec2 size = Size();
+                        auto listeners = Listeners().resize;
+                        for (auto& [token, f] : listeners) f(size);
+                    }
+                    break;
+                case SDL_KEYDOWN:
+                    if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) SetFullscreen(!Fullscreen());
+                    input_->Handle(e, input, Size());
+                    break;
+                default: input_->Handle(e, input, Size()); break;
+            }
+        }
+    }
+
+    void Render() override {
+        SDL_GL_MakeCurrent(window_, context_);
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        w = std::max(w, 1);
+        h = std::max(h, 1);
+        EnsureFrame(w, h);
+        renderer_->RenderFrame(frameFbo_, w, h);
+        painter_->SetTarget(frameFbo_, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+        glViewport(0, 0, w, h);
+        hasFrame_ = true;
+        // Without a present system the frame is shown at once (and the UI drawn later is lost).
+        if (!gPresentSystemMade) Present();
+    }
+
+    void Present() {
+        if (!hasFrame_) return;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, frameWidth_, frameHeight_, 0, 0, frameWidth_, frameHeight_, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        SDL_GL_SwapWindow(window_);
+    }
+
+    bool ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height) {
+        if (!hasFrame_) return false;
+        SDL_GL_MakeCurrent(window_, context_);
+        std::vector<uint8_t> raw(size_t(frameWidth_) * size_t(frameHeight_) * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, frameWidth_, frameHeight_, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        // GL reads the bottom row first; pictures want the top row first.
+        rgba->resize(raw.size());
+        size_t row = size_t(frameWidth_) * 4;
+        for (int y = 0; y < frameHeight_; ++y)
+            std::copy_n(raw.data() + size_t(frameHeight_ - 1 - y) * row, row, rgba->data() + size_t(y) * row);
+        *width = frameWidth_;
+        *height = frameHeight_;
+        return true;
+    }
+
+    Vec2 Size() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return Vec2(float(w), float(h));
+    }
+    Vec2 PixelSize() const {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        return Vec2(float(w), float(h));
+    }
+    bool Fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+    void SetFullscreen(bool on) {
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            LogWarning(std::string("fullscreen cannot be switched: ") + SDL_GetError());
+    }
+    bool Focused() const { return focused_; }
+    const std::string& Version() const { return version_; }
+    int DrawCalls() const { return renderer_->Stats().drawCalls; }
+
+private:
+    bool Fail(std::string* error, std::string text) {
+        if (error) *error = std::move(text);
+        return false;
+    }
+
+    void SetFocus(bool focused, Input& input) {
+        if (focused == focused_) return;
+        focused_ = focused;
+        if (!focused) {
+            // Keys and fingers that were down when the focus went are never released here.
+            input.ReleaseAll();
+            input_->ReleaseAll();
+        }
+        LogInfo(focused ? "window regained focus" : "window lost focus");
+        auto listeners = Listeners().focus;
+        for (auto& [token, f] : listeners) f(focused);
+    }
+
+    void EnsureFrame(int w, int h) {
+        if (frameFbo_ && w == frameWidth_ && h == frameHeight_) return;
+        ReleaseFrame();
+        frameWidth_ = w;
+        frameHeight_ = h;
+        glGenFramebuffers(1, &frameFbo_);
+        glGenRenderbuffers(1, &frameColor_);
+        glGenRenderbuffers(1, &frameDepth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, frameColor_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, frameDepth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) LogError("the frame buffer cannot be made");
+        hasFrame_ = false;
+    }
+
+    void ReleaseFrame() {
+        if (frameFbo_) glDeleteFramebuffers(1, &frameFbo_);
+        if (frameColor_) glDeleteRenderbuffers(1, &frameColor_);
+        if (frameDepth_) glDeleteRenderbuffers(1, &frameDepth_);
+        frameFbo_ = frameColor_ = frameDepth_ = 0;
+    }
+
+    Uint32 subsystems_ = 0;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<GlRenderer> renderer_;
+    std::unique_ptr<GlUiPainter> painter_;
+    std::unique_ptr<SdlInput> input_;
+    GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
+    int frameWidth_ = 0, frameHeight_ = 0;
+    bool hasFrame_ = false;
+    bool focused_ = true;
+    std::string version_;
+};
+
+class PresentSystem : public EngineSystem {
+public:
+    void Render() override {
+        if (gWindow) gWindow->Present();
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<EngineSystem> CreateWindowSystem(const WindowOptions& options, std::string* error) {
+    if (gWindow) {
+        if (error) *error = "a window is already open";
+        return nullptr;
+    }
+    auto window = std::make_unique<WindowSystem>();
+    if (!window->Open(options, error)) return nullptr;
+    gWindow = window.get();
+    gQuitRequested = false;
+    return window;
+}
+
+std::unique_ptr<EngineSystem> CreatePresentSystem() {
+    gPresentSystemMade = true;
+    return std::make_unique<PresentSystem>();
+}
+
+bool WindowQuitRequested() { return gQuitRequested; }
+
+bool ReadFramePixels(std::vector<uint8_t>* rgba, int* width, int* height) {
+    return gWindow && gWindow->ReadPixels(rgba, width, height);
+}
+
+bool SaveScreenshot(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!ReadFramePixels(&rgba, &w, &h)) {
+        LogError("screenshot " + path + ": no frame has been rendered");
+        return false;
+    }
+    // The frame may hold partly transparent pixels where the UI blended; a picture is opaque.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return WritePng(path, w, h, rgba);
+}
+
+Vec2 WindowSize() { return gWindow ? gWindow->Size() : Vec2(0); }
+Vec2 FramePixelSize() { return gWindow ? gWindow->PixelSize() : Vec2(0); }
+bool IsFullscreen() { return gWindow && gWindow->Fullscreen(); }
+void SetFullscreen(bool fullscreen) {
+    if (gWindow) gWindow->SetFullscreen(fullscreen);
+}
+bool WindowHasFocus() { return gWindow && gWindow->Focused(); }
+int LastFrameDrawCalls() { return gWindow ? gWindow->DrawCalls() : 0; }
+std::string GlVersion() { return gWindow ? gWindow->Version() : std::string(); }
+
+int SubscribeWindowFocus(std::function<void(bool)> f) {
+    Listeners().focus.emplace_back(Listeners().next, std::move(f));
+    return Listeners().next++;
+}
+void UnsubscribeWindowFocus(int token) {
+    std::erase_if(Listeners().focus, [&](const auto& l) { return l.first == token; });
+}
+int SubscribeWindowResize(std::function<void(Vec2)> f) {
+    Listeners().resize.emplace_back(Listeners().next, std::move(f));
+    return Listeners().next++;
+}
+void UnsubscribeWindowResize(int token) {
+    std::erase_if(Listeners().resize, [&](const auto& l) { return l.first == token; });
+}
+
+}  // namespace sky

@@ -1,0 +1,1 @@
+sky_unit_test(unit_anim anim_test.cpp)

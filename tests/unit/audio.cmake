@@ -1,0 +1,1 @@
+sky_unit_test(unit_audio audio_test.cpp)

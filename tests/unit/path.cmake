@@ -1,0 +1,1 @@
+sky_unit_test(unit_path path_test.cpp)

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "core/Log.h"
+#include "loop/Engine.h"
+#include "path/PathFollower.h"
+#include "physics/BoxCollider.h"
+#include "physics/PhysicsWorld.h"
+#include "physics/Rigidbody.h"
+
+using namespace sky;
+
+namespace {
+
+class PathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetLogToStderr(false);
+        engine = std::make_unique<Engine>(Engine::Config{SKY_TEST_SCENES, 0.02f, 1.0f / 3.0f});
+    }
+    void TearDown() override { engine.reset(); }
+    PathFollower* Make(std::vector<Vec3> points, float speed, bool loop = false) {
+        Object* o = engine->CreateObject("Car");
+        auto* p = o->AddComponent<PathFollower>();
+        p->points = std::move(points);
+        p->speed = speed;
+        p->loop = loop;
+        return p;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine->RunFrame(0.02);
+    }
+    Vec3 Pos(PathFollower* p) { return p->GetTransform().Position(); }
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(PathTest, ArrivesAtTheEndAtTheExpectedTime) {
+    // 10 units at 5 units per second: 2 s, that is 100 frames of 0.02 s.
+    PathFollower* p = Make({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, 5);
+    Frames(98);
+    EXPECT_NEAR(p->Path().Length(), 10.0f, 1e-3f);
+    EXPECT_FALSE(p->Finished());
+    EXPECT_NEAR(Pos(p).x, 9.8f, 1e-3f);
+    Frames(3);
+    EXPECT_TRUE(p->Finished());
+    EXPECT_NEAR(Pos(p).x, 10.0f, 1e-4f);
+    EXPECT_NEAR(glm::dot(p->GetTransform().Forward(), Vec3(1, 0, 0)), 1.0f, 1e-4f) << "faces along the path";
+    Frames(10);
+    EXPECT_NEAR(Pos(p).x, 10.0f, 1e-4f) << "stops at the end";
+}
+
+TEST_F(PathTest, CurvedPathFacesAlongItAndLoops) {
+    PathFollower* p = Make({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}}, 8, true);
+    Frames(1);
+    float lap = p->Path().Length();
+    EXPECT_GT(lap, 30.0f);
+    for (int i = 0; i < 200; ++i) {
+        Vec3 before = Pos(p);
+        Frames(1);
+        Vec3 moved = Pos(p) - before;
+        if (glm::length(moved) > 1e-4f) {
+            EXPECT_GT(glm::dot(glm::normalize(moved), p->GetTransform().Forward()), 0.95f);
+        }
+    }
+    EXPECT_FALSE(p->Finished());
+    EXPECT_LT(p->Distance(), lap);
+}
+
+TEST_F(PathTest, PauseStopsAndResumeGoesOn) {
+    PathFollower* p = Make({{0, 0, 0}, {20, 0, 0}}, 5);
+    Frames(10);
+    p->Pause();
+    Vec3 at = Pos(p);
+    Frames(100);
+    EXPECT_EQ(Pos(p), at) << "no timed resume";
+    p->Resume();
+    Frames(1);
+    EXPECT_NEAR(Pos(p).x - at.x, 0.1f, 1e-4f);
+}
+
+TEST_F(PathTest, SpeedChangeTakesEffectAtOnce) {
+    PathFollower* p = Make({{0, 0, 0}, {50, 0, 0}}, 5);
+    Frames(10);
+    float x = Pos(p).x;
+    p->SetSpeed(20);
+    Frames(1);
+    EXPECT_NEAR(Pos(p).x - x, 0.4f, 1e-4f);
+}
+
+TEST_F(PathTest, ControlPointEventsFireOnceEach) {
+    PathFollower* p = Make({{0, 0, 0}, {4, 0, 0}, {8, 0, 0}, {12, 0, 0}}, 10);
+    std::vector<int> fired(4, 0);
+    p->pointEvents.resize(4);
+    for (int i = 0; i < 4; ++i)
+        p->pointEvents[size_t(i)].AddListener([&fired, i](const MethodArg&) { ++fired[size_t(i)]; });
+    int ended = 0;
+    p->onEnd.AddListener([&](const MethodArg&) { ++ended; });
+    Frames(15);
+    EXPECT_EQ(fired[1], 0) << "point 1 is 4 units away";
+    EXPECT_EQ(fired[0], 1);
+    Frames(100);
+    EXPECT_EQ(fired, (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(PathTest, LoopFiresEveryLap) {
+    PathFollower* p = Make({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}}, 20, true);
+    std::vector<int> fired(3, 0);
+    p->pointEvents.resize(3);
+    for (int i = 0; i < 3; ++i)
+        p->pointEvents[size_t(i)].AddListener([&fired, i](const MethodArg&) { ++fired[size_t(i)]; });
+    Frames(1);
+    float lap = p->Path().Length();
+    // Two laps and a bit: point 0 at the start and after each lap.
+    int frames = int(std::ceil((2 * lap + 1) / (20 * 0.02f)));
+    Frames(frames - 1);
+    EXPECT_EQ(fired, (std::vector<int>{3, 2, 2}));
+}
+
+// A vehicle on a path is a kinematic body: the trigger on its way sees it come and go.
+TEST_F(PathTest, VehicleOnAPathIsSeenByTriggers) {
+    AddPhysics(*engine);
+    struct Counter : Component {
+        int enters = 0, exits = 0;
+        void OnTriggerEnter(const TriggerNotice&) override { ++enters; }
+        void OnTriggerExit(const TriggerNotice&) override { ++exits; }
+    };
+    Object* detector = engine->CreateObject("Detector");
+    detector->GetTransform().SetPosition(Vec3(10, 0, 0));
+    auto* box = detector->AddComponent<BoxCollider>();
+    box->size = Vec3(2);
+    box->isTrigger = true;
+    auto* counter = detector->AddComponent<Counter>();
+    PathFollower* p = Make({{0, 0, 0}, {20, 0, 0}}, 10);
+    p->GetObject().AddComponent<BoxCollider>();
+    p->GetObject().AddComponent<Rigidbody>()->isKinematic = true;
+    Frames(150);
+    EXPECT_EQ(counter->enters, 1);
+    EXPECT_EQ(counter->exits, 1);
+}
+
+}  // namespace

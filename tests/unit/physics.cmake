@@ -1,0 +1,1 @@
+sky_unit_test(unit_physics physics_test.cpp physics_notice_test.cpp physics_body_test.cpp)

@@ -1,0 +1,20 @@
+# Renderer and input tests. unit_render needs no display; render_gl draws through a real GL
+# context (SDL's offscreen driver on an EGL pbuffer, or Xvfb when SDL_VIDEODRIVER says so).
+sky_unit_test(unit_render render_test.cpp render_input_test.cpp)
+
+if(SKYLIFT_WINDOW)
+  add_executable(render_gl ${CMAKE_SOURCE_DIR}/tests/render/render_scene_test.cpp
+                           ${CMAKE_SOURCE_DIR}/tests/render/render_ui_test.cpp
+                           ${CMAKE_SOURCE_DIR}/tests/render/RenderFixture.cpp)
+  target_include_directories(render_gl PRIVATE ${CMAKE_SOURCE_DIR}/tests/render)
+  target_link_libraries(render_gl PRIVATE GTest::gtest GTest::gtest_main)
+  sky_link_platform(render_gl)
+  target_compile_definitions(render_gl PRIVATE SKY_TEST_SCENES="${CMAKE_SOURCE_DIR}/tests/scenes"
+                                               SKY_ASSET_DIR="${SKYLIFT_ASSET_DIR}"
+                                               SKY_RENDER_OUT="${CMAKE_BINARY_DIR}/render_out")
+  sky_defaults(render_gl)
+  # Mesa's software driver keeps allocations alive until exit, which LeakSanitizer reports as
+  # leaks inside the driver; address and undefined-behaviour checks stay on.
+  gtest_discover_tests(render_gl DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ASAN_OPTIONS=detect_leaks=0")
+endif()

@@ -1,0 +1,1 @@
+sky_unit_test(unit_ui ui_test.cpp)
