@@ -258,14 +258,15 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
 #endif
 #ifdef SKY_APP_HAS_UI
     auto* ui = engine.FindSystem<sky::UiSystem>();
-    if (!ui) ui = static_cast<sky::UiSystem*>(engine.AddSystem(std::make_unique<sky::UiSystem>()));
+    if (!ui) ui = sky::AddUi(engine);
     script.SetWidgetHook(
         [ui](const std::string& name, bool down) { return PressOrRelease(*ui, name, down); });
 #else
     // Widget presses stay unavailable: the player warns per event.
 #endif
 #ifdef SKY_APP_HAS_AUDIO
-    if (!o.headless) engine.AddSystem(std::make_unique<sky::AudioSystem>());
+    // Headless runs mix into a loopback device whose output is dropped: same game, no sound.
+    sky::AddAudio(engine, o.headless);
 #endif
     return "";
 }
