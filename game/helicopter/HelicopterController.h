@@ -17,6 +17,7 @@ class AudioSource;
 class Rigidbody;
 class Animator;
 class Object;
+class Transform;
 }  // namespace sky
 
 namespace skylift {
@@ -125,7 +126,7 @@ public:
 
 private:
     void SelectModel();
-    void ThrowOffRotor(HeliRotorController* rotor);
+    void ThrowOffRotor(sky::Transform& rotor);
 };
 
 }  // namespace skylift

@@ -22,6 +22,7 @@ public:
     float offset = 1;
     sky::Vec2 PointPosition{0};
 
+    void OnCreate() override;
     void OnFrame() override;
 
     void OnPointerDown(const sky::PointerEventData& e) override;
@@ -38,8 +39,12 @@ public:
 
 private:
     void PlaceKnob(sky::Vec2 p);
+    /// Half the travel of the knob's centre inside the base, per axis.
+    sky::Vec2 Ranges() const;
+    sky::Vec2 knobRest_{0};
     bool dragging_ = false;
     bool deviceMoved_ = false;
+    bool warnedSize_ = false;
 };
 
 }  // namespace skylift
