@@ -3,19 +3,13 @@
 #include "core/Log.h"
 #include "flow/FlowUtil.h"
 #include "flow/GameManager.h"
+#include "flow/HeliLink.h"
 #include "hud/GamePlayUiManager.h"
 #include "path/PathFollower.h"
 #include "render/MeshRenderer.h"
 #include "ui/Text.h"
 
 namespace skylift {
-
-namespace {
-
-// Switches the helicopter's magnet off after a delivery.
-void ReleaseMagnet() {}
-
-}  // namespace
 
 SKY_REGISTER(LevelHandler) {
     r.Field("mainObjective", &LevelHandler::mainObjective);
@@ -89,7 +83,7 @@ void LevelHandler::UpdateCheckPointCount() {
 void LevelHandler::UpdateContainerCount() {
     if (!saveContainers) return;
     ++currentContainer;
-    ReleaseMagnet();
+    if (GameManager::instance) HeliReleaseMagnet(*GameManager::instance);
     if (GamePlayUiManager* hud = GamePlayUiManager::instance)
         if (sky::Text* text = hud->containersText.Get()) text->SetText(std::to_string(currentContainer));
     if (currentContainer == totalContainers) allContainersDropped = true;

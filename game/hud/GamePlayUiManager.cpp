@@ -2,9 +2,22 @@
 
 #include "core/Log.h"
 #include "flow/FlowUtil.h"
+#include "flow/GameConstants.h"
+#include "flow/GameManager.h"
+#include "flow/HeliLink.h"
+#if __has_include("helicopter/FuelManager.h")
+#include "helicopter/FuelManager.h"
+#define SKY_FLOW_HAS_FUEL 1
+#endif
+#include "loop/Engine.h"
+#include "render/Light.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
 #include "ui/Text.h"
+
+#ifdef SKYLIFT_HAS_WINDOW
+#include "render/Window.h"
+#endif
 
 namespace skylift {
 
@@ -16,6 +29,9 @@ SKY_REGISTER(GamePlayUiManager) {
     r.Field("_graphicsText", &GamePlayUiManager::_graphicsText);
     r.Field("_groundedText", &GamePlayUiManager::_groundedText);
     r.Field("_speedText", &GamePlayUiManager::_speedText);
+#ifdef SKY_FLOW_HAS_FUEL
+    r.Field("fuelManagerObj", &GamePlayUiManager::fuelManagerObj);
+#endif
     r.Field("gamePlayUi", &GamePlayUiManager::gamePlayUi);
     r.Field("finishScreen", &GamePlayUiManager::finishScreen);
     r.Field("hitHumanText", &GamePlayUiManager::hitHumanText);
@@ -45,6 +61,8 @@ SKY_REGISTER(GamePlayUiManager) {
     r.Field("StarsParentLost", &GamePlayUiManager::StarsParentLost);
     r.Field("goButton", &GamePlayUiManager::goButton);
     r.Field("retryBtn", &GamePlayUiManager::retryBtn);
+    r.Field("pauseScreen", &GamePlayUiManager::pauseScreen);
+    r.Method("OnApplicationFocus", &GamePlayUiManager::OnApplicationFocus);
     r.Method("OnClickGraphicsHandle", &GamePlayUiManager::OnClickGraphicsHandle);
     r.Method("OnClickPauseButton", &GamePlayUiManager::OnClickPauseButton);
     r.Method("OnClickResumeButton", &GamePlayUiManager::OnClickResumeButton);
@@ -68,14 +86,100 @@ void GamePlayUiManager::OnRemove() {
     if (instance == this) instance = nullptr;
 }
 
-void GamePlayUiManager::OnFirstFrame() {}
-void GamePlayUiManager::OnClickGraphicsHandle(float) {}
-void GamePlayUiManager::OnClickPauseButton() {}
-void GamePlayUiManager::OnClickResumeButton() {}
-void GamePlayUiManager::OnClickHangarButton() {}
-void GamePlayUiManager::OnClickMainMenu() {}
-void GamePlayUiManager::OnClickRefilGoButton() {}
-void GamePlayUiManager::GoBtn() {}
+void GamePlayUiManager::OnEnable() {
+#ifdef SKYLIFT_HAS_WINDOW
+    if (!focusToken_) {
+        sky::Handle<GamePlayUiManager> self(this);
+        focusToken_ = sky::SubscribeWindowFocus([self](bool focused) {
+            if (GamePlayUiManager* hud = self.Get()) hud->OnApplicationFocus(focused);
+        });
+    }
+#endif
+}
+
+void GamePlayUiManager::OnDisable() {
+#ifdef SKYLIFT_HAS_WINDOW
+    if (focusToken_) sky::UnsubscribeWindowFocus(focusToken_);
+#endif
+    focusToken_ = 0;
+}
+
+void GamePlayUiManager::OnFirstFrame() {
+    auto& store = Store();
+    const std::string& key = GameConstants::PLAYER_PREFS_LeftHandedMode;
+    if (!store.HasKey(key) || store.GetInt(key) != 0) return;
+    sky::LogInfo("hererererere");
+    sky::RectTransform* lift = movementButtonsObject.Get();
+    sky::RectTransform* joystick = joyStickObject.Get();
+    if (!lift || !joystick) return;
+    const sky::Vec2 liftOffset = lift->anchoredPosition;
+    lift->anchorMin = joystick->anchorMin;
+    lift->anchorMax = joystick->anchorMax;
+    lift->anchoredPosition = joystick->anchoredPosition;
+    joystick->anchorMin = sky::Vec2(0, 0);
+    joystick->anchorMax = sky::Vec2(0, 0);
+    joystick->anchoredPosition = liftOffset;
+}
+
+void GamePlayUiManager::OnClickGraphicsHandle(float value) {
+    const char* label = "Graphics: High";
+    sky::ShadowMode shadows = sky::ShadowMode::Hard;
+    if (value == 0) {
+        label = "Graphics: Low";
+        shadows = sky::ShadowMode::None;
+    } else if (value == 1) {
+        label = "Graphics: Medium";
+        shadows = sky::ShadowMode::Soft;
+    }
+    if (sky::Text* t = _graphicsText.Get()) t->SetText(label);
+    sky::Object* sun = sky::Engine::Get().Find("Directional Light");
+    sky::Light* light = sun ? sun->GetComponent<sky::Light>() : nullptr;
+    if (light) light->shadows = shadows;
+    else sky::LogWarning("GamePlayUiManager: no \"Directional Light\" to set shadows on");
+}
+
+void GamePlayUiManager::OnClickPauseButton() {
+    sky::SetTimeScale(0);
+    if (GameManager::instance) GameManager::instance->isGamePaused = true;
+}
+
+void GamePlayUiManager::OnClickResumeButton() {
+    sky::SetTimeScale(1);
+    if (GameManager::instance) GameManager::instance->isGamePaused = false;
+}
+
+void GamePlayUiManager::OnApplicationFocus(bool focused) {
+    if (focused) return;
+    // Only play in progress pauses: not an end screen, the objective dialog (the world stands
+    // still there already) or a pause that is already on.
+    GameManager* gm = GameManager::instance;
+    if (isFinish || IsShown(finishScreen) || IsShown(ObjectiveDialogue) || (gm && gm->isGamePaused)) return;
+    OnClickPauseButton();
+    SetShown(pauseScreen, true);
+}
+
+void GamePlayUiManager::OnClickHangarButton() {
+    sky::SetTimeScale(1);
+    Store().SetInt(GameConstants::PLAYER_PREFS_Store, 1);
+    Store().Flush();
+    sky::Engine::Get().LoadScene("MainMenu");
+}
+
+void GamePlayUiManager::OnClickMainMenu() {
+    sky::SetTimeScale(1);
+    sky::Engine::Get().LoadScene("MainMenu");
+}
+
+void GamePlayUiManager::OnClickRefilGoButton() {
+    sky::SetTimeScale(1);
+    RestartFuel(*this);
+}
+
+void GamePlayUiManager::GoBtn() {
+    SetShown(ObjectiveDialogue, false);
+    PostLevelLoading();
+    sky::SetTimeScale(1);
+}
 
 void GamePlayUiManager::UpdateGroundState(std::string val) {
     if (sky::Text* t = _groundedText.Get()) t->SetText(val);
@@ -85,9 +189,40 @@ void GamePlayUiManager::UpdateSpeed(std::string val) {
     if (sky::Text* t = _speedText.Get()) t->SetText(val);
 }
 
-void GamePlayUiManager::PostLevelLoading() {}
-void GamePlayUiManager::HidePostLoadingImage() {}
-void GamePlayUiManager::LevelFinish() {}
-void GamePlayUiManager::GameOver() {}
+void GamePlayUiManager::PostLevelLoading() {
+    SetShown(fadeInImage, true);
+    Invoke("HidePostLoadingImage", 0.5f);
+}
+
+void GamePlayUiManager::HidePostLoadingImage() { SetShown(fadeInImage, false); }
+
+void GamePlayUiManager::LevelFinish() {
+    isFinish = true;
+    SetShown(gamePlayUi, false);
+    SetShown(finishScreen, true);
+    SetShown(StarsParentWin, true);
+    SetShown(StarsParentLost, false);
+    SetShown(goButton, true);
+    SetShown(retryBtn, false);
+    StopFuel(*this);
+    if (sky::Object* screen = finishScreen.Get()) {
+        auto& panel = screen->GetTransform();
+        if (panel.ChildCount() > 0 && panel.Child(0)->ChildCount() > 0)
+            if (auto* title = panel.Child(0)->Child(0)->GetObject().GetComponent<sky::Text>())
+                title->SetText("Mission Complete");
+    }
+    Store().SetInt("lastPlayedLevel", 0);
+}
+
+void GamePlayUiManager::GameOver() {
+    if (isFinish) return;
+    SetShown(gamePlayUi, false);
+    SetShown(finishScreen, true);
+    SetShown(StarsParentWin, false);
+    SetShown(StarsParentLost, true);
+    SetShown(goButton, false);
+    SetShown(retryBtn, true);
+    StopFuel(*this);
+}
 
 }  // namespace skylift

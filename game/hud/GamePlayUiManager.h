@@ -69,6 +69,8 @@ public:
     sky::Handle<sky::Object> goButton;
     sky::Handle<sky::Object> retryBtn;
     bool isFinish = false;
+    /// The pause screen, opened from code when the window loses focus during play.
+    sky::Handle<sky::Object> pauseScreen;
 
     void OnCreate() override;
     void OnFirstFrame() override;
@@ -93,6 +95,15 @@ public:
     void LevelFinish();
     /// The failure screen (ignored once the success screen was shown).
     void GameOver();
+
+    /// The window or app lost (false) or regained (true) focus: losing it during play pauses
+    /// the game behind the pause screen.
+    void OnApplicationFocus(bool focused);
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    int focusToken_ = 0;
 };
 
 }  // namespace skylift
