@@ -9,6 +9,7 @@
 #include "helicopter/FirstPersonCam.h"
 #include "helicopter/FollowTargetCamera.h"
 #include "helicopter/FuelManager.h"
+#include "helicopter/MapAnimation.h"
 #include "helicopter/MinimapCamera.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
@@ -286,6 +287,18 @@ TEST_F(Parts, LookAroundPitchStaysBetweenZeroAndNinety) {
     EXPECT_EQ(look->yaw, 0);
     EXPECT_EQ(look->pitch, 0);
     EXPECT_FALSE(look->isDragging);
+}
+
+TEST_F(Parts, FullScreenMapSwapsWithTheMinimap) {
+    Load("heli_cameras");
+    Frame();
+    auto* map = Find("Map")->GetComponent<MapAnimation>();
+    map->MapOpened();
+    EXPECT_FALSE(map->miniMap->ActiveSelf());
+    map->MapClosed();
+    EXPECT_TRUE(map->miniMap->ActiveSelf());
+    EXPECT_FALSE(map->GetObject().ActiveSelf());
+    EXPECT_FALSE(map->mapCamera->ActiveSelf());
 }
 
 TEST_F(Parts, MinimapFollowsInThePlaneAndKeepsItsHeight) {
