@@ -261,7 +261,9 @@ TEST_F(Equipment, OnlyOneMissileFliesAtATime) {
     sky::Object* first = engine->FindWithTag("Missile");
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(log.Has("firing a missile"));
-    sky::Transform* launch = Find("Helicopter/Bell 407/Body/LaunchPoint") ? &Find("Helicopter/Bell 407/Body/LaunchPoint")->GetTransform() : nullptr;
+    sky::Transform* launch = Find("Helicopter/Bell 407/Body/LaunchPoint")
+                                 ? &Find("Helicopter/Bell 407/Body/LaunchPoint")->GetTransform()
+                                 : nullptr;
     ASSERT_NE(launch, nullptr);
     EXPECT_LT(glm::length(first->GetTransform().Position() - launch->Position()), 1e-4);
 
