@@ -32,8 +32,8 @@
 #include "store/SettingsStore.h"
 #define SKY_APP_HAS_STORE 1
 #endif
-#if __has_include("physics/PhysicsSystem.h")
-#include "physics/PhysicsSystem.h"
+#if __has_include("physics/PhysicsWorld.h")
+#include "physics/PhysicsWorld.h"
 #define SKY_APP_HAS_PHYSICS 1
 #endif
 #if __has_include("ui/UiSystem.h")
@@ -254,7 +254,7 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
 #endif
     }
 #ifdef SKY_APP_HAS_PHYSICS
-    engine.AddSystem(std::make_unique<sky::PhysicsSystem>());
+    sky::AddPhysics(engine);
 #endif
 #ifdef SKY_APP_HAS_UI
     auto* ui = engine.FindSystem<sky::UiSystem>();
