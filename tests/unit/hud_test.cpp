@@ -3,6 +3,7 @@
 
 #include "flow/LevelNumberSpawner.h"
 #include "flow_fixture.h"
+#include "helicopter/FuelManager.h"
 #include "physics/BoxCollider.h"
 #include "physics/Rigidbody.h"
 #include "render/Light.h"
@@ -86,7 +87,10 @@ TEST_F(Hud, FailureKeepsTheLevelAndSuccessMayStillFollow) {
     Load();
     Obj("Marker1")->GetComponent<LevelNumberSpawner>()->LevelSpawner();
     hud().GoBtn();
+    hud().fuelManagerObj->StartDecreasingFuel();
+    ASSERT_TRUE(hud().fuelManagerObj->IsInvoking("DecreaseFuelValue"));
     hud().GameOver();
+    EXPECT_FALSE(hud().fuelManagerObj->IsInvoking("DecreaseFuelValue")) << "the fuel gauge stops";
     EXPECT_TRUE(Shown("Finish"));
     EXPECT_FALSE(Shown("Play"));
     EXPECT_TRUE(Shown("StarsLost"));
