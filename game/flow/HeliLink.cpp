@@ -2,22 +2,13 @@
 
 #include "flow/GameManager.h"
 #include "hud/GamePlayUiManager.h"
-#include "loop/Engine.h"
-
-#if __has_include("helicopter/FuelManager.h")
-#include "helicopter/FuelManager.h"
-#define SKY_FLOW_HAS_FUEL 1
-#endif
-
-#if __has_include("helicopter/HelicopterController.h")
 #include "helicopter/FirstPersonCam.h"
+#include "helicopter/FuelManager.h"
 #include "helicopter/HelicopterController.h"
-#define SKY_FLOW_HAS_HELI 1
-#endif
+#include "loop/Engine.h"
 
 namespace skylift {
 
-#ifdef SKY_FLOW_HAS_HELI
 HelicopterController* GameManager::Helicopter() const {
     sky::Object* player = _player.Get();
     return player ? player->GetComponent<HelicopterController>() : nullptr;
@@ -48,16 +39,7 @@ void HeliReleaseMagnet(const GameManager& gm) {
 void HeliUpdateStartRotation() {
     if (auto* cam = sky::Engine::Get().FindComponent<FirstPersonCam>()) cam->UpdateStartRotation();
 }
-#else
-HelicopterController* GameManager::Helicopter() const { return nullptr; }
-void HeliLeaveGround(const GameManager&) {}
-bool HeliIdleStart(const GameManager&) { return false; }
-bool HeliReSpawn(const GameManager&) { return false; }
-void HeliReleaseMagnet(const GameManager&) {}
-void HeliUpdateStartRotation() {}
-#endif
 
-#ifdef SKY_FLOW_HAS_FUEL
 void RestartFuel(const GamePlayUiManager& hud) {
     if (FuelManager* fuel = hud.fuelManagerObj.Get()) fuel->StartDecreasingFuel();
 }
@@ -65,9 +47,5 @@ void RestartFuel(const GamePlayUiManager& hud) {
 void StopFuel(const GamePlayUiManager& hud) {
     if (FuelManager* fuel = hud.fuelManagerObj.Get()) fuel->GameOver();
 }
-#else
-void RestartFuel(const GamePlayUiManager&) {}
-void StopFuel(const GamePlayUiManager&) {}
-#endif
 
 }  // namespace skylift

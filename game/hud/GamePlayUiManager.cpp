@@ -5,10 +5,7 @@
 #include "flow/GameConstants.h"
 #include "flow/GameManager.h"
 #include "flow/HeliLink.h"
-#if __has_include("helicopter/FuelManager.h")
 #include "helicopter/FuelManager.h"
-#define SKY_FLOW_HAS_FUEL 1
-#endif
 #include "loop/Engine.h"
 #include "render/Light.h"
 #include "ui/Image.h"
@@ -29,9 +26,7 @@ SKY_REGISTER(GamePlayUiManager) {
     r.Field("_graphicsText", &GamePlayUiManager::_graphicsText);
     r.Field("_groundedText", &GamePlayUiManager::_groundedText);
     r.Field("_speedText", &GamePlayUiManager::_speedText);
-#ifdef SKY_FLOW_HAS_FUEL
     r.Field("fuelManagerObj", &GamePlayUiManager::fuelManagerObj);
-#endif
     r.Field("gamePlayUi", &GamePlayUiManager::gamePlayUi);
     r.Field("finishScreen", &GamePlayUiManager::finishScreen);
     r.Field("hitHumanText", &GamePlayUiManager::hitHumanText);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Log.h"
 #include "core/Random.h"
@@ -22,6 +23,9 @@
 #include "store/SettingsStore.h"
 
 namespace flowtest {
+
+/// Calls received by the fixture levels' stand-in waypoint guide ("FlowTestGuide").
+extern std::vector<std::string> gGuideCalls;
 
 inline bool Near(sky::Vec3 a, sky::Vec3 b, float eps = 1e-3f) { return glm::length(a - b) < eps; }
 

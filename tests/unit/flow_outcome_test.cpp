@@ -18,25 +18,11 @@ using namespace skylift;
 
 namespace {
 
-std::vector<std::string> gGuideCalls;
-
-// Stands in for the level's waypoint guide: writes down the calls it gets.
-class FlowTestGuide : public Component {
-public:
-    void WaypointEvent(int number) { gGuideCalls.push_back("event " + std::to_string(number)); }
-    void ChangeTarget() { gGuideCalls.push_back("change"); }
-};
-
-SKY_REGISTER(FlowTestGuide) {
-    r.Method("WaypointEvent", &FlowTestGuide::WaypointEvent);
-    r.Method("ChangeTarget", &FlowTestGuide::ChangeTarget);
-}
-
 class Outcome : public flowtest::FlowFixture {
 protected:
     void SetUp() override {
         FlowFixture::SetUp();
-        gGuideCalls.clear();
+        flowtest::gGuideCalls.clear();
         Load();
     }
     /// A level root in the world with a LevelHandler, made current as level n.
@@ -222,7 +208,7 @@ TEST_F(Rings, CountOnlyThePlayerAndOnlyOnLeaving) {
     Fly(drone, {0, 20, 1050});
     Fly(drone, {0, 20, 1060});
     EXPECT_EQ(level()->currentCheckpoints, 0);
-    EXPECT_TRUE(gGuideCalls.empty());
+    EXPECT_TRUE(flowtest::gGuideCalls.empty());
     EXPECT_NE(Obj("Ring1"), nullptr);
 
     Fly(Obj("Helicopter"), {0, 20, 1050});
@@ -230,7 +216,7 @@ TEST_F(Rings, CountOnlyThePlayerAndOnlyOnLeaving) {
     Fly(Obj("Helicopter"), {0, 20, 1070});
     EXPECT_EQ(level()->currentCheckpoints, 1);
     EXPECT_FALSE(level()->allCheckpointsAchieved);
-    EXPECT_EQ(gGuideCalls, (std::vector<std::string>{"event 1", "change"}));
+    EXPECT_EQ(flowtest::gGuideCalls, (std::vector<std::string>{"event 1", "change"}));
     EXPECT_TRUE(log.Has("here is collided with Player"));
     EXPECT_EQ(Obj("Ring1"), nullptr) << "the ring removes itself";
 

@@ -5,6 +5,7 @@
 #include "flow/LevelCanvas.h"
 #include "flow/LevelNumberSpawner.h"
 #include "flow_fixture.h"
+#include "helicopter/HelicopterController.h"
 #include "physics/BoxCollider.h"
 #include "physics/Rigidbody.h"
 #include "render/MeshRenderer.h"
@@ -66,6 +67,10 @@ TEST_F(SceneStart, ResumesTheLastPlayedLevelWithItsDialogOpen) {
     EXPECT_EQ(Obj("Mission2")->GetComponent<Text>()->text, "Land at the hospital");
     EXPECT_TRUE(Near(heli().Position(), {2030, 40, 60}));
     EXPECT_FALSE(Shown("Markers"));
+    const HelicopterController* controller = gm().Helicopter();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_GT(controller->_engineCurrentSpeed, 0) << "the engine is started in the air";
+    EXPECT_FALSE(controller->IsOnGround);
     Frames(30);
     EXPECT_TRUE(Near(heli().Position(), {2030, 40, 60})) << "the world stands still behind the dialog";
 }
