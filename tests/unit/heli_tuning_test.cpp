@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/Log.h"
 #include "data/SceneFile.h"
 #include "helicopter/HelicopterController.h"
@@ -29,6 +31,9 @@ protected:
              {{{"name", "Ground"},
                {"position", {0, -0.5, 0}},
                {"components", {{{"type", "BoxCollider"}, {"size", {2000, 1, 2000}}}}}},
+              {{"name", "Helipad"},
+               {"position", {0, 0.1, 60}},
+               {"components", {{{"type", "BoxCollider"}, {"size", {10, 0.2, 10}}}}}},
               {{"name", "Stick"}, {"components", {{{"type", "MobileInputController"}}}}},
               {{"template", "Helicopter"}}}}};
         for (auto& root : sky::BuildScene(doc, "tuning", *engine)) engine->Attach(std::move(root));
@@ -94,6 +99,32 @@ TEST_F(Tuning, StrafesAndDescendsAtAPaceForPrecisionLanding) {
     const float dropped = 30 - Height();
     EXPECT_GT(dropped, 3);
     EXPECT_LT(dropped, 15);
+}
+
+TEST_F(Tuning, AKeyboardPilotLandsOnAHelipadSixtyMetresAway) {
+    auto& input = engine->GetInput();
+    auto hold = [&](sky::Key key, float seconds) {
+        input.QueueKey(key, true);
+        Fly(seconds);
+        input.QueueKey(key, false);
+        Fly(1.0f / 60);
+    };
+    Fly(0.5f);
+    hold(sky::Key::W, 0.8f);  // lift off
+    Fly(1);
+    // Forward on the arrow key until the pad is near, then let it coast to a stop.
+    input.QueueKey(sky::Key::Up, true);
+    for (int i = 0; i < 600 && heli->GetTransform().Position().z < 42; ++i) Fly(1.0f / 60);
+    input.QueueKey(sky::Key::Up, false);
+    for (int i = 0; i < 600 && Speed() > 0.3f; ++i) Fly(1.0f / 60);
+    // Short taps of S until the gear touches.
+    for (int i = 0; i < 40 && !heli->IsOnGround; ++i) hold(sky::Key::S, 0.2f);
+
+    EXPECT_TRUE(heli->IsOnGround);
+    const sky::Vec3 p = heli->GetTransform().Position();
+    EXPECT_LT(std::abs(p.x), 5);
+    EXPECT_LT(std::abs(p.z - 60), 5) << "on the 10 m pad";
+    EXPECT_NEAR(p.y, 0.2f, 0.3f) << "resting on its top";
 }
 
 }  // namespace
