@@ -8,6 +8,8 @@ Vec2 WindowDeltaToReference(Vec2 windowDelta, Vec2 windowSize) {
     return windowDelta / windowSize * kInputReferenceSize;
 }
 
-Vec2 WindowToReference(Vec2 windowPixel, Vec2 windowSize) { return WindowDeltaToReference(windowPixel, windowSize); }
+Vec2 WindowToReference(Vec2 windowPixel, Vec2 windowSize) {
+    return WindowDeltaToReference(windowPixel, windowSize);
+}
 
 }  // namespace sky

@@ -1,6 +1,7 @@
 #pragma once
 // The live set of one kind of render component: a component joins while it is enabled and its
-// object is active, so the renderer never walks the scene tree.
+// object is active, so the renderer never walks the scene tree. Components also leave in their
+// destructor, for one freed without its removal callbacks (a tree that never joined a scene).
 
 #include <algorithm>
 #include <vector>

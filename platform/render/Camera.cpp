@@ -8,6 +8,8 @@
 
 namespace sky {
 
+Camera::~Camera() { ActiveList<Camera>::Remove(this); }
+
 void Camera::OnEnable() { ActiveList<Camera>::Add(this); }
 void Camera::OnDisable() { ActiveList<Camera>::Remove(this); }
 

@@ -12,17 +12,28 @@
 #include "reflect/Reflect.h"
 #include "scene/Component.h"
 
+// The UI's image of a render texture finds its source through this interface when the UI
+// module is present.
+#if __has_include("ui/TextureSource.h")
+#include "ui/TextureSource.h"
+#define SKY_CAMERA_TEXTURE_SOURCE , public TextureSource
+#define SKY_CAMERA_TEXTURE_ID_OVERRIDE override
+#else
+#define SKY_CAMERA_TEXTURE_SOURCE
+#define SKY_CAMERA_TEXTURE_ID_OVERRIDE
+#endif
+
 namespace sky {
 
 enum class Projection { Perspective, Orthographic };
 
 template <>
 struct EnumNames<Projection> {
-    static constexpr std::pair<const char*, Projection> kValues[] = {{"Perspective", Projection::Perspective},
-                                                                     {"Orthographic", Projection::Orthographic}};
+    static constexpr std::pair<const char*, Projection> kValues[] = {
+        {"Perspective", Projection::Perspective}, {"Orthographic", Projection::Orthographic}};
 };
 
-class Camera : public Component {
+class Camera : public Component SKY_CAMERA_TEXTURE_SOURCE {
 public:
     Projection projection = Projection::Perspective;
     float fieldOfView = 60;       ///< vertical, degrees
@@ -33,6 +44,7 @@ public:
     std::string targetTexture;  ///< "" draws to the screen
     Vec2 textureSize{256, 256};
 
+    ~Camera() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -41,7 +53,7 @@ public:
     /// View to clip space for a view of that width / height.
     Mat4 ProjectionMatrix(float aspect) const;
     /// The id UiPainter::DrawTexture shows this camera's target by (0 without a target).
-    uint32_t TextureId() const;
+    uint32_t TextureId() const SKY_CAMERA_TEXTURE_ID_OVERRIDE;
 
     /// The camera that draws the screen, or null.
     static Camera* ScreenCamera();

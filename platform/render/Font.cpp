@@ -62,8 +62,11 @@ bool Font::Load(const std::string& path) {
     }
     std::vector<unsigned char> pixels(size_t(kAtlasSize) * kAtlasSize);
     std::vector<stbtt_packedchar> chars(224);
-    stbtt_pack_context pack;
-    stbtt_PackBegin(&pack, pixels.data(), kAtlasSize, kAtlasSize, 0, 2, nullptr);
+    stbtt_pack_context pack{};
+    if (!stbtt_PackBegin(&pack, pixels.data(), kAtlasSize, kAtlasSize, 0, 2, nullptr)) {
+        LogError("cannot start the font atlas for " + path);
+        return false;
+    }
     stbtt_PackSetOversampling(&pack, 2, 2);
     bool packed = stbtt_PackFontRange(&pack, ttf.data(), 0, kBakeSize, 32, 224, chars.data());
     stbtt_PackEnd(&pack);
@@ -82,8 +85,8 @@ bool Font::Load(const std::string& path) {
         stbtt_aligned_quad q;
         float x = 0, y = 0;
         stbtt_GetPackedQuad(chars.data(), kAtlasSize, kAtlasSize, i, &x, &y, &q, 0);
-        glyphs_.push_back({q.x0 / kBakeSize, q.y0 / kBakeSize, q.x1 / kBakeSize, q.y1 / kBakeSize, q.s0, q.t0, q.s1,
-                           q.t1, chars[i].xadvance / kBakeSize});
+        glyphs_.push_back({q.x0 / kBakeSize, q.y0 / kBakeSize, q.x1 / kBakeSize, q.y1 / kBakeSize, q.s0, q.t0,
+                           q.s1, q.t1, chars[i].xadvance / kBakeSize});
     }
 
     glGenTextures(1, &texture_);

@@ -14,7 +14,7 @@
 namespace sky {
 
 struct GlyphQuad {
-    Vec2 min, max;      ///< in pixels at the requested size, origin at the text's top-left, y down
+    Vec2 min, max;  ///< in pixels at the requested size, origin at the text's top-left, y down
     Vec2 uvMin, uvMax;
 };
 
@@ -35,7 +35,7 @@ public:
 
 private:
     struct Glyph {
-        float x0, y0, x1, y1;     ///< quad offsets at the baked size
+        float x0, y0, x1, y1;  ///< quad offsets at the baked size
         float u0, v0, u1, v1;
         float advance;
     };

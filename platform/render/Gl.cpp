@@ -42,11 +42,11 @@ bool IsGles() { return gGles; }
 void SetGles(bool gles) { gGles = gles; }
 
 bool Load(std::string* error) {
-#define SKY_GL_LOAD(type, name)                                      \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));      \
-    if (!name) {                                                     \
-        if (error) *error = "OpenGL function " #name " is missing";  \
-        return false;                                                \
+#define SKY_GL_LOAD(type, name)                                     \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));    \
+    if (!name) {                                                    \
+        if (error) *error = "OpenGL function " #name " is missing"; \
+        return false;                                               \
     }
     SKY_GL_FUNCTIONS(SKY_GL_LOAD)
 #undef SKY_GL_LOAD

@@ -83,9 +83,12 @@ void GlRenderer::DrawParticles(const View& v) {
     glDepthMask(GL_FALSE);
     for (auto* list : {&cover, &glow}) {
         if (list->empty()) continue;
-        if (list == &glow) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list->size() * sizeof(ParticleVertex)), list->data(), GL_STREAM_DRAW);
+        if (list == &glow)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list->size() * sizeof(ParticleVertex)), list->data(),
+                     GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(list->size()));
         ++stats_.drawCalls;
     }
@@ -114,11 +117,15 @@ void GlRenderer::DrawWorldText(const View& v) {
             float shift = -lines[line].second / 2;  // centred on the anchor
             for (; q < lines[line].first; ++q) {
                 const GlyphQuad& g = quads[q];
-                auto at = [&](float x, float y) { return anchor + right * (x + shift) + up * (height / 2 - y); };
-                Vec3 p[4] = {at(g.min.x, g.min.y), at(g.max.x, g.min.y), at(g.max.x, g.max.y), at(g.min.x, g.max.y)};
+                auto at = [&](float x, float y) {
+                    return anchor + right * (x + shift) + up * (height / 2 - y);
+                };
+                Vec3 p[4] = {at(g.min.x, g.min.y), at(g.max.x, g.min.y), at(g.max.x, g.max.y),
+                             at(g.min.x, g.max.y)};
                 Vec2 uv[4] = {g.uvMin, {g.uvMax.x, g.uvMin.y}, g.uvMax, {g.uvMin.x, g.uvMax.y}};
                 for (int k : {0, 1, 2, 0, 2, 3})
-                    out.push_back({{p[k].x, p[k].y, p[k].z}, {uv[k].x, uv[k].y},
+                    out.push_back({{p[k].x, p[k].y, p[k].z},
+                                   {uv[k].x, uv[k].y},
                                    {label->color.r, label->color.g, label->color.b, label->color.a}});
             }
         }
@@ -145,9 +152,12 @@ void GlRenderer::DrawWorldText(const View& v) {
     glDepthMask(GL_FALSE);
     for (auto* list : {&normal, &onTop}) {
         if (list->empty()) continue;
-        if (list == &onTop) glDisable(GL_DEPTH_TEST);
-        else glEnable(GL_DEPTH_TEST);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list->size() * sizeof(TextVertex)), list->data(), GL_STREAM_DRAW);
+        if (list == &onTop)
+            glDisable(GL_DEPTH_TEST);
+        else
+            glEnable(GL_DEPTH_TEST);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list->size() * sizeof(TextVertex)), list->data(),
+                     GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(list->size()));
         ++stats_.drawCalls;
     }

@@ -32,7 +32,9 @@ void SetInstanceAttributes(size_t firstInstance) {
     }
 }
 
-void Uniform(GLuint program, const char* name, Vec3 v) { glUniform3f(glGetUniformLocation(program, name), v.x, v.y, v.z); }
+void Uniform(GLuint program, const char* name, Vec3 v) {
+    glUniform3f(glGetUniformLocation(program, name), v.x, v.y, v.z);
+}
 void Uniform(GLuint program, const char* name, const Mat4& m) {
     glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(m));
 }
@@ -153,7 +155,8 @@ void GlRenderer::Gather() {
         if (r->transparency >= 1) continue;
         const GpuMesh* mesh = MeshFor(*r);
         Mat4 model = r->GetTransform().LocalToWorld() * glm::scale(Mat4(1), r->MeshScale());
-        float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+        float scale =
+            std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
         items_.push_back({mesh, model, Vec3(model * Vec4(mesh->centre, 1)), mesh->radius * scale, r});
     }
     // Terrain meshes whose renderer is gone are freed.
@@ -263,7 +266,8 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
     Frustum frustum = Frustum::FromMatrix(*lightViewProjection);
     std::vector<const Item*> casters;
     for (const Item& it : items_)
-        if (it.renderer->castShadows && it.renderer->transparency < 0.5f && frustum.SphereVisible(it.centre, it.radius))
+        if (it.renderer->castShadows && it.renderer->transparency < 0.5f &&
+            frustum.SphereVisible(it.centre, it.radius))
             casters.push_back(&it);
     std::sort(casters.begin(), casters.end(), [](const Item* a, const Item* b) { return a->mesh < b->mesh; });
 
@@ -297,10 +301,9 @@ void GlRenderer::DrawItems(const std::vector<const Item*>& items) {
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     size_t bytes = instances_.size() * sizeof(Instance);
-    if (bytes > instanceCapacity_) {
-        instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-    }
+    // A fresh store every time, so the driver need not wait for the draws of the last upload.
+    if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity_), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances_.data());
     for (size_t start = 0; start < items.size();) {
         size_t end = start + 1;
@@ -319,7 +322,9 @@ void GlRenderer::DrawItems(const std::vector<const Item*>& items) {
 void GlRenderer::DrawSky(const View& v) {
     const SkyLook& sky = CurrentSky();
     Light* sun = Light::Sun();
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glUseProgram(skyProgram_);
     Uniform(skyProgram_, "uInverseViewProjection", glm::inverse(v.viewProjection));
@@ -349,7 +354,6 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     glViewport(0, 0, v.width, v.height);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    DrawSky(v);
 
     Frustum frustum = Frustum::FromMatrix(v.viewProjection);
     std::vector<const Item*> opaque, transparent;
@@ -362,7 +366,12 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
         bool seeThrough = it.renderer->transparency > 0 || it.renderer->color.a < 1;
         (seeThrough ? transparent : opaque).push_back(&it);
     }
-    std::sort(opaque.begin(), opaque.end(), [](const Item* a, const Item* b) { return a->mesh < b->mesh; });
+    // By mesh for instancing, then near to far so that hidden fragments fail the depth test early.
+    auto depth = [&](const Item* it) { return glm::dot(it->centre - v.position, v.forward) - it->radius; };
+    std::sort(opaque.begin(), opaque.end(), [&](const Item* a, const Item* b) {
+        if (a->mesh != b->mesh) return a->mesh < b->mesh;
+        return depth(a) < depth(b);
+    });
     std::sort(transparent.begin(), transparent.end(), [&](const Item* a, const Item* b) {
         return glm::dot(a->centre - v.position, v.forward) > glm::dot(b->centre - v.position, v.forward);
     });
@@ -383,9 +392,11 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     Uniform(meshProgram_, "uFogColor", Rgb(sky.fog));
     glUniform2f(glGetUniformLocation(meshProgram_, "uFog"), sky.fogStart, sky.fogEnd);
     glUniform1i(glGetUniformLocation(meshProgram_, "uShadowMode"), int(mode));
-    glUniform1f(glGetUniformLocation(meshProgram_, "uShadowStrength"), sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0);
+    glUniform1f(glGetUniformLocation(meshProgram_, "uShadowStrength"),
+                sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0);
     glUniform1f(glGetUniformLocation(meshProgram_, "uShadowTexel"), 1.0f / float(shadowSize_));
-    glUniform1f(glGetUniformLocation(meshProgram_, "uNormalBias"), mode == ShadowMode::None ? 0.0f : shadowTexelWorld_ * 1.5f);
+    glUniform1f(glGetUniformLocation(meshProgram_, "uNormalBias"),
+                mode == ShadowMode::None ? 0.0f : shadowTexelWorld_ * 1.5f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     GLint filter = mode == ShadowMode::Hard ? GL_NEAREST : GL_LINEAR;
@@ -394,8 +405,11 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     glUniform1i(glGetUniformLocation(meshProgram_, "uShadowMap"), 0);
     glDisable(GL_BLEND);
     DrawItems(opaque);
+    DrawSky(v);
 
     if (!transparent.empty()) {
+        glUseProgram(meshProgram_);
+        glEnable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);

@@ -59,11 +59,13 @@ float SunVisibility() {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     if (uShadowMode == 2) return texture(uShadowMap, p);
+    // Four bilinear comparisons cover a 3x3 texel footprint: soft edges at a quarter of the taps.
     float sum = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            sum += texture(uShadowMap, p + vec3(float(x), float(y), 0.0) * uShadowTexel * 1.25);
-    return sum / 9.0;
+    sum += texture(uShadowMap, p + vec3(-0.75, -0.75, 0.0) * uShadowTexel);
+    sum += texture(uShadowMap, p + vec3(0.75, -0.75, 0.0) * uShadowTexel);
+    sum += texture(uShadowMap, p + vec3(-0.75, 0.75, 0.0) * uShadowTexel);
+    sum += texture(uShadowMap, p + vec3(0.75, 0.75, 0.0) * uShadowTexel);
+    return sum * 0.25;
 }
 void main() {
     vec3 n = normalize(vNormal);
@@ -99,7 +101,8 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    // On the far plane: drawn after the opaque meshes, only uncovered pixels run the sky.
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "core/Assert.h"
-
 #include "core/Log.h"
 #include "loop/Engine.h"
 #include "render/GlRenderer.h"
@@ -19,10 +18,9 @@ namespace {
 enum SpriteKind { kPlain, kCircle, kRing, kRounded, kStar, kArrow, kTriangle, kGradient, kText, kImage };
 
 int KindOf(const std::string& sprite) {
-    static const std::pair<const char*, int> kNames[] = {{"", kPlain},         {"circle", kCircle},
-                                                         {"ring", kRing},      {"rounded", kRounded},
-                                                         {"star", kStar},      {"arrow", kArrow},
-                                                         {"triangle", kTriangle}, {"gradient", kGradient}};
+    static const std::pair<const char*, int> kNames[] = {
+        {"", kPlain},    {"circle", kCircle}, {"ring", kRing},         {"rounded", kRounded},
+        {"star", kStar}, {"arrow", kArrow},   {"triangle", kTriangle}, {"gradient", kGradient}};
     for (auto& [name, kind] : kNames)
         if (sprite == name) return kind;
     return kImage;
@@ -92,8 +90,8 @@ void main() {
         alpha = clamp(0.5 - Star(up, 1.0, 0.45) / pixel, 0.0, 1.0);
     } else if (kind == 5) {
         float head = abs(up.x) - (1.0 - up.y);
-        float shaft = max(abs(up.x) - 0.38, up.y);
-        float d = up.y >= 0.0 ? head : min(head, shaft);
+        float shaft = abs(up.x) - 0.38;
+        float d = up.y >= 0.0 ? head : shaft;
         alpha = clamp(0.5 - d / pixel, 0.0, 1.0);
     } else if (kind == 6) {
         float d = max(abs(up.x) - (1.0 - up.y) * 0.5, -1.0 - up.y);
@@ -138,10 +136,8 @@ bool GlUiPainter::Init(std::string* error) {
         if (error) *error = "the UI shader does not build (see the log)";
         return false;
     }
-    if (!font_.Load(SKY_FONT_DIR "/DejaVuSans.ttf")) {
-        if (error) *error = "the UI font cannot be loaded";
-        return false;
-    }
+    // Without the font the game still runs; text is then not drawn (the log says why).
+    font_.Load(SKY_FONT_DIR "/DejaVuSans.ttf");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -198,13 +194,17 @@ void GlUiPainter::Quad(const UiRect& rect, Vec2 uvMin, Vec2 uvMax, Color color, 
         Vec2 d = local - centre;
         return centre + Vec2(d.x * c + d.y * s, -d.x * s + d.y * c);
     };
-    Vec2 pos[4] = {corner(rect.min), corner({rect.max.x, rect.min.y}), corner(rect.max), corner({rect.min.x, rect.max.y})};
+    Vec2 pos[4] = {corner(rect.min), corner({rect.max.x, rect.min.y}), corner(rect.max),
+                   corner({rect.min.x, rect.max.y})};
     Vec2 uv[4] = {uvMin, {uvMax.x, uvMin.y}, uvMax, {uvMin.x, uvMax.y}};
     Vec2 quadUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int k : {0, 1, 2, 0, 2, 3}) {
         Vec2 u = kind >= kText ? uv[k] : quadUv[k];
-        vertices_.push_back({{pos[k].x, pos[k].y}, {u.x, u.y}, {color.r, color.g, color.b, color.a},
-                             {float(kind), float(int(fill)), std::clamp(amount, 0.0f, 1.0f), 0}, {size.x, size.y}});
+        vertices_.push_back({{pos[k].x, pos[k].y},
+                             {u.x, u.y},
+                             {color.r, color.g, color.b, color.a},
+                             {float(kind), float(int(fill)), std::clamp(amount, 0.0f, 1.0f), 0},
+                             {size.x, size.y}});
     }
 }
 
@@ -219,8 +219,9 @@ void GlUiPainter::DrawImage(const UiRect& rect, const UiImageStyle& style) {
     Quad(rect, {0, 0}, {1, 1}, style.color, kind, style.fill, style.fillAmount, style.rotation, texture);
 }
 
-void GlUiPainter::DrawText(const UiRect& rect, std::string_view text, float pixelSize, Color color, TextAlign align) {
-    if (text.empty() || pixelSize <= 0) return;
+void GlUiPainter::DrawText(const UiRect& rect, std::string_view text, float pixelSize, Color color,
+                           TextAlign align) {
+    if (text.empty() || pixelSize <= 0 || !font_.Loaded()) return;
     std::vector<GlyphQuad> quads;
     std::vector<std::pair<size_t, float>> lines;
     font_.Layout(text, pixelSize, &quads, &lines);
@@ -251,6 +252,7 @@ void GlUiPainter::DrawTexture(const UiRect& rect, uint32_t textureId, Color tint
 
 Vec2 GlUiPainter::MeasureText(std::string_view text, float pixelSize) {
     if (text.empty() || pixelSize <= 0) return Vec2(0);
+    if (!font_.Loaded()) return Vec2(0.55f * pixelSize * float(DecodeUtf8(text).size()), 1.15f * pixelSize);
     return font_.Measure(text, pixelSize);
 }
 
@@ -269,7 +271,8 @@ void GlUiPainter::Flush() {
     glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
     glBindVertexArray(0);
     ++drawCalls_;

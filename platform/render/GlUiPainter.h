@@ -2,6 +2,12 @@
 // The UI painter over OpenGL ES: 2D quads in window pixels with the built-in procedural
 // sprites, fills and rotation, text from the font atlas and render textures, batched into as
 // few draw calls as the textures allow.
+//
+// Built-in sprites fill their rectangle: "circle", "ring" (a band of the outer 28 %),
+// "rounded" (corners of a fifth of the shorter side), "star" (five points, one up), "arrow" and
+// "triangle" (pointing up), "gradient" (the colour darkening to 60 % towards the bottom).
+// Fills: Horizontal from the left, Vertical from the bottom, Radial clockwise from the top.
+// Rotation turns counter-clockwise on screen about the rectangle's centre.
 
 #include <map>
 #include <string>
@@ -26,7 +32,8 @@ public:
 
     void Begin(Vec2 windowSize) override;
     void DrawImage(const UiRect& rect, const UiImageStyle& style) override;
-    void DrawText(const UiRect& rect, std::string_view text, float pixelSize, Color color, TextAlign align) override;
+    void DrawText(const UiRect& rect, std::string_view text, float pixelSize, Color color,
+                  TextAlign align) override;
     void DrawTexture(const UiRect& rect, uint32_t textureId, Color tint) override;
     Vec2 MeasureText(std::string_view text, float pixelSize) override;
     void End() override;
@@ -41,8 +48,8 @@ private:
         float params[4];  ///< sprite kind, fill method, fill amount, unused
         float size[2];
     };
-    void Quad(const UiRect& rect, Vec2 uvMin, Vec2 uvMax, Color color, int kind, FillMethod fill, float amount,
-              float rotation, GLuint texture);
+    void Quad(const UiRect& rect, Vec2 uvMin, Vec2 uvMax, Color color, int kind, FillMethod fill,
+              float amount, float rotation, GLuint texture);
     void Flush();
     GLuint SpriteTexture(const std::string& name);
 

@@ -6,6 +6,8 @@
 
 namespace sky {
 
+Light::~Light() { ActiveList<Light>::Remove(this); }
+
 void Light::OnEnable() { ActiveList<Light>::Add(this); }
 void Light::OnDisable() { ActiveList<Light>::Remove(this); }
 

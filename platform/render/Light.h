@@ -24,9 +24,10 @@ public:
     Color color{1, 0.97f, 0.9f, 1};
     float intensity = 1;
     ShadowMode shadows = ShadowMode::Soft;
-    float shadowStrength = 0.8f;   ///< 0: shadows invisible, 1: only ambient light in shadow
-    float shadowDistance = 150;    ///< shadows are drawn up to this far from the camera
+    float shadowStrength = 0.8f;  ///< 0: shadows invisible, 1: only ambient light in shadow
+    float shadowDistance = 150;   ///< shadows are drawn up to this far from the camera
 
+    ~Light() override;
     void OnEnable() override;
     void OnDisable() override;
 

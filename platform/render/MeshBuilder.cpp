@@ -42,7 +42,9 @@ private:
 
 Vec3 Centroid(Vec3 a, Vec3 b, Vec3 c) { return (a + b + c) / 3.0f; }
 
-Vec3 Ring(float angle, float radius, float y) { return {std::cos(angle) * radius, y, std::sin(angle) * radius}; }
+Vec3 Ring(float angle, float radius, float y) {
+    return {std::cos(angle) * radius, y, std::sin(angle) * radius};
+}
 
 void Box(Builder& b) {
     const float h = 0.5f;
@@ -127,7 +129,9 @@ void Torus(Builder& b, int slices, float tube) {
         }
 }
 
-void Plane(Builder& b) { b.Quad({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, kUp); }
+void Plane(Builder& b) {
+    b.Quad({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, kUp);
+}
 
 }  // namespace
 
@@ -135,16 +139,28 @@ MeshData BuildMesh(const MeshShape& shape) {
     Builder b;
     int slices = shape.segments > 2 ? std::min(shape.segments, 256) : 0;
     switch (shape.kind) {
-        case MeshKind::Box: Box(b); break;
-        case MeshKind::Cylinder: Cylinder(b, slices ? slices : 16); break;
-        case MeshKind::Cone: Cone(b, slices ? slices : 16); break;
-        case MeshKind::Sphere: StretchedSphere(b, slices ? slices : 14, 0); break;
+        case MeshKind::Box:
+            Box(b);
+            break;
+        case MeshKind::Cylinder:
+            Cylinder(b, slices ? slices : 16);
+            break;
+        case MeshKind::Cone:
+            Cone(b, slices ? slices : 16);
+            break;
+        case MeshKind::Sphere:
+            StretchedSphere(b, slices ? slices : 14, 0);
+            break;
         case MeshKind::Capsule:
             StretchedSphere(b, slices ? slices : 14, std::max(0.0f, (std::max(shape.param, 1.0f) - 1) / 2));
             break;
-        case MeshKind::Torus: Torus(b, slices ? slices : 20, std::clamp(shape.param > 0 ? shape.param : 0.15f, 0.01f, 0.5f)); break;
+        case MeshKind::Torus:
+            Torus(b, slices ? slices : 20, std::clamp(shape.param > 0 ? shape.param : 0.15f, 0.01f, 0.5f));
+            break;
         case MeshKind::Plane:
-        case MeshKind::Terrain: Plane(b); break;
+        case MeshKind::Terrain:
+            Plane(b);
+            break;
     }
     return b.Take();
 }

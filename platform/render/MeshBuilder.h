@@ -23,9 +23,9 @@ enum class MeshKind { Box, Cylinder, Cone, Sphere, Capsule, Torus, Plane, Terrai
 template <>
 struct EnumNames<MeshKind> {
     static constexpr std::pair<const char*, MeshKind> kValues[] = {
-        {"Box", MeshKind::Box},         {"Cylinder", MeshKind::Cylinder}, {"Cone", MeshKind::Cone},
-        {"Sphere", MeshKind::Sphere},   {"Capsule", MeshKind::Capsule},   {"Torus", MeshKind::Torus},
-        {"Plane", MeshKind::Plane},     {"Terrain", MeshKind::Terrain}};
+        {"Box", MeshKind::Box},       {"Cylinder", MeshKind::Cylinder}, {"Cone", MeshKind::Cone},
+        {"Sphere", MeshKind::Sphere}, {"Capsule", MeshKind::Capsule},   {"Torus", MeshKind::Torus},
+        {"Plane", MeshKind::Plane},   {"Terrain", MeshKind::Terrain}};
 };
 
 struct MeshData {

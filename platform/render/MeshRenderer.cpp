@@ -22,6 +22,8 @@ bool ParseHexColor(const std::string& hex, Color* out) {
     return true;
 }
 
+MeshRenderer::~MeshRenderer() { ActiveList<MeshRenderer>::Remove(this); }
+
 void MeshRenderer::OnEnable() { ActiveList<MeshRenderer>::Add(this); }
 void MeshRenderer::OnDisable() { ActiveList<MeshRenderer>::Remove(this); }
 

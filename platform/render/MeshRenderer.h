@@ -20,7 +20,7 @@ namespace sky {
 class MeshRenderer : public Component {
 public:
     MeshKind mesh = MeshKind::Box;
-    Vec3 size{1, 1, 1};  ///< scales the unit mesh (see MeshBuilder.h), before the object's scale
+    Vec3 size{1, 1, 1};    ///< scales the unit mesh (see MeshBuilder.h), before the object's scale
     int32_t segments = 0;  ///< slices of round shapes (0: the default, low-poly)
     float thickness = 0;   ///< torus tube radius relative to the ring (0: 0.15)
     Color color{0.8f, 0.8f, 0.8f, 1};
@@ -30,6 +30,7 @@ public:
     std::vector<float> heights;  ///< terrain samples, resolution x resolution, row by row along z
     int32_t resolution = 0;
 
+    ~MeshRenderer() override;
     void OnEnable() override;
     void OnDisable() override;
 

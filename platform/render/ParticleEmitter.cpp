@@ -10,21 +10,21 @@ namespace sky {
 namespace {
 
 struct PresetMotion {
-    float rate;       ///< per second; Explosion: particles in its one burst
-    float life;       ///< seconds (each particle 0.6..1.0 of it)
-    Vec3 velocity;    ///< base velocity
-    float spread;     ///< random velocity added in every direction
+    float rate;     ///< per second; Explosion: particles in its one burst
+    float life;     ///< seconds (each particle 0.6..1.0 of it)
+    Vec3 velocity;  ///< base velocity
+    float spread;   ///< random velocity added in every direction
     Vec3 gravity;
     bool burst;
 };
 
 const PresetMotion& MotionOf(ParticlePreset p) {
     static const PresetMotion kMotions[] = {
-        {900, 1.2f, {0, -28, 0}, 0.5f, {0, 0, 0}, false},     // rain
-        {60, 0.9f, {0, 3.0f, 0}, 0.8f, {0, 1.5f, 0}, false},  // fire
+        {900, 1.2f, {0, -28, 0}, 0.5f, {0, 0, 0}, false},        // rain
+        {60, 0.9f, {0, 3.0f, 0}, 0.8f, {0, 1.5f, 0}, false},     // fire
         {14, 4.0f, {0, 2.0f, 0}, 0.6f, {0.3f, 0.2f, 0}, false},  // smoke
-        {90, 0.9f, {0, 2, 0}, 11.0f, {0, -6, 0}, true},       // explosion
-        {120, 1.3f, {0, -3, 0}, 0.6f, {0, -9.8f, 0}, false},  // falling water
+        {90, 0.9f, {0, 2, 0}, 11.0f, {0, -6, 0}, true},          // explosion
+        {120, 1.3f, {0, -3, 0}, 0.6f, {0, -9.8f, 0}, false},     // falling water
     };
     return kMotions[int(p)];
 }
@@ -33,14 +33,16 @@ const PresetMotion& MotionOf(ParticlePreset p) {
 
 const ParticleLook& LookOf(ParticlePreset preset) {
     static const ParticleLook kLooks[] = {
-        {{0.75f, 0.8f, 0.9f, 0.45f}, {0.75f, 0.8f, 0.9f, 0.35f}, 0.05f, 0.05f, 14, false},
-        {{1.0f, 0.85f, 0.3f, 0.9f}, {0.9f, 0.15f, 0.02f, 0.0f}, 1.1f, 0.4f, 1.3f, true},
+        {{0.8f, 0.85f, 0.95f, 0.5f}, {0.8f, 0.85f, 0.95f, 0.4f}, 0.07f, 0.07f, 12, false},
+        {{1.0f, 0.62f, 0.15f, 0.5f}, {0.85f, 0.12f, 0.0f, 0.0f}, 1.1f, 0.4f, 1.3f, true},
         {{0.35f, 0.35f, 0.36f, 0.55f}, {0.55f, 0.55f, 0.57f, 0.0f}, 1.2f, 5.0f, 1, false},
         {{1.0f, 0.9f, 0.5f, 1.0f}, {0.6f, 0.12f, 0.02f, 0.0f}, 1.6f, 3.2f, 1, true},
         {{0.7f, 0.85f, 1.0f, 0.7f}, {0.85f, 0.92f, 1.0f, 0.0f}, 0.5f, 1.3f, 1.6f, false},
     };
     return kLooks[int(preset)];
 }
+
+ParticleEmitter::~ParticleEmitter() { ActiveList<ParticleEmitter>::Remove(this); }
 
 void ParticleEmitter::OnEnable() {
     ActiveList<ParticleEmitter>::Add(this);

@@ -47,12 +47,13 @@ struct Particle {
 class ParticleEmitter : public Component {
 public:
     ParticlePreset preset = ParticlePreset::Fire;
-    Vec3 area{1, 0, 1};   ///< box around the object that particles start in
-    float rate = 0;       ///< particles per second (0: the preset's rate)
+    Vec3 area{1, 0, 1};  ///< box around the object that particles start in
+    float rate = 0;      ///< particles per second (0: the preset's rate)
     float sizeScale = 1;
     bool playOnEnable = true;
     int32_t maxParticles = 4000;
 
+    ~ParticleEmitter() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnFrame() override;

@@ -54,20 +54,24 @@ public:
         if (SDL_InitSubSystem(subsystems_) != 0) {
             // Without controller support the window still works.
             subsystems_ = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
-            if (SDL_InitSubSystem(subsystems_) != 0) return Fail(error, std::string("SDL: ") + SDL_GetError());
+            if (SDL_InitSubSystem(subsystems_) != 0)
+                return Fail(error, std::string("SDL: ") + SDL_GetError());
         }
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         int w = std::max(options.width, 64), h = std::max(options.height, 64);
         // OpenGL ES 3.0 first; desktop GL 3.3 core runs the same shaders with another #version.
-        for (bool gles : {true, false}) {
+        const bool order[2] = {!options.preferDesktopGl, options.preferDesktopGl};
+        for (bool gles : order) {
             SDL_GL_ResetAttributes();
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                                gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
             SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
             SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-            window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+            window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       w, h, flags);
             if (!window_) continue;
             context_ = SDL_GL_CreateContext(window_);
             if (context_) {
@@ -77,7 +81,8 @@ public:
             SDL_DestroyWindow(window_);
             window_ = nullptr;
         }
-        if (!window_ || !context_) return Fail(error, std::string("no OpenGL ES 3.0 or GL 3.3 context: ") + SDL_GetError());
+        if (!window_ || !context_)
+            return Fail(error, std::string("no OpenGL ES 3.0 or GL 3.3 context: ") + SDL_GetError());
         SDL_GL_MakeCurrent(window_, context_);
         if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
             LogInfo("vsync is not available here");
@@ -101,9 +106,15 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT: gQuitRequested = true; break;
-                case SDL_APP_WILLENTERBACKGROUND: SetFocus(false, input); break;
-                case SDL_APP_DIDENTERFOREGROUND: SetFocus(true, input); break;
+                case SDL_QUIT:
+                    gQuitRequested = true;
+                    break;
+                case SDL_APP_WILLENTERBACKGROUND:
+                    SetFocus(false, input);
+                    break;
+                case SDL_APP_DIDENTERFOREGROUND:
+                    SetFocus(true, input);
+                    break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_CLOSE) gQuitRequested = true;
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false, input);
@@ -115,10 +126,13 @@ public:
                     }
                     break;
                 case SDL_KEYDOWN:
-                    if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) SetFullscreen(!Fullscreen());
+                    if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat)
+                        SetFullscreen(!Fullscreen());
                     input_->Handle(e, input, Size());
                     break;
-                default: input_->Handle(e, input, Size()); break;
+                default:
+                    input_->Handle(e, input, Size());
+                    break;
             }
         }
     }
@@ -143,8 +157,8 @@ public:
         if (!hasFrame_) return;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, frameWidth_, frameHeight_, 0, 0, frameWidth_, frameHeight_, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
+        glBlitFramebuffer(0, 0, frameWidth_, frameHeight_, 0, 0, frameWidth_, frameHeight_,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         SDL_GL_SwapWindow(window_);
     }
@@ -185,6 +199,7 @@ public:
     bool Focused() const { return focused_; }
     const std::string& Version() const { return version_; }
     int DrawCalls() const { return renderer_->Stats().drawCalls; }
+    int Culled() const { return renderer_->Stats().objectsCulled; }
 
 private:
     bool Fail(std::string* error, std::string text) {
@@ -220,7 +235,8 @@ private:
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) LogError("the frame buffer cannot be made");
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            LogError("the frame buffer cannot be made");
         hasFrame_ = false;
     }
 
@@ -296,6 +312,10 @@ void SetFullscreen(bool fullscreen) {
 }
 bool WindowHasFocus() { return gWindow && gWindow->Focused(); }
 int LastFrameDrawCalls() { return gWindow ? gWindow->DrawCalls() : 0; }
+int LastFrameCulledObjects() { return gWindow ? gWindow->Culled() : 0; }
+void WaitForGpu() {
+    if (gWindow) glFinish();
+}
 std::string GlVersion() { return gWindow ? gWindow->Version() : std::string(); }
 
 int SubscribeWindowFocus(std::function<void(bool)> f) {

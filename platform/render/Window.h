@@ -8,7 +8,9 @@
 //   engine.AddSystem(CreateWindowSystem(options, &error));  // events; Render draws the 3D view
 //   engine.AddSystem(std::make_unique<UiSystem>(engine));   // Render draws the UI with CurrentUiPainter()
 //   engine.AddSystem(CreatePresentSystem());                 // Render shows the frame (swap)
-// The window system sets CurrentUiPainter() while it lives. F11 toggles fullscreen.
+// The window system sets CurrentUiPainter() while it lives; tell the UI the window's size
+// (WindowSize(), then SubscribeWindowResize) so that it lays out for it. F11 toggles
+// fullscreen. Pointer positions reach Input through input/PointerMapping.h.
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +29,8 @@ struct WindowOptions {
     bool fullscreen = false;
     bool vsync = true;
     std::string title = "Skylift";
+    /// Tries desktop GL 3.3 core before OpenGL ES 3.0 (to check the fallback path).
+    bool preferDesktopGl = false;
 };
 
 /// The window as a loop system: PollEvents reads SDL events into Input, Render draws the 3D
@@ -61,6 +65,10 @@ void UnsubscribeWindowResize(int token);
 
 /// Draw calls of the last frame's 3D view (benchmarks, tests).
 int LastFrameDrawCalls();
+/// Objects left out of the last frame's 3D view because they were outside it.
+int LastFrameCulledObjects();
+/// Waits until the GPU finished the frame's work (benchmarks time whole frames with it).
+void WaitForGpu();
 /// The OpenGL version text of the context ("OpenGL ES 3.2 Mesa ..."), "" without a window.
 std::string GlVersion();
 

@@ -5,6 +5,8 @@
 
 namespace sky {
 
+WorldText::~WorldText() { ActiveList<WorldText>::Remove(this); }
+
 void WorldText::OnEnable() { ActiveList<WorldText>::Add(this); }
 void WorldText::OnDisable() { ActiveList<WorldText>::Remove(this); }
 

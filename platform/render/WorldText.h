@@ -12,11 +12,12 @@ namespace sky {
 class WorldText : public Component {
 public:
     std::string text;
-    float size = 1;        ///< height of a line in world units
+    float size = 1;  ///< height of a line in world units
     Color color{1, 1, 1, 1};
-    Vec3 offset{0};        ///< from the object's position, in world space
+    Vec3 offset{0};          ///< from the object's position, in world space
     bool drawOnTop = false;  ///< ignores depth (stays readable behind walls)
 
+    ~WorldText() override;
     void OnEnable() override;
     void OnDisable() override;
     void SetText(const std::string& value) { text = value; }

@@ -33,8 +33,14 @@ void RenderFixture::SetUp() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     SetLogToStderr(false);
     ResetSky();
+    Open(false);
+}
+
+void RenderFixture::Open(bool desktopGl) {
+    engine.reset();
     engine = std::make_unique<Engine>(Engine::Config{SKY_TEST_SCENES, 0.02f, 1.0f / 3.0f});
     WindowOptions options;
+    options.preferDesktopGl = desktopGl;
     options.width = kWidth;
     options.height = kHeight;
     options.vsync = false;
@@ -88,8 +94,9 @@ void RenderFixture::Save(const std::string& name) const {
 ::testing::AssertionResult Near(Rgb a, Rgb e, float tol) {
     if (std::abs(a.r - e.r) <= tol && std::abs(a.g - e.g) <= tol && std::abs(a.b - e.b) <= tol)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "colour (" << a.r << ", " << a.g << ", " << a.b << ") is not within "
-                                         << tol << " of (" << e.r << ", " << e.g << ", " << e.b << ")";
+    return ::testing::AssertionFailure()
+           << "colour (" << a.r << ", " << a.g << ", " << a.b << ") is not within " << tol << " of (" << e.r
+           << ", " << e.g << ", " << e.b << ")";
 }
 
 }  // namespace sky::test

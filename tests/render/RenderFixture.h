@@ -30,6 +30,8 @@ protected:
     static constexpr int kHeight = 200;
 
     void SetUp() override;
+    /// Opens the window (SetUp does, with OpenGL ES); a test may reopen it with other options.
+    void Open(bool desktopGl);
     void TearDown() override;
 
     /// Loads tests/scenes/scenes/NAME.json as the active scene.

@@ -3,8 +3,12 @@
 #include "RenderFixture.h"
 #include "render/Camera.h"
 #include "render/Light.h"
+#include "render/MeshRenderer.h"
 #include "render/RenderSettings.h"
+#include "render/RenderTextures.h"
+#include "render/Screenshot.h"
 #include "render/Window.h"
+#include "scene/Object.h"
 
 namespace sky::test {
 namespace {
@@ -25,8 +29,9 @@ TEST_F(SceneRender, SkyWhereNothingStandsAndTheObjectWhereItStands) {
     Rgb top = Pixel(kWidth / 2, 2);
     Rgb zenith = ToRgb(sky.zenith), horizon = ToRgb(sky.horizon);
     EXPECT_GT(top.b, top.r);
-    for (auto [value, lo, hi] : {std::tuple{top.r, zenith.r, horizon.r}, std::tuple{top.g, zenith.g, horizon.g},
-                                 std::tuple{top.b, zenith.b, horizon.b}}) {
+    for (auto [value, lo, hi] :
+         {std::tuple{top.r, zenith.r, horizon.r}, std::tuple{top.g, zenith.g, horizon.g},
+          std::tuple{top.b, zenith.b, horizon.b}}) {
         EXPECT_GE(value, std::min(lo, hi) - 0.05f);
         EXPECT_LE(value, std::max(lo, hi) + 0.05f);
     }
@@ -36,7 +41,162 @@ TEST_F(SceneRender, SkyWhereNothingStandsAndTheObjectWhereItStands) {
     EXPECT_LT(crate.g, 0.2f);
     EXPECT_LT(crate.b, 0.2f);
     Rgb ball = PixelAt(*camera, Vec3(-7, 1.5f, 12.6f));
-    EXPECT_GT(ball.b, ball.r + 0.15f) << "the blue ball on the left";
+    EXPECT_GT(ball.b, ball.r + 0.15f) << "the blue ball stands on the left";
+}
+
+TEST_F(SceneRender, DesktopGlDrawsTheSamePictureAsGles) {
+    Load("render_basic");
+    Frame();
+    ASSERT_NE(GlVersion().find("OpenGL ES"), std::string::npos) << GlVersion();
+    std::vector<Rgb> gles;
+    const Vec2 probes[] = {{160, 2}, {160, 110}, {100, 120}, {230, 115}, {160, 190}};
+    for (Vec2 p : probes) gles.push_back(Pixel(int(p.x), int(p.y)));
+
+    Open(true);
+    if (GlVersion().find("OpenGL ES") != std::string::npos) GTEST_SKIP() << "no desktop GL context here";
+    RecordProperty("desktop_gl", GlVersion());
+    Load("render_basic");
+    Frame();
+    for (size_t i = 0; i < gles.size(); ++i)
+        EXPECT_TRUE(Near(Pixel(int(probes[i].x), int(probes[i].y)), gles[i], 0.03f));
+}
+
+TEST_F(SceneRender, StormSkyIsDarkerThanDay) {
+    Load("render_basic");
+    Frame();
+    float day = Pixel(kWidth / 2, 2).Brightness();
+    ASSERT_TRUE(SetSky("Storm"));
+    Frame();
+    Save("render_storm");
+    EXPECT_LT(Pixel(kWidth / 2, 2).Brightness(), day - 0.2f);
+}
+
+TEST_F(SceneRender, ShadowUnderTheBoxOnlyWhileShadowsAreOn) {
+    Load("render_shadow");
+    Camera* camera = engine->FindComponent<Camera>();
+    Light* sun = engine->FindComponent<Light>();
+    ASSERT_TRUE(camera && sun);
+    const Vec3 under(0, 0, 0), beside(5, 0, 0);
+    struct Case {
+        const char* mode;
+        bool darker;
+    };
+    // Switched at run time on the same scene, as the graphics settings do.
+    for (Case c : {Case{"Soft", true}, Case{"None", false}, Case{"Hard", true}}) {
+        SCOPED_TRACE(c.mode);
+        sun->SetShadowMode(c.mode);
+        Frame();
+        Save(std::string("render_shadow_") + c.mode);
+        float shaded = PixelAt(*camera, under).Brightness(), lit = PixelAt(*camera, beside).Brightness();
+        if (c.darker) {
+            EXPECT_LT(shaded, lit * 0.75f);
+        } else {
+            EXPECT_NEAR(shaded, lit, 0.04f);
+        }
+    }
+}
+
+TEST_F(SceneRender, OrthographicCameraIntoATextureShowsTheSceneFromAbove) {
+    Load("render_minimap");
+    const UiRect map{{180, 40}, {300, 160}};  // 120 x 120 pixels on the right of the screen
+    drawUi = [&](UiPainter& p) { p.DrawTexture(map, RenderTextureId("Minimap"), Color{1, 1, 1, 1}); };
+    Camera* mapCamera = engine->Find("MapCamera")->GetComponent<Camera>();
+    EXPECT_EQ(mapCamera->TextureId(), RenderTextureId("Minimap"));
+    Frame();  // the first frame draws the texture; the UI shows it in the same frame
+    Save("render_minimap");
+
+    // The map spans 40 x 40 world units around the origin: x to the right, z upwards.
+    auto at = [&](float x, float z) {
+        Vec2 f((x + 20) / 40, (20 - z) / 40);
+        return Pixel(int(map.min.x + f.x * 120), int(map.min.y + f.y * 120));
+    };
+    Rgb east = at(12, 0), west = at(-12, 0), north = at(0, 12), middle = at(0, 0);
+    EXPECT_GT(east.r, east.b + 0.3f) << "red box to the east, on the right";
+    EXPECT_GT(west.b, west.r + 0.3f) << "blue box to the west, on the left";
+    EXPECT_GT(north.g, north.r + 0.3f) << "green box to the north, at the top";
+    EXPECT_NEAR(middle.r, middle.g, 0.08f) << "grey ground in the middle";
+    // Outside the image the main camera's view (looking up into the sky) is untouched.
+    Rgb outside = Pixel(60, 100);
+    EXPECT_GT(outside.b, outside.r);
+}
+
+TEST_F(SceneRender, HigherPriorityCameraTakesOverTheScreen) {
+    Load("render_basic");
+    Frame();
+    Rgb before = Pixel(kWidth / 2, kHeight / 2);
+    // A cut-scene camera looking straight up sees only sky.
+    Object* cut = engine->CreateObject("CutScene");
+    cut->GetTransform().SetEulerAngles(Vec3(-90, 0, 0));
+    Camera* c = cut->AddComponent<Camera>();
+    c->priority = 5;
+    Frame();
+    Rgb during = Pixel(kWidth / 2, kHeight / 2);
+    EXPECT_GT(during.b, during.r + 0.2f);
+    c->SetEnabled(false);
+    Frame();
+    EXPECT_TRUE(Near(Pixel(kWidth / 2, kHeight / 2), before, 0.02f));
+}
+
+TEST_F(SceneRender, InstancesShareDrawCallsAndHiddenObjectsAreCulled) {
+    Load("render_shadow");
+    Light* sun = engine->FindComponent<Light>();
+    sun->shadows = ShadowMode::None;
+    Frame();
+    int base = LastFrameDrawCalls();
+    // 400 more boxes in view and 400 behind the camera.
+    for (int i = 0; i < 800; ++i) {
+        Object* o = engine->CreateObject("Box");
+        float z = i < 400 ? 10.0f + float(i / 20) : -40.0f - float(i / 20);
+        o->GetTransform().SetPosition(Vec3(float(i % 20) - 10, 0.5f, z));
+        o->AddComponent<MeshRenderer>()->color = Color{0.9f, 0.5f, 0.1f, 1};
+    }
+    Frame();
+    Save("render_many");
+    EXPECT_LE(LastFrameDrawCalls(), base + 1) << "the boxes join the table's instanced draw";
+    EXPECT_GE(LastFrameCulledObjects(), 400) << "the boxes behind the camera are not drawn";
+    EXPECT_LT(LastFrameCulledObjects(), 500) << "the boxes in front are drawn";
+}
+
+TEST_F(SceneRender, ParticlesGlowAndWorldTextFacesTheViewerFromEitherSide) {
+    Load("render_effects");
+    Camera* camera = engine->FindComponent<Camera>();
+    for (int i = 0; i < 40; ++i) Frame();  // let the flames and smoke build up
+    Save("render_effects");
+    // The flames are brighter and redder than the ground they burn on.
+    Rgb flame = PixelAt(*camera, Vec3(-5, 1.0f, 0)), ground = PixelAt(*camera, Vec3(-9, 0, -4));
+    EXPECT_GT(flame.r, ground.r + 0.25f);
+    EXPECT_GT(flame.r, flame.b + 0.2f);
+
+    // The label reads from the front and from behind: white ink around its anchor both ways.
+    auto inkAround = [&](Vec2 c) {
+        int white = 0;
+        for (int y = int(c.y) - 8; y <= int(c.y) + 8; ++y)
+            for (int x = int(c.x) - 40; x <= int(c.x) + 40; ++x)
+                if (Pixel(x, y).Brightness() > 0.9f) ++white;
+        return white;
+    };
+    int front = inkAround(Project(*camera, Vec3(0, 6, 0)));
+    EXPECT_GT(front, 30);
+    camera->GetTransform().SetPositionAndRotation(Vec3(0, 4, 14), EulerToQuat(Vec3(10, 180, 0)));
+    Frame();
+    Save("render_effects_behind");
+    EXPECT_NEAR(inkAround(Project(*camera, Vec3(0, 6, 0))), front, front * 0.5f);
+}
+
+TEST_F(SceneRender, ScreenshotWritesTheLastFrame) {
+    Load("render_basic");
+    Frame();
+    std::string path = std::string(SKY_RENDER_OUT) + "/screenshot_test.png";
+    Save("unused");  // makes the folder
+    ASSERT_TRUE(SaveScreenshot(path));
+    int w = 0, h = 0;
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(ReadPng(path, &w, &h, &png));
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    Rgb centre = Pixel(kWidth / 2, kHeight / 2);
+    const uint8_t* p = &png[(size_t(kHeight / 2) * kWidth + kWidth / 2) * 4];
+    EXPECT_TRUE(Near({p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f}, centre, 0.01f));
 }
 
 }  // namespace

@@ -1,3 +1,130 @@
+// The UI painter drawn for real: sprites, fills, rotation, text and render textures.
+
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "render/RenderSettings.h"
+#include "render/Window.h"
+
+namespace sky::test {
+namespace {
+
+class UiPaint : public RenderFixture {
+protected:
+    /// The empty screen (no camera: the horizon colour).
+    Rgb Background() const {
+        return {CurrentSky().horizon.r, CurrentSky().horizon.g, CurrentSky().horizon.b};
+    }
+    bool Painted(Vec2 p) const { return !Near(Pixel(int(p.x), int(p.y)), Background(), 0.03f); }
+};
+
+struct SpriteCase {
+    const char* name;
+    UiImageStyle style;
+    std::vector<Vec2> filled;  ///< points as fractions of the rectangle
+    std::vector<Vec2> empty;
+};
+
+TEST_F(UiPaint, BuiltInSpritesFillsAndRotation) {
+    const Color red{1, 0, 0, 1};
+    auto style = [&](const char* sprite, FillMethod fill = FillMethod::None, float amount = 1,
+                     float rotation = 0) {
+        UiImageStyle s;
+        s.color = red;
+        s.sprite = sprite;
+        s.fill = fill;
+        s.fillAmount = amount;
+        s.rotation = rotation;
+        return s;
+    };
+    const SpriteCase cases[] = {
+        {"plain", style(""), {{0.02f, 0.02f}, {0.5f, 0.5f}, {0.98f, 0.98f}}, {}},
+        {"circle", style("circle"), {{0.5f, 0.5f}, {0.5f, 0.05f}}, {{0.05f, 0.05f}, {0.95f, 0.95f}}},
+        {"ring", style("ring"), {{0.5f, 0.07f}, {0.07f, 0.5f}}, {{0.5f, 0.5f}, {0.04f, 0.04f}}},
+        {"rounded", style("rounded"), {{0.5f, 0.5f}, {0.5f, 0.02f}}, {{0.01f, 0.01f}}},
+        {"star", style("star"), {{0.5f, 0.5f}, {0.5f, 0.06f}}, {{0.5f, 0.95f}, {0.1f, 0.1f}}},
+        {"triangle up", style("triangle"), {{0.5f, 0.1f}, {0.05f, 0.95f}}, {{0.1f, 0.1f}, {0.9f, 0.1f}}},
+        {"arrow up", style("arrow"), {{0.5f, 0.05f}, {0.5f, 0.9f}}, {{0.1f, 0.9f}, {0.9f, 0.9f}}},
+        {"triangle turned left",
+         style("triangle", FillMethod::None, 1, 90),
+         {{0.1f, 0.5f}, {0.95f, 0.05f}},
+         {{0.1f, 0.1f}, {0.1f, 0.9f}}},
+        {"horizontal half",
+         style("", FillMethod::Horizontal, 0.5f),
+         {{0.1f, 0.5f}, {0.45f, 0.5f}},
+         {{0.6f, 0.5f}, {0.95f, 0.5f}}},
+        {"vertical quarter",
+         style("", FillMethod::Vertical, 0.25f),
+         {{0.5f, 0.9f}},
+         {{0.5f, 0.6f}, {0.5f, 0.1f}}},
+        {"radial quarter",
+         style("", FillMethod::Radial, 0.25f),
+         {{0.75f, 0.25f}},
+         {{0.25f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}}},
+        {"radial empty", style("circle", FillMethod::Radial, 0), {}, {{0.5f, 0.5f}, {0.75f, 0.25f}}},
+    };
+    for (const SpriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UiRect rect{{100, 40}, {220, 160}};
+        drawUi = [&](UiPainter& p) { p.DrawImage(rect, c.style); };
+        Frame();
+        Save(std::string("ui_sprite_") + c.name);
+        auto at = [&](Vec2 f) { return rect.min + f * rect.Size(); };
+        for (Vec2 f : c.filled) {
+            EXPECT_TRUE(Near(Pixel(int(at(f).x), int(at(f).y)), {1, 0, 0}, 0.1f))
+                << "at " << f.x << ", " << f.y;
+        }
+        for (Vec2 f : c.empty) EXPECT_FALSE(Painted(at(f))) << "at " << f.x << ", " << f.y;
+        EXPECT_FALSE(Painted({20, 20})) << "nothing outside the rectangle";
+    }
+}
+
+TEST_F(UiPaint, TextIsMeasuredAlignedAndDrawnInItsColour) {
+    UiPainter* painter = CurrentUiPainter();
+    ASSERT_TRUE(painter);
+    Vec2 small = painter->MeasureText("Altitude", 20), large = painter->MeasureText("Altitude", 40);
+    EXPECT_GT(small.x, 40);
+    EXPECT_NEAR(large.x, small.x * 2, 1.0f);
+    EXPECT_NEAR(large.y, small.y * 2, 1.0f);
+    Vec2 twoLines = painter->MeasureText("Fuel\nAltitude", 20);
+    EXPECT_FLOAT_EQ(twoLines.x, small.x);
+    EXPECT_NEAR(twoLines.y, small.y * 2, 0.01f);
+    EXPECT_EQ(painter->MeasureText("", 20), Vec2(0));
+
+    struct Case {
+        TextAlign align;
+        bool left, right;  ///< whether ink lands in the left / right third of the box
+    };
+    for (Case c : {Case{TextAlign::MiddleLeft, true, false}, Case{TextAlign::MiddleRight, false, true}}) {
+        const UiRect box{{10, 60}, {310, 140}};
+        drawUi = [&](UiPainter& p) { p.DrawText(box, "MMM", 30, Color{0, 0, 0, 1}, c.align); };
+        Frame();
+        Save(c.left ? "ui_text_left" : "ui_text_right");
+        auto inkIn = [&](int x0, int x1) {
+            for (int y = 60; y < 140; ++y)
+                for (int x = x0; x < x1; ++x)
+                    if (Pixel(x, y).Brightness() < 0.2f) return true;
+            return false;
+        };
+        EXPECT_EQ(inkIn(10, 110), c.left);
+        EXPECT_EQ(inkIn(210, 310), c.right);
+        EXPECT_FALSE(inkIn(0, 320) && (Pixel(5, 30).Brightness() < 0.2f));
+    }
+}
+
+TEST_F(UiPaint, UnknownTextureIdOrMissingSpriteDrawSafely) {
+    UiImageStyle missing;
+    missing.color = Color{0, 0, 1, 1};
+    missing.sprite = "no_such_picture";
+    drawUi = [&](UiPainter& p) {
+        p.DrawTexture({{0, 0}, {100, 100}}, 0, Color{1, 1, 1, 1});
+        p.DrawTexture({{0, 0}, {100, 100}}, 4242, Color{1, 1, 1, 1});
+        p.DrawImage({{150, 50}, {250, 150}}, missing);
+    };
+    Frame();
+    EXPECT_FALSE(Painted({50, 50}));
+    EXPECT_TRUE(Near(Pixel(200, 100), {0, 0, 1}, 0.05f)) << "a missing picture draws as a plain rectangle";
+}
+
+}  // namespace
+}  // namespace sky::test

@@ -5,6 +5,7 @@ sky_unit_test(unit_render render_test.cpp render_input_test.cpp)
 if(SKYLIFT_WINDOW)
   add_executable(render_gl ${CMAKE_SOURCE_DIR}/tests/render/render_scene_test.cpp
                            ${CMAKE_SOURCE_DIR}/tests/render/render_ui_test.cpp
+                           ${CMAKE_SOURCE_DIR}/tests/render/render_window_test.cpp
                            ${CMAKE_SOURCE_DIR}/tests/render/RenderFixture.cpp)
   target_include_directories(render_gl PRIVATE ${CMAKE_SOURCE_DIR}/tests/render)
   target_link_libraries(render_gl PRIVATE GTest::gtest GTest::gtest_main)
@@ -16,5 +17,5 @@ if(SKYLIFT_WINDOW)
   # Mesa's software driver keeps allocations alive until exit, which LeakSanitizer reports as
   # leaks inside the driver; address and undefined-behaviour checks stay on.
   gtest_discover_tests(render_gl DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ASAN_OPTIONS=detect_leaks=0")
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" ENVIRONMENT_MODIFICATION "SDL_VIDEODRIVER=set:offscreen")
 endif()

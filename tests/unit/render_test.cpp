@@ -1,1 +1,238 @@
+// Renderer pieces that need no GL: generated meshes, cameras, culling, sky, components from
+// scene data, particles.
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/Log.h"
+#include "data/SceneFile.h"
+#include "loop/Engine.h"
+#include "render/Camera.h"
+#include "render/Frustum.h"
+#include "render/Light.h"
+#include "render/MeshBuilder.h"
+#include "render/MeshRenderer.h"
+#include "render/ParticleEmitter.h"
+#include "render/RenderSettings.h"
+#include "render/RenderTextures.h"
+
+using namespace sky;
+
+namespace {
+
+/// Volume enclosed by a triangle soup (divergence theorem); positive when every triangle is
+/// wound outward, and only meaningful for a closed surface.
+float SignedVolume(const MeshData& m) {
+    float v = 0;
+    for (size_t i = 0; i + 2 < m.VertexCount(); i += 3)
+        v += glm::dot(m.Position(i), glm::cross(m.Position(i + 1), m.Position(i + 2))) / 6;
+    return v;
+}
+
+struct ShapeCase {
+    MeshShape shape;
+    float volume;     ///< of the ideal shape; low-poly ones come out somewhat smaller
+    float tolerance;  ///< relative
+    Vec3 extent;      ///< half size of the bounds
+};
+
+TEST(MeshBuilder, ClosedShapesAreWoundOutwardWithMatchingNormalsAndUnitSize) {
+    const float pi = 3.14159265f;
+    const ShapeCase cases[] = {
+        {{MeshKind::Box}, 1.0f, 0.001f, {0.5f, 0.5f, 0.5f}},
+        {{MeshKind::Cylinder}, pi * 0.25f, 0.05f, {0.5f, 0.5f, 0.5f}},
+        {{MeshKind::Cone}, pi * 0.25f / 3, 0.05f, {0.5f, 0.5f, 0.5f}},
+        {{MeshKind::Sphere}, pi / 6, 0.12f, {0.5f, 0.5f, 0.5f}},
+        {{MeshKind::Capsule, 0, 3}, pi / 6 + pi * 0.25f * 2, 0.1f, {0.5f, 1.5f, 0.5f}},
+        {{MeshKind::Torus, 0, 0.2f}, 2 * pi * pi * 0.5f * 0.04f, 0.15f, {0.7f, 0.2f, 0.7f}},
+        {{MeshKind::Sphere, 32}, pi / 6, 0.03f, {0.5f, 0.5f, 0.5f}},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(int(c.shape.kind));
+        MeshData m = BuildMesh(c.shape);
+        ASSERT_GT(m.VertexCount(), 0u);
+        ASSERT_EQ(m.VertexCount() % 3, 0u);
+        EXPECT_NEAR(SignedVolume(m), c.volume, c.volume * c.tolerance);
+        for (size_t i = 0; i < m.VertexCount(); i += 3) {
+            Vec3 n = m.Normal(i);
+            EXPECT_NEAR(glm::length(n), 1.0f, 1e-4f);
+            Vec3 face = glm::cross(m.Position(i + 1) - m.Position(i), m.Position(i + 2) - m.Position(i));
+            ASSERT_GT(glm::dot(face, n), 0) << "triangle " << i / 3 << " is wound against its normal";
+        }
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_NEAR(m.max[a], c.extent[a], 0.02f);
+            EXPECT_NEAR(m.min[a], -c.extent[a], 0.02f);
+        }
+    }
+}
+
+TEST(MeshBuilder, TerrainFollowsItsHeightsAndFallsBackToAPlane) {
+    std::vector<float> heights{0, 0, 0, 0, 5, 0, 0, 0, 0};
+    MeshData m = BuildTerrain(heights, 3);
+    EXPECT_EQ(m.VertexCount(), 4u * 6u);
+    EXPECT_FLOAT_EQ(m.max.y, 5);
+    EXPECT_FLOAT_EQ(m.min.y, 0);
+    for (size_t i = 0; i < m.VertexCount(); ++i) EXPECT_GT(m.Normal(i).y, 0);
+    // Too few samples for the resolution: a flat plane, not a read past the end.
+    MeshData flat = BuildTerrain({1, 2}, 3);
+    EXPECT_EQ(flat.VertexCount(), 6u);
+    EXPECT_FLOAT_EQ(flat.max.y, 0);
+}
+
+class RenderComponents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetLogToStderr(false);
+        ResetSky();
+        engine = std::make_unique<Engine>(Engine::Config{SKY_TEST_SCENES, 0.02f, 1.0f / 3.0f});
+    }
+    void TearDown() override {
+        engine.reset();
+        ResetSky();
+    }
+    Object* Build(const char* json) {
+        auto roots = BuildScene(nlohmann::json::parse(json), "fixture", *engine);
+        Object* first = nullptr;
+        for (auto& r : roots) {
+            Object* o = engine->Attach(std::move(r));
+            if (!first) first = o;
+        }
+        return first;
+    }
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(RenderComponents, CameraSeesForwardWithRightAndUpOnScreen) {
+    Object* o = Build(R"({"objects": [{"name": "Cam", "position": [1, 2, 3],
+        "components": [{"type": "Camera", "fieldOfView": 60}]}]})");
+    Camera* cam = o->GetComponent<Camera>();
+    Mat4 vp = cam->ProjectionMatrix(1.5f) * cam->ViewMatrix();
+    auto ndc = [&](Vec3 p) {
+        Vec4 c = vp * Vec4(p, 1);
+        return Vec3(c) / c.w;
+    };
+    Vec3 ahead = ndc({1, 2, 13});
+    EXPECT_NEAR(ahead.x, 0, 1e-4f);
+    EXPECT_NEAR(ahead.y, 0, 1e-4f);
+    EXPECT_GT(ahead.z, -1);
+    EXPECT_LT(ahead.z, 1);
+    EXPECT_GT(ndc({3, 2, 13}).x, 0.05f) << "+x is to the right";
+    EXPECT_GT(ndc({1, 4, 13}).y, 0.05f) << "+y is up";
+    EXPECT_FALSE(Frustum::FromMatrix(vp).SphereVisible({1, 2, -7}, 1)) << "behind the camera";
+    EXPECT_TRUE(Frustum::FromMatrix(vp).SphereVisible({1, 2, 13}, 1));
+    EXPECT_TRUE(Frustum::FromMatrix(vp).SphereVisible({30, 2, 13}, 25))
+        << "a large object reaching into view";
+
+    // Turned to yaw 90 (right), the camera looks along +x.
+    o->GetTransform().SetEulerAngles({0, 90, 0});
+    vp = cam->ProjectionMatrix(1.5f) * cam->ViewMatrix();
+    Vec3 right = ndc({11, 2, 3});
+    EXPECT_NEAR(right.x, 0, 1e-4f);
+    EXPECT_GT(right.z, -1);
+}
+
+TEST_F(RenderComponents, ScreenCameraIsTheEnabledOneWithTheHighestPriority) {
+    Build(R"({"objects": [
+        {"name": "Main", "components": [{"type": "Camera", "priority": 0}]},
+        {"name": "Cut", "components": [{"type": "Camera", "priority": 10, "enabled": false}]},
+        {"name": "Map", "components": [{"type": "Camera", "priority": 99, "targetTexture": "Minimap"}]}]})");
+    Camera* main = engine->Find("Main")->GetComponent<Camera>();
+    Camera* cut = engine->Find("Cut")->GetComponent<Camera>();
+    EXPECT_EQ(Camera::ScreenCamera(), main) << "a texture camera never takes the screen";
+    cut->SetEnabled(true);
+    EXPECT_EQ(Camera::ScreenCamera(), cut);
+    cut->GetObject().SetActive(false);
+    EXPECT_EQ(Camera::ScreenCamera(), main);
+    EXPECT_NE(engine->Find("Map")->GetComponent<Camera>()->TextureId(), 0u);
+    EXPECT_EQ(main->TextureId(), 0u);
+    EXPECT_EQ(RenderTextureId("Minimap"), RenderTextureId("Minimap"));
+    EXPECT_NE(RenderTextureId("Minimap"), RenderTextureId("Rear"));
+    EXPECT_EQ(RenderTextureName(RenderTextureId("Rear")), "Rear");
+}
+
+TEST_F(RenderComponents, MaterialAndShadowModeComeFromDataAndByName) {
+    Object* o = Build(R"({"objects": [{"name": "Thing", "components": [
+        {"type": "MeshRenderer", "mesh": "Capsule", "size": [2, 6, 2], "color": "#ff8800",
+         "emissive": "#102030", "transparency": 0.25, "castShadows": false},
+        {"type": "Light", "shadows": "Hard"}]}]})");
+    auto* r = o->GetComponent<MeshRenderer>();
+    EXPECT_EQ(r->mesh, MeshKind::Capsule);
+    EXPECT_NEAR(r->color.g, 0x88 / 255.0f, 1e-6f);
+    EXPECT_NEAR(r->emissive.b, 0x30 / 255.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(r->transparency, 0.25f);
+    EXPECT_FALSE(r->castShadows);
+    EXPECT_FLOAT_EQ(r->Shape().param, 3) << "a capsule three times as tall as wide";
+    EXPECT_EQ(r->MeshScale(), Vec3(2, 2, 2));
+
+    LogCapture log;
+    EXPECT_TRUE(r->CallMethod("SetColorHex", MethodArg("#00ff00")));
+    EXPECT_EQ(r->color, (Color{0, 1, 0, 1}));
+    r->SetColorHex("green");
+    EXPECT_EQ(r->color, (Color{0, 1, 0, 1})) << "a malformed colour changes nothing";
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+
+    auto* sun = o->GetComponent<Light>();
+    EXPECT_EQ(sun->shadows, ShadowMode::Hard);
+    EXPECT_TRUE(sun->CallMethod("SetShadowMode", MethodArg("None")));
+    EXPECT_EQ(sun->shadows, ShadowMode::None);
+    sun->SetShadowMode("Ultra");
+    EXPECT_EQ(sun->shadows, ShadowMode::None);
+    EXPECT_EQ(Light::Sun(), sun);
+}
+
+TEST_F(RenderComponents, SceneSkySelectsTheLookByNameAtRunTime) {
+    EXPECT_EQ(CurrentSky().name, "Day");
+    Object* o = Build(R"({"objects": [{"name": "Sky", "components": [
+        {"type": "SceneSky", "sky": "Storm", "fogEnd": 300}]}]})");
+    EXPECT_EQ(CurrentSky().name, "Storm");
+    EXPECT_FLOAT_EQ(CurrentSky().fogEnd, 300);
+    EXPECT_FLOAT_EQ(CurrentSky().fogStart, FindSkyLook("Storm")->fogStart);
+    EXPECT_LT(CurrentSky().zenith.b, FindSkyLook("Day")->zenith.b);
+
+    LogCapture log;
+    EXPECT_TRUE(o->GetComponent<Component>()->CallMethod("SetSky", MethodArg("day")));
+    EXPECT_EQ(CurrentSky().name, "Day");
+    EXPECT_FALSE(SetSky("Sunset"));
+    EXPECT_EQ(CurrentSky().name, "Day");
+    EXPECT_TRUE(log.HasContaining(LogLevel::Warning, "Sunset"));
+}
+
+TEST_F(RenderComponents, ParticlesBurstOrFlowAndFollowGameTime) {
+    Object* o = Build(R"({"objects": [
+        {"name": "Boom", "components": [{"type": "ParticleEmitter", "preset": "Explosion", "rate": 50}]},
+        {"name": "Fire", "position": [0, 0, 0], "components": [{"type": "ParticleEmitter", "preset": "Fire", "rate": 100}]},
+        {"name": "Rain", "position": [0, 20, 0], "components": [{"type": "ParticleEmitter", "preset": "Rain",
+          "area": [10, 20, 10], "rate": 1000, "maxParticles": 300}]}]})");
+    auto* boom = o->GetComponent<ParticleEmitter>();
+    auto* fire = engine->Find("Fire")->GetComponent<ParticleEmitter>();
+    auto* rain = engine->Find("Rain")->GetComponent<ParticleEmitter>();
+    EXPECT_EQ(boom->Particles().size(), 50u) << "one burst at once";
+    EXPECT_FALSE(boom->Emitting());
+
+    for (int i = 0; i < 50; ++i) engine->RunFrame(0.02);  // one second
+    EXPECT_NEAR(double(fire->Particles().size()), 100 * 0.9 * 0.8, 25)
+        << "a steady flow that dies as it ages";
+    for (const Particle& p : fire->Particles()) EXPECT_GT(p.position.y, -0.5f) << "flames rise";
+    EXPECT_EQ(rain->Particles().size(), 300u) << "capped";
+    for (const Particle& p : rain->Particles()) {
+        EXPECT_LT(p.velocity.y, -10) << "rain falls";
+        EXPECT_GE(p.position.y, -0.5f) << "and ends at the bottom of its box";
+    }
+    for (int i = 0; i < 60; ++i) engine->RunFrame(0.02);
+    EXPECT_TRUE(boom->Particles().empty()) << "the burst has burnt out";
+
+    // Paused game time freezes the particles.
+    engine->SetTimeScale(0);
+    std::vector<Particle> before = fire->Particles();
+    engine->RunFrame(0.02);
+    ASSERT_EQ(fire->Particles().size(), before.size());
+    EXPECT_EQ(fire->Particles()[0].position, before[0].position);
+
+    fire->Stop();
+    engine->SetTimeScale(1);
+    for (int i = 0; i < 60; ++i) engine->RunFrame(0.02);
+    EXPECT_TRUE(fire->Particles().empty());
+}
+
+}  // namespace

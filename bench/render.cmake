@@ -1,0 +1,8 @@
+# The render cost of a fixture city through the window (SDL's offscreen driver by default).
+if(SKYLIFT_WINDOW)
+  add_executable(render_bench ${CMAKE_CURRENT_SOURCE_DIR}/render_bench.cpp)
+  target_link_libraries(render_bench PRIVATE benchmark::benchmark)
+  sky_link_platform(render_bench)
+  target_include_directories(render_bench SYSTEM PRIVATE /usr/include/GLES3)
+  sky_defaults(render_bench)
+endif()
