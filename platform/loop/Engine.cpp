@@ -546,7 +546,14 @@ void Engine::RunTimers() {
             r.startedFrame = frameCount_;
             Routine::Handle h = r.handle;
             uint64_t id = r.id;
+            resumingRoutine_ = h;
+            resumingStopped_ = false;
             h.resume();  // may start routines, so `routine` is not used after this
+            resumingRoutine_ = {};
+            if (resumingStopped_) {
+                h.destroy();  // stopped from inside itself; its entry was cleared already
+                continue;
+            }
             if (h.done()) {
                 for (auto& e : routines_)
                     if (e.id == id && e.handle) {
@@ -607,20 +614,20 @@ uint64_t Engine::StartRoutine(Component& owner, Routine routine) {
 
 void Engine::StopRoutine(uint64_t id) {
     for (auto& r : routines_)
-        if (r.id == id && r.handle) {
-            r.handle.destroy();
-            r.handle = {};
-        }
+        if (r.id == id && r.handle) DropRoutine(r);
+}
+
+void Engine::DropRoutine(RoutineEntry& r) {
+    if (r.handle == resumingRoutine_) resumingStopped_ = true;
+    else r.handle.destroy();
+    r.handle = {};
 }
 
 void Engine::StopAllRoutines(Component& owner) { KillRoutinesOf(owner); }
 
 void Engine::KillRoutinesOf(const Component& c) {
     for (auto& r : routines_)
-        if (r.handle && r.owner.Get() == &c) {
-            r.handle.destroy();
-            r.handle = {};
-        }
+        if (r.handle && r.owner.Get() == &c) DropRoutine(r);
 }
 
 }  // namespace sky

@@ -190,6 +190,7 @@ private:
     void RemoveComponentNow(Component& c);
     void Register(Component& c);
     void KillRoutinesOf(const Component& c);
+    void DropRoutine(RoutineEntry& r);
     void CompactLists();
 
     Config config_;
@@ -218,6 +219,10 @@ private:
     Timer* runningTimer_ = nullptr;
     std::vector<RoutineEntry> routines_;
     uint64_t nextRoutineId_ = 1;
+    /// The routine being resumed: stopping it from inside itself (its object deactivated by its
+    /// own step) may not free its frame while it runs, so that waits until it suspends.
+    Routine::Handle resumingRoutine_{};
+    bool resumingStopped_ = false;
 
     std::vector<Handle<Object>> removeObjects_;
     std::vector<Handle<Component>> removeComponents_;

@@ -126,3 +126,38 @@ TEST_F(LoopTest, UnknownMethodIsLoggedNotScheduled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A routine whose own step deactivates its object: the loop stops it without freeing the
+// frame it is running in.
+class SelfStopper : public Component {
+public:
+    int steps = 0;
+    Routine Run() {
+        ++steps;
+        co_await Wait(0.1f);
+        ++steps;
+        GetObject().SetActive(false);
+        ++steps;
+        co_await Wait(0.1f);
+        ++steps;
+    }
+};
+
+SKY_REGISTER(SelfStopper) {}
+
+TEST(LoopRoutines, RoutineThatDeactivatesItsOwnObjectStopsSafely) {
+    SetLogToStderr(false);
+    Engine engine(Engine::Config{SKY_TEST_SCENES, 0.02f, 1.0f / 3.0f});
+    Object* o = engine.CreateObject("stopper");
+    auto* s = o->AddComponent<SelfStopper>();
+    s->StartRoutine(s->Run());
+    for (int i = 0; i < 30; ++i) engine.RunFrame(0.02);
+    EXPECT_EQ(s->steps, 3);
+    o->SetActive(true);
+    for (int i = 0; i < 30; ++i) engine.RunFrame(0.02);
+    EXPECT_EQ(s->steps, 3) << "a stopped routine never goes on";
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#include "flow/Checkpoint.h"
+
+#include "core/Log.h"
+#include "flow/LevelHandler.h"
+#include "loop/Engine.h"
+#include "reflect/Reflect.h"
+
+namespace skylift {
+
+SKY_REGISTER(Checkpoint) {
+    r.Field("waypointController", &Checkpoint::waypointController);
+    r.Field("waypointNumber", &Checkpoint::waypointNumber);
+}
+
+void AdvanceWaypointGuide(sky::Object* guide, int32_t number) {
+    if (!guide) {
+        sky::LogWarning("Checkpoint: no waypoint guide to advance");
+        return;
+    }
+    for (const auto& c : guide->Components()) {
+        const sky::TypeInfo* type = c->Type();
+        if (c->MarkedForRemoval() || !type || !type->FindMethod("WaypointEvent") || !type->FindMethod("ChangeTarget"))
+            continue;
+        c->CallMethod("WaypointEvent", sky::MethodArg(int(number)));
+        c->CallMethod("ChangeTarget");
+        return;
+    }
+    sky::LogWarning("Checkpoint: \"" + guide->Name() + "\" carries no waypoint guide");
+}
+
+void Checkpoint::OnTriggerExit(const sky::TriggerNotice& notice) {
+    if (!notice.other || notice.other->Tag() != "Player") return;
+    if (LevelHandler* level = GetObject().GetComponentInParent<LevelHandler>()) {
+        if (level->checkPointLevel) {
+            ++level->currentCheckpoints;
+            if (level->currentCheckpoints == level->totalCheckpoints) level->allCheckpointsAchieved = true;
+        }
+    }
+    AdvanceWaypointGuide(waypointController.Get(), waypointNumber);
+    sky::LogInfo("here is collided with Player");
+    sky::Destroy(&GetObject());
+}
+
+}  // namespace skylift

@@ -1,0 +1,63 @@
+#pragma once
+// One per level, on the level's root: the level's objectives, its mission-type flag, its
+// progress counters, and the one operation that decides a win and stores the stars.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "reflect/Reflect.h"
+#include "scene/Component.h"
+#include "scene/Handle.h"
+
+namespace sky {
+class PathFollower;
+}
+
+namespace skylift {
+
+class LevelHandler : public sky::Component {
+public:
+    std::string mainObjective;
+    /// Entries 0, 1 and 2 are shown in the objective dialog.
+    std::vector<std::string> missions;
+    int32_t totalCheckpoints = 0;
+    int32_t currentCheckpoints = 0;
+    int32_t totalContainers = 0;
+    int32_t currentContainer = 0;
+    bool allCheckpointsAchieved = false;
+    bool allContainersDropped = false;
+    bool checkPointLevel = false;
+    bool chaseLevel = false;
+    bool policeChase = false;
+    bool shipParking = false;
+    bool isTankChase = false;
+    bool rescueMission = false;
+    bool waterTank = false;
+    bool saveContainers = false;
+    bool oxygenTanks = false;
+    /// Path-following vehicles of chase, police-chase and vessel levels.
+    std::vector<sky::Handle<sky::PathFollower>> vehicles;
+    bool differentAngles = false;
+    bool isWaterTankLevel = false;
+    bool extreameWeather = false;
+    bool levelComplete = false;
+    /// Set by the chase vehicle when the helicopter falls behind; costs the third star.
+    bool distanceNotMaintained = false;
+    /// Set when the level's collectable star is picked up; earns the third star.
+    bool collectedStar = false;
+
+    /// Shows the HUD panels and helicopter gear of the level's mission type.
+    void OnFirstFrame() override;
+
+    void UpdateCheckPointCount();
+    /// A container was delivered (called by the drop points).
+    void UpdateContainerCount();
+    /// Decides a win, writes the stars and shows the success screen; may run many times.
+    void LevelSuccess();
+
+    /// The settings key of a level's stars: "LevelsStar" and the number.
+    static std::string StarKey(int32_t levelNumber);
+};
+
+}  // namespace skylift

@@ -1,0 +1,135 @@
+#pragma once
+// The player's helicopter: flight model (inputs to forces and tilts, engine start and rotor
+// spin-up, altitude and speed read-outs) and its equipment, contacts, crash and respawn.
+// Flight lives in HelicopterController.cpp, the rest in HelicopterEquipment.cpp.
+
+#include <cstdint>
+#include <string>
+
+#include "core/Math.h"
+#include "loop/Routine.h"
+#include "reflect/Reflect.h"
+#include "scene/Component.h"
+#include "scene/Handle.h"
+
+namespace sky {
+class AudioSource;
+class Rigidbody;
+class Animator;
+class Object;
+class Transform;
+}  // namespace sky
+
+namespace skylift {
+
+class MobileInputController;
+class HeliRotorController;
+class FirstPersonCam;
+
+class HelicopterController : public sky::Component {
+public:
+    // Flight (set in the scene unless noted).
+    sky::Handle<sky::AudioSource> HeliSoundManager;
+    sky::Handle<MobileInputController> _joyStick;
+    float ForwardForce = 10;
+    float ForwardTiltForce = 20;
+    float TurnTiltForce = 30;
+    float EffectiveHeight = 100;
+    float engineSpeed = 0;
+    float tiltSpeed = 0;
+    float sideMoveSpeed = 0;
+    bool IsOnGround = true;
+    sky::Handle<sky::Rigidbody> _RB;
+    sky::Handle<sky::Rigidbody> _RotRb;
+    sky::Handle<HeliRotorController> MainRotorController;
+    sky::Handle<HeliRotorController> SubRotorController;
+    sky::Vec2 hMove{0};
+    sky::Vec2 hTilt{0};
+    sky::Vec2 zTilt{0};
+    float _engineUpForce = 10;
+    float _engineDownForce = 10;
+    float _engineCurrentSpeed = 0;
+    float tiltVar = 0;
+    float fansRotationSpeed = 0;
+    float currentSpeed = 0;
+    bool isMovingUp = false;
+    bool isMovingDown = false;
+    bool isMovingRight = false;
+    bool isMovingLeft = false;
+    bool firstPlay = true;
+    bool startEngine = true;
+    sky::Handle<FirstPersonCam> FPSCam;
+    bool isFPSInUse = false;
+    sky::Handle<sky::Object> deathEffect;
+    sky::Handle<sky::Object> smokeEffect;
+
+    // Equipment.
+    /// Name of the homing-missile template.
+    std::string missile;
+    sky::TransformRef targetImageTransforms;
+    sky::Handle<sky::Object> ladder;
+    sky::Handle<sky::Object> water;
+    bool isladderon = false;
+    bool isWaterTankOpen = false;
+    bool isMagnetOn = false;
+    sky::Handle<sky::Animator> Left;
+    sky::Handle<sky::Animator> right;
+    int32_t ladderCount = 1;
+    int32_t OpenWater = 1;
+    int32_t magneticCount = 1;
+
+    // Life cycle.
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnPhysicsStep() override;
+    void OnContactEnter(const sky::ContactNotice& contact) override;
+    void OnContactExit(const sky::ContactNotice& contact) override;
+
+    // Flight.
+    void Init();
+    void ProcessInputs();
+    void MoveProcess();
+    void TiltProcess();
+    void MoveTiltProcess();
+    void LiftUpProcess();
+    void LiftDownProcess();
+    /// Airborne engine start (a level resumed in the air).
+    void IdleStart();
+    /// One rotor spin-up tick; runs as the repeating call "IncreaseFansSpeed".
+    void IncreaseFansSpeed();
+
+    // Hold-buttons of the HUD.
+    void OnClickDownMoveUp();
+    void OnClickDownMoveDown();
+    void OnClickDownMoveRight();
+    void OnClickDownMoveLeft();
+    void OnClickUpMoveUp();
+    void OnClickUpMoveDown();
+    void OnClickUpMoveRight();
+    void OnClickUpMoveLeft();
+
+    // Equipment buttons of the HUD.
+    void MissileFiring();
+    void LadderBtn();
+    void WaterTankBtn();
+    void MagneticContainerBtn();
+    sky::Routine WaterColliderDalay();
+
+    // Contacts, crash, respawn.
+    void CheckFinishLevel();
+    /// Crash: sound off, nose up, effects on, colliders off; the wreck follows 0.25 s later.
+    void GameOver();
+    void PostDeathMethod();
+    /// Restart from scratch: time scale 1 and a reload of "Game".
+    void ReSpawn();
+
+private:
+    /// Set by the first GameOver: a wreck is not crashed again.
+    bool crashed_ = false;
+
+    void SelectModel();
+    void ThrowOffRotor(sky::Transform& rotor);
+};
+
+}  // namespace skylift

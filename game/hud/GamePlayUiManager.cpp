@@ -1,0 +1,223 @@
+#include "hud/GamePlayUiManager.h"
+
+#include "core/Log.h"
+#include "flow/FlowUtil.h"
+#include "flow/GameConstants.h"
+#include "flow/GameManager.h"
+#include "flow/HeliLink.h"
+#include "helicopter/FuelManager.h"
+#include "loop/Engine.h"
+#include "render/Light.h"
+#include "ui/Image.h"
+#include "ui/RectTransform.h"
+#include "ui/Text.h"
+
+#ifdef SKYLIFT_HAS_WINDOW
+#include "render/Window.h"
+#endif
+
+namespace skylift {
+
+GamePlayUiManager* GamePlayUiManager::instance = nullptr;
+
+SKY_REGISTER(GamePlayUiManager) {
+    r.Field("joyStickObject", &GamePlayUiManager::joyStickObject);
+    r.Field("movementButtonsObject", &GamePlayUiManager::movementButtonsObject);
+    r.Field("_graphicsText", &GamePlayUiManager::_graphicsText);
+    r.Field("_groundedText", &GamePlayUiManager::_groundedText);
+    r.Field("_speedText", &GamePlayUiManager::_speedText);
+    r.Field("fuelManagerObj", &GamePlayUiManager::fuelManagerObj);
+    r.Field("gamePlayUi", &GamePlayUiManager::gamePlayUi);
+    r.Field("finishScreen", &GamePlayUiManager::finishScreen);
+    r.Field("hitHumanText", &GamePlayUiManager::hitHumanText);
+    r.Field("mainObjective", &GamePlayUiManager::mainObjective);
+    r.Field("missionsTexts", &GamePlayUiManager::missionsTexts);
+    r.Field("fadeInImage", &GamePlayUiManager::fadeInImage);
+    r.Field("ObjectiveDialogue", &GamePlayUiManager::ObjectiveDialogue);
+    r.Field("capturedCount", &GamePlayUiManager::capturedCount);
+    r.Field("waterfillCount", &GamePlayUiManager::waterfillCount);
+    r.Field("captureCountText", &GamePlayUiManager::captureCountText);
+    r.Field("tankPowertext", &GamePlayUiManager::tankPowertext);
+    r.Field("waterfillText", &GamePlayUiManager::waterfillText);
+    r.Field("fireHealthText", &GamePlayUiManager::fireHealthText);
+    r.Field("containersText", &GamePlayUiManager::containersText);
+    r.Field("totalContainers", &GamePlayUiManager::totalContainers);
+    r.Field("capturedTextObject", &GamePlayUiManager::capturedTextObject);
+    r.Field("tankHealthObject", &GamePlayUiManager::tankHealthObject);
+    r.Field("fireHealth", &GamePlayUiManager::fireHealth);
+    r.Field("waterFilled", &GamePlayUiManager::waterFilled);
+    r.Field("containersObj", &GamePlayUiManager::containersObj);
+    r.Field("fireMissileBtn", &GamePlayUiManager::fireMissileBtn);
+    r.Field("targetImage", &GamePlayUiManager::targetImage);
+    r.Field("ladderBtn", &GamePlayUiManager::ladderBtn);
+    r.Field("waterreleaseBtn", &GamePlayUiManager::waterreleaseBtn);
+    r.Field("starGlowSprite", &GamePlayUiManager::starGlowSprite);
+    r.Field("StarsParentWin", &GamePlayUiManager::StarsParentWin);
+    r.Field("StarsParentLost", &GamePlayUiManager::StarsParentLost);
+    r.Field("goButton", &GamePlayUiManager::goButton);
+    r.Field("retryBtn", &GamePlayUiManager::retryBtn);
+    r.Field("pauseScreen", &GamePlayUiManager::pauseScreen);
+    r.Method("OnApplicationFocus", &GamePlayUiManager::OnApplicationFocus);
+    r.Method("OnClickGraphicsHandle", &GamePlayUiManager::OnClickGraphicsHandle);
+    r.Method("OnClickPauseButton", &GamePlayUiManager::OnClickPauseButton);
+    r.Method("OnClickResumeButton", &GamePlayUiManager::OnClickResumeButton);
+    r.Method("OnClickHangarButton", &GamePlayUiManager::OnClickHangarButton);
+    r.Method("OnClickMainMenu", &GamePlayUiManager::OnClickMainMenu);
+    r.Method("OnClickRefilGoButton", &GamePlayUiManager::OnClickRefilGoButton);
+    r.Method("GoBtn", &GamePlayUiManager::GoBtn);
+    r.Method("UpdateGroundState", &GamePlayUiManager::UpdateGroundState);
+    r.Method("UpdateSpeed", &GamePlayUiManager::UpdateSpeed);
+    r.Method("PostLevelLoading", &GamePlayUiManager::PostLevelLoading);
+    r.Method("HidePostLoadingImage", &GamePlayUiManager::HidePostLoadingImage);
+    r.Method("LevelFinish", &GamePlayUiManager::LevelFinish);
+    r.Method("GameOver", &GamePlayUiManager::GameOver);
+}
+
+void GamePlayUiManager::OnCreate() {
+    if (!instance) instance = this;
+}
+
+void GamePlayUiManager::OnRemove() {
+    if (instance == this) instance = nullptr;
+}
+
+void GamePlayUiManager::OnEnable() {
+#ifdef SKYLIFT_HAS_WINDOW
+    if (!focusToken_) {
+        sky::Handle<GamePlayUiManager> self(this);
+        focusToken_ = sky::SubscribeWindowFocus([self](bool focused) {
+            if (GamePlayUiManager* hud = self.Get()) hud->OnApplicationFocus(focused);
+        });
+    }
+#endif
+}
+
+void GamePlayUiManager::OnDisable() {
+#ifdef SKYLIFT_HAS_WINDOW
+    if (focusToken_) sky::UnsubscribeWindowFocus(focusToken_);
+#endif
+    focusToken_ = 0;
+}
+
+void GamePlayUiManager::OnFirstFrame() {
+    auto& store = Store();
+    const std::string& key = GameConstants::PLAYER_PREFS_LeftHandedMode;
+    if (!store.HasKey(key) || store.GetInt(key) != 0) return;
+    sky::LogInfo("hererererere");
+    sky::RectTransform* lift = movementButtonsObject.Get();
+    sky::RectTransform* joystick = joyStickObject.Get();
+    if (!lift || !joystick) return;
+    const sky::Vec2 liftOffset = lift->anchoredPosition;
+    lift->anchorMin = joystick->anchorMin;
+    lift->anchorMax = joystick->anchorMax;
+    lift->anchoredPosition = joystick->anchoredPosition;
+    joystick->anchorMin = sky::Vec2(0, 0);
+    joystick->anchorMax = sky::Vec2(0, 0);
+    joystick->anchoredPosition = liftOffset;
+}
+
+void GamePlayUiManager::OnClickGraphicsHandle(float value) {
+    const char* label = "Graphics: High";
+    sky::ShadowMode shadows = sky::ShadowMode::Hard;
+    if (value == 0) {
+        label = "Graphics: Low";
+        shadows = sky::ShadowMode::None;
+    } else if (value == 1) {
+        label = "Graphics: Medium";
+        shadows = sky::ShadowMode::Soft;
+    }
+    if (sky::Text* t = _graphicsText.Get()) t->SetText(label);
+    sky::Object* sun = sky::Engine::Get().Find("Directional Light");
+    sky::Light* light = sun ? sun->GetComponent<sky::Light>() : nullptr;
+    if (light) light->shadows = shadows;
+    else sky::LogWarning("GamePlayUiManager: no \"Directional Light\" to set shadows on");
+}
+
+void GamePlayUiManager::OnClickPauseButton() {
+    sky::SetTimeScale(0);
+    if (GameManager::instance) GameManager::instance->isGamePaused = true;
+}
+
+void GamePlayUiManager::OnClickResumeButton() {
+    sky::SetTimeScale(1);
+    if (GameManager::instance) GameManager::instance->isGamePaused = false;
+}
+
+void GamePlayUiManager::OnApplicationFocus(bool focused) {
+    if (focused) return;
+    // Only play in progress pauses: not an end screen, the objective dialog (the world stands
+    // still there already) or a pause that is already on.
+    GameManager* gm = GameManager::instance;
+    if (isFinish || IsShown(finishScreen) || IsShown(ObjectiveDialogue) || (gm && gm->isGamePaused)) return;
+    OnClickPauseButton();
+    SetShown(pauseScreen, true);
+}
+
+void GamePlayUiManager::OnClickHangarButton() {
+    sky::SetTimeScale(1);
+    Store().SetInt(GameConstants::PLAYER_PREFS_Store, 1);
+    Store().Flush();
+    sky::Engine::Get().LoadScene("MainMenu");
+}
+
+void GamePlayUiManager::OnClickMainMenu() {
+    sky::SetTimeScale(1);
+    sky::Engine::Get().LoadScene("MainMenu");
+}
+
+void GamePlayUiManager::OnClickRefilGoButton() {
+    sky::SetTimeScale(1);
+    RestartFuel(*this);
+}
+
+void GamePlayUiManager::GoBtn() {
+    SetShown(ObjectiveDialogue, false);
+    PostLevelLoading();
+    sky::SetTimeScale(1);
+}
+
+void GamePlayUiManager::UpdateGroundState(std::string val) {
+    if (sky::Text* t = _groundedText.Get()) t->SetText(val);
+}
+
+void GamePlayUiManager::UpdateSpeed(std::string val) {
+    if (sky::Text* t = _speedText.Get()) t->SetText(val);
+}
+
+void GamePlayUiManager::PostLevelLoading() {
+    SetShown(fadeInImage, true);
+    Invoke("HidePostLoadingImage", 0.5f);
+}
+
+void GamePlayUiManager::HidePostLoadingImage() { SetShown(fadeInImage, false); }
+
+void GamePlayUiManager::LevelFinish() {
+    isFinish = true;
+    SetShown(gamePlayUi, false);
+    SetShown(finishScreen, true);
+    SetShown(StarsParentWin, true);
+    SetShown(StarsParentLost, false);
+    SetShown(goButton, true);
+    SetShown(retryBtn, false);
+    StopFuel(*this);
+    if (sky::Object* screen = finishScreen.Get()) {
+        auto& panel = screen->GetTransform();
+        if (panel.ChildCount() > 0 && panel.Child(0)->ChildCount() > 0)
+            if (auto* title = panel.Child(0)->Child(0)->GetObject().GetComponent<sky::Text>())
+                title->SetText("Mission Complete");
+    }
+    Store().SetInt("lastPlayedLevel", 0);
+}
+
+void GamePlayUiManager::GameOver() {
+    if (isFinish) return;
+    SetShown(gamePlayUi, false);
+    SetShown(finishScreen, true);
+    SetShown(StarsParentWin, false);
+    SetShown(StarsParentLost, true);
+    SetShown(goButton, false);
+    SetShown(retryBtn, true);
+    StopFuel(*this);
+}
+
+}  // namespace skylift

@@ -1,0 +1,109 @@
+#pragma once
+// The game scene's HUD: references to every on-screen element (so that other components set
+// texts and visibility through `instance`), the left-hand layout, the graphics control, pause,
+// leaving for the hangar or the main menu, the fade after loading and the end-of-level screens.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "reflect/Reflect.h"
+#include "scene/Component.h"
+#include "scene/Handle.h"
+
+namespace sky {
+class RectTransform;
+class Text;
+class Image;
+}  // namespace sky
+
+namespace skylift {
+
+class FuelManager;
+
+class GamePlayUiManager : public sky::Component {
+public:
+    /// The first live HUD; a later one is left alone and not published.
+    static GamePlayUiManager* instance;
+
+    sky::Handle<sky::RectTransform> joyStickObject;
+    sky::Handle<sky::RectTransform> movementButtonsObject;
+    sky::Handle<sky::Text> _graphicsText;
+    /// Altitude ("Grounded" or "<n> Meters"); written by the helicopter.
+    sky::Handle<sky::Text> _groundedText;
+    /// Speed; written by the helicopter.
+    sky::Handle<sky::Text> _speedText;
+    /// The fuel gauge; the LevelManager sits on the same object.
+    sky::Handle<FuelManager> fuelManagerObj;
+    sky::Handle<sky::Object> gamePlayUi;
+    /// The end-of-level screen; the first child of its first child carries the title text.
+    sky::Handle<sky::Object> finishScreen;
+    sky::Handle<sky::Object> hitHumanText;
+    sky::Handle<sky::Text> mainObjective;
+    std::vector<sky::Handle<sky::Text>> missionsTexts;
+    sky::Handle<sky::Object> fadeInImage;
+    sky::Handle<sky::Object> ObjectiveDialogue;
+    float capturedCount = 0;
+    float waterfillCount = 0;
+    sky::Handle<sky::Text> captureCountText;
+    sky::Handle<sky::Text> tankPowertext;
+    sky::Handle<sky::Text> waterfillText;
+    sky::Handle<sky::Text> fireHealthText;
+    sky::Handle<sky::Text> containersText;
+    sky::Handle<sky::Text> totalContainers;
+    sky::Handle<sky::Object> capturedTextObject;
+    /// The text of its first child is the panel's label.
+    sky::Handle<sky::Object> tankHealthObject;
+    sky::Handle<sky::Object> fireHealth;
+    sky::Handle<sky::Object> waterFilled;
+    sky::Handle<sky::Object> containersObj;
+    sky::Handle<sky::Object> fireMissileBtn;
+    sky::Handle<sky::Object> targetImage;
+    sky::Handle<sky::Object> ladderBtn;
+    sky::Handle<sky::Object> waterreleaseBtn;
+    /// The lit star: its sprite and colour are copied onto stars that light up.
+    sky::Handle<sky::Image> starGlowSprite;
+    /// Star group of the success screen (carries LevelComplateStarsHandler).
+    sky::Handle<sky::Object> StarsParentWin;
+    sky::Handle<sky::Object> StarsParentLost;
+    sky::Handle<sky::Object> goButton;
+    sky::Handle<sky::Object> retryBtn;
+    bool isFinish = false;
+    /// The pause screen, opened from code when the window loses focus during play.
+    sky::Handle<sky::Object> pauseScreen;
+
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void OnRemove() override;
+
+    void OnClickGraphicsHandle(float value);
+    void OnClickPauseButton();
+    void OnClickResumeButton();
+    void OnClickHangarButton();
+    void OnClickMainMenu();
+    void OnClickRefilGoButton();
+    /// The objective dialog's Go button.
+    void GoBtn();
+
+    void UpdateGroundState(std::string val);
+    void UpdateSpeed(std::string val);
+
+    /// Shows the fade image for 0.5 s of game time.
+    void PostLevelLoading();
+    void HidePostLoadingImage();
+    /// The success screen.
+    void LevelFinish();
+    /// The failure screen (ignored once the success screen was shown).
+    void GameOver();
+
+    /// The window or app lost (false) or regained (true) focus: losing it during play pauses
+    /// the game behind the pause screen.
+    void OnApplicationFocus(bool focused);
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    int focusToken_ = 0;
+};
+
+}  // namespace skylift

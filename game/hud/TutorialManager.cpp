@@ -1,0 +1,123 @@
+#include "hud/TutorialManager.h"
+
+#include "core/Log.h"
+#include "flow/FlowUtil.h"
+#include "flow/GameManager.h"
+#include "flow/LevelManager.h"
+#include "loop/Engine.h"
+#include "reflect/Reflect.h"
+#include "ui/Text.h"
+
+namespace skylift {
+
+SKY_REGISTER(TutorialManager) {
+    r.Field("dataFilePath", &TutorialManager::dataFilePath);
+    r.Field("messageText", &TutorialManager::messageText);
+    r.Field("selectionLevels", &TutorialManager::selectionLevels);
+    r.Field("lookAroundUI", &TutorialManager::lookAroundUI);
+    r.Field("engineForceUI_vertical", &TutorialManager::engineForceUI_vertical);
+    r.Field("engineForceUI_horizontal", &TutorialManager::engineForceUI_horizontal);
+    r.Field("joystickUI_vertical", &TutorialManager::joystickUI_vertical);
+    r.Field("joystickUI_horizontal", &TutorialManager::joystickUI_horizontal);
+    r.Method("StartTutorial", &TutorialManager::StartTutorial);
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (true) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            return lines;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+namespace {
+
+sky::Object* ParentOf(const sky::Handle<sky::Object>& o) { return o.Get() ? o->Parent() : nullptr; }
+
+}  // namespace
+
+sky::Object* TutorialManager::Panel() const {
+    sky::Text* text = messageText.Get();
+    sky::Object* parent = text ? text->GetObject().Parent() : nullptr;
+    return parent ? parent->Parent() : nullptr;
+}
+
+void TutorialManager::OnContactEnter(const sky::ContactNotice& notice) { Touched(notice.other); }
+
+void TutorialManager::OnTriggerEnter(const sky::TriggerNotice& notice) { Touched(notice.other); }
+
+void TutorialManager::Touched(const sky::Object* other) {
+    if (!other || other->Tag() != "Player" || isTutorialStarted) return;
+    auto& store = Store();
+    const int over = store.GetInt("TutorialOver");
+    if (over == 0) {
+        store.SetInt("TutorialOver", 1);
+        isTutorialStarted = true;
+        if (GameManager::instance) GameManager::instance->TutorialStarted();
+        fileDataArray = SplitLines(sky::Engine::Get().LoadText(dataFilePath));
+        if (sky::Object* panel = Panel()) panel->SetActive(true);
+        StartRoutine(StartTutorial());
+    } else if (over == 1) {
+        if (auto* lm = sky::Engine::Get().FindComponent<LevelManager>()) lm->StartLevel(0);
+        else sky::LogError("TutorialManager: no LevelManager in the scene; level 0 is not started");
+    }
+}
+
+sky::Routine TutorialManager::StartTutorial() {
+    for (const auto& o : selectionLevels) SetShown(o, false);
+    // Copied: the lines stay as they were when the tutorial began.
+    const std::vector<std::string> lines = fileDataArray;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        switch (i) {
+            case 2: SetShown(lookAroundUI, true); break;
+            case 4:
+                SetShown(lookAroundUI, false);
+                if (sky::Object* p = ParentOf(engineForceUI_vertical)) p->SetActive(true);
+                SetShown(engineForceUI_vertical, true);
+                break;
+            case 6:
+                SetShown(engineForceUI_vertical, false);
+                SetShown(engineForceUI_horizontal, true);
+                break;
+            case 8:
+                SetShown(engineForceUI_horizontal, false);
+                if (sky::Object* p = ParentOf(joystickUI_horizontal)) p->SetActive(true);
+                SetShown(joystickUI_horizontal, true);
+                break;
+            case 10:
+                SetShown(joystickUI_horizontal, false);
+                SetShown(joystickUI_vertical, true);
+                break;
+            default:
+                if (i + 1 == lines.size()) SetShown(joystickUI_vertical, false);
+                break;
+        }
+        const std::string& line = lines[i];
+        std::string shown;
+        if (sky::Text* t = messageText.Get()) t->SetText(shown);
+        // Waits are counted from a schedule, so frame lengths do not add up into drift.
+        double due = sky::GameTime();
+        for (size_t c = 0; c < line.size();) {
+            // One character at a time: a UTF-8 sequence goes in whole.
+            size_t next = c + 1;
+            while (next < line.size() && (static_cast<unsigned char>(line[next]) & 0xC0) == 0x80) ++next;
+            shown.append(line, c, next - c);
+            c = next;
+            if (sky::Text* t = messageText.Get()) t->SetText(shown);
+            due += kTypeDelay;
+            co_await sky::Wait(float(due - sky::GameTime()));
+        }
+        due += shown.find("Great") != std::string::npos ? 2.0 : 7.0;
+        co_await sky::Wait(float(due - sky::GameTime()));
+    }
+    if (sky::Object* panel = Panel()) panel->SetActive(false);
+    if (GameManager::instance) GameManager::instance->TutorialFinished();
+}
+
+}  // namespace skylift

@@ -1,0 +1,132 @@
+// The typed tutorial: its start on the first visit, typing speed and pauses, hints by step,
+// hand-over to level 0, and later visits.
+
+#include "flow_fixture.h"
+#include "hud/TutorialManager.h"
+#include "ui/Text.h"
+
+using namespace sky;
+using namespace skylift;
+
+namespace {
+
+class Tutorial : public flowtest::FlowFixture {
+protected:
+    std::string Typed() const { return Obj("TutorialText")->GetComponent<Text>()->text; }
+    TutorialManager& tutorial() const { return *Obj("TutorialTrigger")->GetComponent<TutorialManager>(); }
+    /// Flies into the trigger; returns the game time at which the tutorial began.
+    double Enter() {
+        heli().SetPosition({0, 2, -300});
+        for (int i = 0; i < 10 && !store().HasKey("TutorialOver"); ++i) Frames(1, 0.01);
+        return engine->Time();
+    }
+    /// Runs frames of 0.01 s until this much game time has passed since t0.
+    void RunUntil(double t0, double seconds) {
+        while (engine->Time() - t0 < seconds - 1e-6) Frames(1, 0.01);
+    }
+};
+
+TEST(TutorialText, SplitsAtLineFeedsOnly) {
+    EXPECT_EQ(SplitLines("a\nb"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(SplitLines("a\r\nb\n"), (std::vector<std::string>{"a\r", "b", ""}));
+    EXPECT_EQ(SplitLines(""), (std::vector<std::string>{""}));
+}
+
+TEST_F(Tutorial, FirstVisitStartsTheTutorialAtOnce) {
+    Load();
+    const double t0 = Enter();
+    EXPECT_EQ(store().GetInt("TutorialOver"), 1);
+    EXPECT_TRUE(tutorial().isTutorialStarted);
+    EXPECT_EQ(tutorial().fileDataArray.size(), 12u);
+    EXPECT_TRUE(Shown("TutorialPanel"));
+    EXPECT_EQ(Typed(), "H");
+    EXPECT_FALSE(Shown("Marker1"));
+    EXPECT_FALSE(Shown("Joystick")) << "play controls are hidden during the tutorial";
+    EXPECT_TRUE(Shown("Fade"));
+
+    // Twenty characters a second: "Hello" is complete after 4 x 0.05 s.
+    RunUntil(t0, 0.14);
+    EXPECT_EQ(Typed(), "Hel");
+    RunUntil(t0, 0.21);
+    EXPECT_EQ(Typed(), "Hello");
+    // The line's 5 characters take 0.25 s, then a 7 s pause.
+    RunUntil(t0, 7.24);
+    EXPECT_EQ(Typed(), "Hello");
+    RunUntil(t0, 7.26);
+    EXPECT_EQ(Typed(), "a");
+}
+
+TEST_F(Tutorial, GreatShortensThePauseAndHintsFollowTheSteps) {
+    Load();
+    const double t0 = Enter();
+    // Lines: "Hello" (5), "ab", "cd", "Great", then single letters.
+    const double line1 = 0.25 + 7, line2 = line1 + 0.1 + 7, line3 = line2 + 0.1 + 7, line4 = line3 + 0.25 + 2;
+    RunUntil(t0, line2 + 0.01);
+    EXPECT_EQ(Typed(), "c");
+    EXPECT_TRUE(Shown("HintLook")) << "step 2";
+    RunUntil(t0, line4 - 0.01);
+    EXPECT_EQ(Typed(), "Great");
+    RunUntil(t0, line4 + 0.01);
+    EXPECT_EQ(Typed(), "e") << "a line with Great is followed by 2 s only";
+    EXPECT_FALSE(Shown("HintLook"));
+    EXPECT_TRUE(Shown("HintLiftGroup"));
+    EXPECT_TRUE(Shown("HintLift")) << "step 4";
+
+    const double perLetter = 0.05 + 7;
+    RunUntil(t0, line4 + 2 * perLetter + 0.01);  // step 6
+    EXPECT_FALSE(Shown("HintLift"));
+    EXPECT_TRUE(Shown("HintSlide"));
+    RunUntil(t0, line4 + 4 * perLetter + 0.01);  // step 8
+    EXPECT_FALSE(Shown("HintSlide"));
+    EXPECT_TRUE(Shown("HintStickGroup"));
+    EXPECT_TRUE(Shown("HintStickH"));
+    RunUntil(t0, line4 + 6 * perLetter + 0.01);  // step 10
+    EXPECT_FALSE(Shown("HintStickH"));
+    EXPECT_TRUE(Shown("HintStickV"));
+    RunUntil(t0, line4 + 7 * perLetter + 0.01);  // step 11, the last
+    EXPECT_EQ(Typed(), "l");
+    EXPECT_FALSE(Shown("HintStickV"));
+    EXPECT_EQ(level(), nullptr);
+
+    RunUntil(t0, line4 + 8 * perLetter + 0.01);
+    EXPECT_FALSE(Shown("TutorialPanel"));
+    ASSERT_NE(level(), nullptr) << "level 0 follows the tutorial";
+    EXPECT_TRUE(level()->checkPointLevel);
+    EXPECT_TRUE(Shown("Joystick"));
+    EXPECT_FALSE(Shown("Dialog"));
+    EXPECT_FALSE(Shown("TutorialTrigger")) << "the trigger stands among the markers";
+}
+
+TEST_F(Tutorial, PauseStopsTheTyping) {
+    Load();
+    const double t0 = Enter();
+    hud().OnClickPauseButton();
+    for (int i = 0; i < 200; ++i) Frames(1, 0.01);
+    EXPECT_EQ(Typed(), "H");
+    hud().OnClickResumeButton();
+    RunUntil(t0, 0.21);
+    EXPECT_EQ(Typed(), "Hello");
+}
+
+TEST_F(Tutorial, LaterVisitStartsLevelZeroDirectly) {
+    store().SetInt("TutorialOver", 1);
+    Load();
+    Enter();
+    Frames(2);
+    ASSERT_NE(level(), nullptr);
+    EXPECT_TRUE(level()->checkPointLevel);
+    EXPECT_FALSE(Shown("TutorialPanel"));
+    EXPECT_FALSE(tutorial().isTutorialStarted);
+}
+
+TEST_F(Tutorial, KeyValuesOtherThanZeroAndOneDoNothing) {
+    store().SetInt("TutorialOver", 2);
+    Load();
+    Enter();
+    Frames(5);
+    EXPECT_EQ(level(), nullptr);
+    EXPECT_FALSE(Shown("TutorialPanel"));
+    EXPECT_EQ(store().GetInt("TutorialOver"), 2);
+}
+
+}  // namespace
