@@ -244,6 +244,8 @@ struct PhysicsImpl {
 
     // PhysicsNotices.cpp
     void CollectTouches(std::vector<NoticeEvent>& out);
+    /// A contact hit for two colliders that touched and are still within the contact offset.
+    void NearbyHit(ContactKey sides, std::pair<uint64_t, uint64_t> colliderIds, uint32_t& seq);
     void Deliver(std::vector<NoticeEvent>& list);
     void DeliverOne(const NoticeEvent& e);
     void DeliverTrigger(const NoticeEvent& e, TriggerTouch& t);

@@ -2,6 +2,15 @@
 // sides (or per trigger and other side); comparing with the last step gives enter, stay and
 // exit, which are delivered as a list in a fixed order (by touch key), never from inside
 // Bullet. Work per step stays small: hits go into reused arrays, touches persist.
+// Two solid colliders touch while they are within the contact offset as the step left them:
+// Bullet's points are carried to the new poses, and a pair Bullet let go of (it drops parts of
+// compounds the moment they part) is measured directly until it is farther than the offset.
+
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
 #include <limits>
@@ -11,7 +20,7 @@
 namespace sky {
 namespace {
 
-// Points closer than this count as touching; a little slack keeps resting contacts steady.
+// Trigger points closer than this count as overlapping.
 constexpr float kTouchDistance = 0.005f;
 constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
 
@@ -88,23 +97,31 @@ void PhysicsImpl::CollectTouches(std::vector<NoticeEvent>& out) {
         auto* own0 = static_cast<CollisionOwner*>(m->getBody0()->getUserPointer());
         auto* own1 = static_cast<CollisionOwner*>(m->getBody1()->getUserPointer());
         if (!own0 || !own1) continue;
+        const btTransform& pose0 = m->getBody0()->getWorldTransform();
+        const btTransform& pose1 = m->getBody1()->getWorldTransform();
         for (int j = 0; j < m->getNumContacts(); ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
-            if (pt.getDistance() > kTouchDistance) continue;
             ColliderSlot* a = own0->ColliderAt(pt.m_index0);
             ColliderSlot* b = own1->ColliderAt(pt.m_index1);
             if (!a || !b) continue;
             uint64_t sa = a->SideId(), sb = b->SideId();
             if (sa == sb || (!a->owner && !b->owner)) continue;
-            if (a->trigger) triggerHits.push_back({a->id, sb, b->id, a, b});
-            if (b->trigger) triggerHits.push_back({b->id, sa, a->id, b, a});
-            if (a->trigger || b->trigger) continue;
+            if (a->trigger || b->trigger) {
+                if (pt.getDistance() > kTouchDistance) continue;
+                if (a->trigger) triggerHits.push_back({a->id, sb, b->id, a, b});
+                if (b->trigger) triggerHits.push_back({b->id, sa, a->id, b, a});
+                continue;
+            }
+            // Bullet found the points before the bodies moved: carry them along to where the
+            // step left the bodies, so a touch reads as the poses the game now sees.
+            btVector3 onA = pose0 * pt.m_localPointA, onB = pose1 * pt.m_localPointB;
+            if ((onA - onB).dot(pt.m_normalWorldOnB) > PhysicsWorld::kContactOffset) continue;
             // Bullet's normal on B points towards A; ours points towards the lower side.
             bool aLow = sa < sb;
             ColliderSlot* low = aLow ? a : b;
             ColliderSlot* high = aLow ? b : a;
             Vec3 normal = FromBt(pt.m_normalWorldOnB) * (aLow ? 1.0f : -1.0f);
-            Vec3 point = (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
+            Vec3 point = FromBt(onA + onB) * 0.5f;
             contactHits.push_back(
                 {aLow ? sa : sb, aLow ? sb : sa, low->id, high->id, seq++, {low, high}, point, normal});
         }
@@ -112,10 +129,27 @@ void PhysicsImpl::CollectTouches(std::vector<NoticeEvent>& out) {
     std::sort(triggerHits.begin(), triggerHits.end(), [](const TriggerHit& x, const TriggerHit& y) {
         return std::tie(x.trigger, x.otherSide, x.other) < std::tie(y.trigger, y.otherSide, y.other);
     });
-    std::sort(contactHits.begin(), contactHits.end(), [](const ContactHit& x, const ContactHit& y) {
+    auto byPair = [](const ContactHit& x, const ContactHit& y) {
         return std::tie(x.low, x.high, x.lowCollider, x.highCollider, x.seq) <
                std::tie(y.low, y.high, y.lowCollider, y.highCollider, y.seq);
-    });
+    };
+    std::sort(contactHits.begin(), contactHits.end(), byPair);
+    // Pairs of colliders that touched in the last step but have no points now may still be
+    // within the contact offset: Bullet forgets two parts of compounds as soon as they part.
+    size_t found = contactHits.size();
+    for (auto& [key, t] : contactTouches)
+        for (auto& [colliderIds, p] : t.pairs) {
+            auto at = std::lower_bound(contactHits.begin(), contactHits.begin() + long(found), colliderIds,
+                                       [&key = key](const ContactHit& h, const std::pair<uint64_t, uint64_t>& c) {
+                                           return std::tie(h.low, h.high, h.lowCollider, h.highCollider) <
+                                                  std::tie(key.first, key.second, c.first, c.second);
+                                       });
+            if (at != contactHits.begin() + long(found) && at->low == key.first && at->high == key.second &&
+                at->lowCollider == colliderIds.first && at->highCollider == colliderIds.second)
+                continue;
+            NearbyHit(key, colliderIds, seq);
+        }
+    if (contactHits.size() > found) std::sort(contactHits.begin(), contactHits.end(), byPair);
 
     // Triggers: merge the sorted hits with the touches of the last step.
     auto addEvents = [&](NoticeEvent::Kind kind, bool isTrigger, std::pair<uint64_t, uint64_t> key) {
@@ -227,6 +261,102 @@ void PhysicsImpl::CollectTouches(std::vector<NoticeEvent>& out) {
         ++it;
         i = j;
     }
+}
+
+namespace {
+// Where a collider's shape is in the world now.
+bool ShapePose(const ColliderSlot& s, btTransform& pose) {
+    if (s.owner) {
+        if (!s.owner->rb || !s.owner->inWorld) return false;
+        pose = s.owner->rb->getWorldTransform() * s.relPose;
+    } else if (s.batch) {
+        pose = s.batch->object->getWorldTransform() * s.batch->compound->getChildTransform(s.batchIndex);
+    } else if (s.object) {
+        pose = s.object->getWorldTransform();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+/// Closest points of two shapes; the normal on B points towards A, the distance is negative
+/// where they overlap.
+struct Nearest {
+    btVector3 onA, onB, normalOnB;
+    btScalar distance = BT_LARGE_FLOAT;
+};
+
+void NearestConvex(const btConvexShape& a, const btTransform& poseA, const btConvexShape& b,
+                   const btTransform& poseB, Nearest& best) {
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver depth;
+    btGjkPairDetector gjk(&a, &b, &simplex, &depth);
+    btGjkPairDetector::ClosestPointInput in;
+    in.m_transformA = poseA;
+    in.m_transformB = poseB;
+    btPointCollector out;
+    gjk.getClosestPoints(in, out, nullptr);
+    if (!out.m_hasResult || out.m_distance >= best.distance) return;
+    best.distance = out.m_distance;
+    best.normalOnB = out.m_normalOnBInWorld;
+    best.onB = out.m_pointInWorld;
+    best.onA = out.m_pointInWorld + out.m_normalOnBInWorld * out.m_distance;
+}
+
+// A convex shape against the triangles of a mesh or terrain near it.
+void NearestConcave(const btConvexShape& a, const btTransform& poseA, const btConcaveShape& b,
+                    const btTransform& poseB, Nearest& best) {
+    struct Triangles : btTriangleCallback {
+        const btConvexShape* a;
+        btTransform poseA, poseB;
+        Nearest* best;
+        void processTriangle(btVector3* corners, int, int) override {
+            btTriangleShape triangle(corners[0], corners[1], corners[2]);
+            triangle.setMargin(0);
+            NearestConvex(*a, poseA, triangle, poseB, *best);
+        }
+    } triangles;
+    triangles.a = &a;
+    triangles.poseA = poseA;
+    triangles.poseB = poseB;
+    triangles.best = &best;
+    btVector3 lo, hi, reach(PhysicsWorld::kContactOffset, PhysicsWorld::kContactOffset, PhysicsWorld::kContactOffset);
+    a.getAabb(poseB.inverse() * poseA, lo, hi);
+    b.processAllTriangles(&triangles, lo - reach, hi + reach);
+}
+
+bool NearestShapes(const btCollisionShape& a, const btTransform& poseA, const btCollisionShape& b,
+                   const btTransform& poseB, Nearest& best) {
+    auto* convexA = a.isConvex() ? static_cast<const btConvexShape*>(&a) : nullptr;
+    auto* convexB = b.isConvex() ? static_cast<const btConvexShape*>(&b) : nullptr;
+    if (convexA && convexB) {
+        NearestConvex(*convexA, poseA, *convexB, poseB, best);
+    } else if (convexA && b.isConcave()) {
+        NearestConcave(*convexA, poseA, static_cast<const btConcaveShape&>(b), poseB, best);
+    } else if (convexB && a.isConcave()) {
+        Nearest flipped;
+        NearestConcave(*convexB, poseB, static_cast<const btConcaveShape&>(a), poseA, flipped);
+        best = {flipped.onB, flipped.onA, -flipped.normalOnB, flipped.distance};
+    }
+    return best.distance < BT_LARGE_FLOAT;
+}
+}  // namespace
+
+void PhysicsImpl::NearbyHit(ContactKey sides, std::pair<uint64_t, uint64_t> colliderIds, uint32_t& seq) {
+    auto ia = colliders.find(colliderIds.first), ib = colliders.find(colliderIds.second);
+    if (ia == colliders.end() || ib == colliders.end()) return;
+    ColliderSlot* a = ia->second.get();
+    ColliderSlot* b = ib->second.get();
+    // Still the same solid colliders on the same sides.
+    if (a->SideId() != sides.first || b->SideId() != sides.second) return;
+    if (a->trigger || b->trigger || !a->shape || !b->shape) return;
+    btTransform poseA, poseB;
+    if (!ShapePose(*a, poseA) || !ShapePose(*b, poseB)) return;
+    Nearest n;
+    if (!NearestShapes(*a->shape, poseA, *b->shape, poseB, n) || n.distance > PhysicsWorld::kContactOffset) return;
+    // The normal on B points towards A, the lower side: as ours does.
+    contactHits.push_back(
+        {sides.first, sides.second, a->id, b->id, seq++, {a, b}, FromBt(n.onA + n.onB) * 0.5f, FromBt(n.normalOnB)});
 }
 
 void PhysicsImpl::EndTouchesOfCollider(uint64_t colliderId) {

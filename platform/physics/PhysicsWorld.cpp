@@ -55,6 +55,16 @@ PhysicsImpl::PhysicsImpl() {
     // Static objects keep their bounds until we move them.
     world->setForceUpdateAllAabbs(false);
     world->setGravity(ToBt(gravity));
+    // Pushing bodies out of each other moves them without leaving them any velocity, however
+    // shallow the overlap: a body resting with its gravity off must not drift away.
+    btContactSolverInfo& solverInfo = world->getSolverInfo();
+    solverInfo.m_splitImpulse = true;
+    solverInfo.m_splitImpulsePenetrationThreshold = 0;
+    // Resting bodies settle this deep into what holds them: without it they are pushed out
+    // to exactly touching, where rounding parts them now and then (Bullet then drops the pair,
+    // and the body falls for a step). Less than one step of falling from rest, so a body set
+    // down exactly on the ground sinks in within its first step.
+    solverInfo.m_linearSlop = 0.002f;
 }
 
 PhysicsImpl::~PhysicsImpl() {

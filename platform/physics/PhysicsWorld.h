@@ -34,6 +34,10 @@ public:
     PhysicsWorld();
     ~PhysicsWorld() override;
 
+    /// Two solid colliders count as touching while they are at most this far apart (after
+    /// the step): a body resting on the ground keeps its contact without being pressed down.
+    static constexpr float kContactOffset = 0.02f;
+
     /// The world of the running engine (null when none was added).
     static PhysicsWorld* Current();
 

@@ -1,1 +1,2 @@
-sky_unit_test(unit_physics physics_test.cpp physics_notice_test.cpp physics_body_test.cpp)
+sky_unit_test(unit_physics physics_test.cpp physics_notice_test.cpp physics_body_test.cpp
+              physics_rest_test.cpp)
