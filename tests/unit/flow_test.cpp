@@ -175,9 +175,12 @@ TEST_F(Markers, ShowStoredStarsAndIgnoreOtherValues) {
         int stored;  // -100: key absent
         int lit;     // -1: untouched
     };
-    for (Case c : {Case{-100, 0}, Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{4, -1}, Case{-1, -1}}) {
-        if (c.stored == -100) store().DeleteKey("LevelsStar1");
-        else store().SetInt("LevelsStar1", c.stored);
+    for (Case c :
+         {Case{-100, 0}, Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{4, -1}, Case{-1, -1}}) {
+        if (c.stored == -100)
+            store().DeleteKey("LevelsStar1");
+        else
+            store().SetInt("LevelsStar1", c.stored);
         Load();
         const Color glow = Obj("GlowStar")->GetComponent<Image>()->color;
         for (int i = 0; i < 3; ++i) {
@@ -258,7 +261,8 @@ TEST_F(ShippedContent, GameSceneStartsEveryLevel) {
         ASSERT_NE(level(), nullptr);
         EXPECT_FALSE(level()->mainObjective.empty());
         EXPECT_EQ(level()->missions.size(), 3u);
-        EXPECT_EQ(size_t(level()->totalCheckpoints), engine->ActiveScene().FindComponents<Checkpoint>().size());
+        EXPECT_EQ(size_t(level()->totalCheckpoints),
+                  engine->ActiveScene().FindComponents<Checkpoint>().size());
         Frames(5);
     }
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
