@@ -56,7 +56,7 @@ const char kUsage[] =
     "Usage: skylift [options]\n"
     "\n"
     "  --headless            no window, no GPU, no sound; fixed frame time\n"
-    "  --scene NAME          first scene (default: MainMenu, or Demo while there is no MainMenu)\n"
+    "  --scene NAME          first scene (default: MainMenu; Game, then Demo, while they are missing)\n"
     "  --frames N            stop after N frames (exit code 0)\n"
     "  --fixed-dt SECONDS    frame time of a fixed-step run (default 1/60; windowed runs use real time\n"
     "                        unless this is given)\n"
@@ -264,9 +264,21 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
 #else
     // Widget presses stay unavailable: the player warns per event.
 #endif
+#if defined(SKY_APP_HAS_UI) && defined(SKYLIFT_HAS_WINDOW)
+    if (!o.headless) {
+        // The UI lays out for the window's size, now and after every resize.
+        sky::Vec2 size = sky::WindowSize();
+        ui->SetWindowSize(int(size.x), int(size.y));
+        sky::SubscribeWindowResize([ui](sky::Vec2 s) { ui->SetWindowSize(int(s.x), int(s.y)); });
+    }
+#endif
 #ifdef SKY_APP_HAS_AUDIO
     // Headless runs mix into a loopback device whose output is dropped: same game, no sound.
     sky::AddAudio(engine, o.headless);
+#endif
+#ifdef SKYLIFT_HAS_WINDOW
+    // Last: the frame is shown after the 3D view and the UI are drawn.
+    if (!o.headless) engine.AddSystem(sky::CreatePresentSystem());
 #endif
     return "";
 }
@@ -297,9 +309,14 @@ int Run(const Options& o) {
     std::error_code ec;
     if (!std::filesystem::is_directory(assetDir, ec))
         return fail("content folder \"" + assetDir + "\" not found (set SKYLIFT_ASSET_DIR)");
-    const std::string scene = !o.scene.empty()                                                  ? o.scene
-                              : std::filesystem::exists(assetDir + "/scenes/MainMenu.json", ec) ? "MainMenu"
-                                                                                                : "Demo";
+    // The first scene: the main menu, or the game scene while there is no menu yet.
+    auto sceneExists = [&](const char* name) {
+        return std::filesystem::exists(assetDir + "/scenes/" + name + ".json", ec);
+    };
+    const std::string scene = !o.scene.empty()          ? o.scene
+                              : sceneExists("MainMenu") ? "MainMenu"
+                              : sceneExists("Game")     ? "Game"
+                                                        : "Demo";
 
     sky::InputScript script;
     if (!o.inputFile.empty()) {

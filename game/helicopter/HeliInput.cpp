@@ -22,14 +22,14 @@ bool KeyHeld(sky::Key k) { return sky::GetInput().KeyHeld(k); }
 
 bool ClimbHeld() {
     const auto* pad = Pad();
-    return KeyHeld(sky::Key::W) ||
-           (pad && (pad->Axis(sky::GamepadAxis::RightTrigger) > kTriggerHeld || pad->Held(sky::GamepadButton::A)));
+    return KeyHeld(sky::Key::W) || (pad && (pad->Axis(sky::GamepadAxis::RightTrigger) > kTriggerHeld ||
+                                            pad->Held(sky::GamepadButton::A)));
 }
 
 bool DescendHeld() {
     const auto* pad = Pad();
-    return KeyHeld(sky::Key::S) ||
-           (pad && (pad->Axis(sky::GamepadAxis::LeftTrigger) > kTriggerHeld || pad->Held(sky::GamepadButton::B)));
+    return KeyHeld(sky::Key::S) || (pad && (pad->Axis(sky::GamepadAxis::LeftTrigger) > kTriggerHeld ||
+                                            pad->Held(sky::GamepadButton::B)));
 }
 
 bool RightHeld() {

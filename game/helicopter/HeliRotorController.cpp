@@ -21,10 +21,17 @@ void HeliRotorController::OnFrame() {
     // The turn each frame is the accumulated angle, relative to the current orientation.
     sky::Vec3 euler{0};
     switch (RotateAxis) {
-        case sky::Axis::X: euler = {rotateDegree, 0, 0}; break;
-        case sky::Axis::Y: euler = {0, rotateDegree, 0}; break;
-        case sky::Axis::Z: euler = {0, 0, rotateDegree}; break;
-        default: return;
+        case sky::Axis::X:
+            euler = {rotateDegree, 0, 0};
+            break;
+        case sky::Axis::Y:
+            euler = {0, rotateDegree, 0};
+            break;
+        case sky::Axis::Z:
+            euler = {0, 0, rotateDegree};
+            break;
+        default:
+            return;
     }
     sky::Transform& t = GetTransform();
     t.SetLocalRotation(t.LocalRotation() * sky::EulerToQuat(euler));

@@ -132,8 +132,10 @@ void HelicopterController::Init() {
     if (!FPSCam) FPSCam = sky::Engine::Get().FindComponent<FirstPersonCam>();
     if (!_RotRb) return;
     sky::Transform& body = _RotRb->GetTransform();
-    if (body.ChildCount() >= 1) MainRotorController = body.Child(0)->GetObject().GetComponent<HeliRotorController>();
-    if (body.ChildCount() >= 2) SubRotorController = body.Child(1)->GetObject().GetComponent<HeliRotorController>();
+    if (body.ChildCount() >= 1)
+        MainRotorController = body.Child(0)->GetObject().GetComponent<HeliRotorController>();
+    if (body.ChildCount() >= 2)
+        SubRotorController = body.Child(1)->GetObject().GetComponent<HeliRotorController>();
 }
 
 void HelicopterController::OnFrame() {
@@ -205,7 +207,8 @@ void HelicopterController::ProcessInputs() {
 void HelicopterController::LiftUpProcess() {
     if (!_RB) return;
     const float height = GetTransform().Position().y;
-    float c = EffectiveHeight > 0 ? std::clamp(height / EffectiveHeight, 0.0f, 1.0f) : (height >= 0 ? 1.0f : 0.0f);
+    float c =
+        EffectiveHeight > 0 ? std::clamp(height / EffectiveHeight, 0.0f, 1.0f) : (height >= 0 ? 1.0f : 0.0f);
     _RB->AddRelativeForce(sky::Vec3(0, _engineUpForce * (1 - c) * _RB->mass, 0));
 }
 
@@ -244,7 +247,8 @@ void HelicopterController::MoveTiltProcess() {
 
 void HelicopterController::IncreaseFansSpeed() {
     fansRotationSpeed += 1;
-    if (fansRotationSpeed <= 80 && MainRotorController) MainRotorController->RotarSpeed(fansRotationSpeed * 50);
+    if (fansRotationSpeed <= 80 && MainRotorController)
+        MainRotorController->RotarSpeed(fansRotationSpeed * 50);
     if (fansRotationSpeed <= 40 && SubRotorController) SubRotorController->RotarSpeed(fansRotationSpeed * 50);
     if (fansRotationSpeed == 80) {
         CancelInvoke("IncreaseFansSpeed");

@@ -125,6 +125,9 @@ public:
     void ReSpawn();
 
 private:
+    /// Set by the first GameOver: a wreck is not crashed again.
+    bool crashed_ = false;
+
     void SelectModel();
     void ThrowOffRotor(sky::Transform& rotor);
 };

@@ -144,6 +144,9 @@ void HelicopterController::CheckFinishLevel() {
 }
 
 void HelicopterController::GameOver() {
+    // A second crash (the water hazard under a wreck) would throw off hull parts as rotors.
+    if (crashed_) return;
+    crashed_ = true;
     if (HeliSoundManager) HeliSoundManager->SetEnabled(false);
 
     // Nose straight up; the yaw is the rotation's y component read as degrees.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "loop/Engine.h"
+#include "physics/PhysicsWorld.h"
 
 namespace sky {
 
@@ -41,6 +42,8 @@ void Animator::Start(AnimatorTrack& track) {
                                                         other->moveScale == track.moveScale);
                                   }),
                    running_.end());
+    // Static colliders on what moves are followed closely while it moves.
+    if (PhysicsWorld* world = PhysicsWorld::Current()) world->WatchMoving(target->GetObject());
     Running r;
     r.track = &track;
     r.target = &target->GetObject();

@@ -41,6 +41,7 @@ enum : int {
 
 struct ColliderSlot : CollisionOwner {
     Collider* collider = nullptr;
+    const Object* sceneObject = nullptr;  ///< the collider's object (looked at often)
     Handle<Collider> handle;
     uint64_t id = 0;
     BodySlot* owner = nullptr;  ///< null: static
@@ -48,11 +49,14 @@ struct ColliderSlot : CollisionOwner {
     bool trigger = false;
     ShapeDesc raw;         ///< as described, before scale
     ShapeDesc scaled;      ///< with the object's scale
-    uint64_t fullKey = 0;  ///< pose key of the object's whole chain
-    uint64_t relKey = 0;   ///< pose key up to the owner's object
-    uint64_t epoch = 0;    ///< world structure epoch when last checked
-    int order = 0;         ///< collider order on its side
-    btTransform relPose;   ///< pose relative to the owner body (body colliders)
+    uint64_t key = 0;      ///< pose key: the whole chain (static) or up to the owner's object
+    Vec3 scale{1};         ///< the object's world scale when last built
+    bool recheck = true;   ///< look for the owner again at the next check
+    int list = -1;         ///< kHot, or the round of resting static colliders it is in
+    size_t listIndex = 0;  ///< place in the hot or cold list
+    int idleSteps = 0;
+    int order = 0;        ///< collider order on its side
+    btTransform relPose;  ///< pose relative to the owner body (body colliders)
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
     std::vector<float> meshVertices;
@@ -147,26 +151,30 @@ struct ContactTouch {
 using TriggerKey = std::pair<uint64_t, uint64_t>;  ///< (trigger collider id, other side id)
 using ContactKey = std::pair<uint64_t, uint64_t>;  ///< (lower side id, higher side id)
 
-/// A notice waiting to be delivered. It holds handles: by its turn, anything may be gone.
-struct Delivery {
-    enum class Kind { TriggerEnter, TriggerStay, TriggerExit, ContactEnter, ContactStay, ContactExit };
-    Kind kind = Kind::TriggerEnter;
-    bool exit = false;
+/// A notice waiting for its turn: which touch, which side hears it, and what. A touch that
+/// ended travels with its exit; a live one is looked up again when the turn comes (if it is
+/// gone by then, an earlier handler ended it and the notice is dropped).
+struct NoticeEvent {
+    enum class Kind { Enter, Stay, Exit };
+    Kind kind = Kind::Enter;
     bool isTrigger = false;
     std::pair<uint64_t, uint64_t> key{0, 0};
-    int sideIndex = 0;  ///< which side of the touch receives it
-    SideInfo receiver;  ///< must still be live
-    SideInfo other;
-    Handle<Collider> thisCollider, otherCollider;
-    std::vector<Handle<Collider>> colliders;  ///< must still be live (enter and stay)
-    std::vector<Handle<Object>> objects;      ///< must be active and not marked (enter and stay)
-    std::vector<Handle<Object>> recipients;   ///< their behaviours get it, each once
-    struct Point {
-        Vec3 point, normal;
-        Handle<Collider> thisCollider, otherCollider;
-    };
-    std::vector<Point> points;
-    Vec3 relativeVelocity{0};
+    int side = 0;
+    std::shared_ptr<TriggerTouch> endedTrigger;
+    std::shared_ptr<ContactTouch> endedContact;
+};
+
+/// Raw results of one step, sorted before they are merged into the touches.
+struct TriggerHit {
+    uint64_t trigger, otherSide, other;
+    ColliderSlot* triggerSlot;
+    ColliderSlot* otherSlot;
+};
+struct ContactHit {
+    uint64_t low, high, lowCollider, highCollider;
+    uint32_t seq;
+    ColliderSlot* slot[2];
+    Vec3 point, normal;  ///< normal points from the higher side towards the lower
 };
 
 struct PhysicsImpl {
@@ -183,18 +191,41 @@ struct PhysicsImpl {
 
     uint64_t nextId = 1;
     uint64_t step = 0;
-    uint64_t epoch = 1;  ///< bumped when a body comes or goes: colliders look for their owner again
     std::map<uint64_t, std::unique_ptr<ColliderSlot>> colliders;
+    // Colliders checked every step (body colliders, new and recently changed static ones), and
+    // resting static colliders, checked a few at a time so a city costs little per step.
+    std::vector<ColliderSlot*> hot;
+    struct Round {
+        std::vector<ColliderSlot*> slots;
+        size_t cursor = 0;
+        size_t perStep = 0;
+    };
+    /// [0] batched colliders, [1] single static ones (triggers, meshes, terrain).
+    Round rounds[2];
+    static constexpr int kHot = 2;
     std::map<uint64_t, std::unique_ptr<BodySlot>> bodies;
     std::map<std::pair<int, int>, std::unique_ptr<StaticBatch>> batches;  ///< by grid cell (x, z)
 
     std::map<TriggerKey, TriggerTouch> triggerTouches;
     std::map<ContactKey, ContactTouch> contactTouches;
-    std::vector<Delivery> pendingExits;  ///< from disabling and removal, delivered next
-    bool delivering = false;
+    std::vector<NoticeEvent> pendingExits;  ///< from disabling and removal, delivered next
+    // Scratch space kept between steps.
+    std::vector<TriggerHit> triggerHits;
+    std::vector<ContactHit> contactHits;
+    std::vector<NoticeEvent> events;
+    std::vector<const PairContact*> pairOrder;
+    std::vector<Object*> recipients;
+    ContactNotice contactNotice;
+    std::vector<StaticBatch*> dirtyBatches;
 
     // PhysicsSync.cpp
     void SyncColliders();
+    /// Brings one collider in line; false when nothing about it changed.
+    bool CheckCollider(ColliderSlot& s);
+    void MakeHot(ColliderSlot& s);
+    void MakeCold(ColliderSlot& s);
+    void RunRound(Round& round);
+    void Unlist(ColliderSlot& s);
     void SyncBodies(float dt);
     void WriteBack();
     void Attach(ColliderSlot& s, BodySlot* owner);
@@ -206,17 +237,20 @@ struct PhysicsImpl {
     bool BuildShape(ColliderSlot& s);
     BodySlot* FindOwner(const Collider& c) const;
     void FlushBatches();
+    void MarkDirty(StaticBatch& b) {
+        if (!b.dirty) dirtyBatches.push_back(&b);
+        b.dirty = true;
+    }
 
     // PhysicsNotices.cpp
-    void CollectTouches(std::vector<Delivery>& out);
-    void Deliver(std::vector<Delivery>& list);
+    void CollectTouches(std::vector<NoticeEvent>& out);
+    void Deliver(std::vector<NoticeEvent>& list);
+    void DeliverOne(const NoticeEvent& e);
+    void DeliverTrigger(const NoticeEvent& e, TriggerTouch& t);
+    void DeliverContact(const NoticeEvent& e, ContactTouch& t);
     void EndTouchesOfCollider(uint64_t colliderId);
     void EndTouchesOfSide(uint64_t sideId);
-    SideInfo MakeSide(const ColliderSlot& s) const;
-    Delivery TriggerDelivery(const TriggerKey& key, const TriggerTouch& t, int side,
-                             Delivery::Kind kind) const;
-    Delivery ContactDelivery(const ContactKey& key, const ContactTouch& t, int side,
-                             Delivery::Kind kind) const;
+    void RefreshSide(SideInfo& side, const ColliderSlot& s) const;
 };
 
 /// A key that changes whenever the object's transform or any ancestor's changes.

@@ -1,8 +1,10 @@
 // Touches and notices: after a step the contact manifolds are read into touches per pair of
 // sides (or per trigger and other side); comparing with the last step gives enter, stay and
-// exit, which are delivered as a list in a fixed order, never from inside Bullet.
+// exit, which are delivered as a list in a fixed order (by touch key), never from inside
+// Bullet. Work per step stays small: hits go into reused arrays, touches persist.
 
 #include <algorithm>
+#include <limits>
 
 #include "physics/PhysicsImpl.h"
 
@@ -11,20 +13,14 @@ namespace {
 
 // Points closer than this count as touching; a little slack keeps resting contacts steady.
 constexpr float kTouchDistance = 0.005f;
-
-struct TriggerHit {
-    std::map<uint64_t, ColliderSlot*> others;
-};
-struct PairHit {
-    ColliderSlot* c[2] = {nullptr, nullptr};
-    std::vector<PairContact::Point> points;
-};
-struct ContactHit {
-    ColliderSlot* first[2] = {nullptr, nullptr};
-    std::map<std::pair<uint64_t, uint64_t>, PairHit> pairs;
-};
+constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
 
 bool ObjectLive(const Object* o) { return o && o->ActiveInHierarchy() && !o->MarkedForRemoval(); }
+
+bool ColliderLive(const Handle<Collider>& h) {
+    Collider* c = h.Get();
+    return c && c->InWorld() && ObjectLive(&c->GetObject());
+}
 
 bool SideLive(const SideInfo& s) {
     if (!ObjectLive(s.object.Get())) return false;
@@ -36,92 +32,56 @@ bool SideLive(const SideInfo& s) {
     return c && c->InWorld();
 }
 
-void AddUnique(std::vector<Handle<Object>>& v, Object* o) {
-    if (!o) return;
-    for (auto& h : v)
-        if (h.Get() == o) return;
-    v.push_back(o);
+template <class C>
+void SetHandle(Handle<C>& h, C* p) {
+    if (h.Get() != p) h = p;
+}
+
+const TriggerTouch::Candidate* FirstCandidate(const TriggerTouch& t) {
+    const TriggerTouch::Candidate* best = nullptr;
+    for (auto& [id, c] : t.others)
+        if (!best || c.began < best->began || (c.began == best->began && c.order < best->order)) best = &c;
+    return best;
+}
+
+// Calls f on every live behaviour of the recipients, checking before each call that the
+// notice still holds (an earlier handler may have removed or disabled a part of it).
+template <class F, class V>
+void CallRecipients(const std::vector<Object*>& recipients, F&& f, V&& valid) {
+    for (Object* o : recipients) {
+        Handle<Object> keep(o);
+        for (size_t i = 0; keep.Get() && i < o->Components().size(); ++i) {
+            Component* c = o->Components()[i].get();
+            if (!c->ActiveAndEnabled() || c->MarkedForRemoval()) continue;
+            if (!valid()) return;
+            f(*c);
+        }
+    }
+}
+
+void AddRecipient(std::vector<Object*>& v, Object* o) {
+    if (o && std::find(v.begin(), v.end(), o) == v.end()) v.push_back(o);
 }
 
 }  // namespace
 
-SideInfo PhysicsImpl::MakeSide(const ColliderSlot& s) const {
-    SideInfo side;
-    side.id = s.SideId();
+void PhysicsImpl::RefreshSide(SideInfo& side, const ColliderSlot& s) const {
     Object* o = s.SideObject();
-    side.object = o;
-    if (s.owner) {
-        side.isBody = true;
-        side.body = s.owner->body;
-    } else {
-        side.staticCollider = s.collider;
+    if (side.id != s.SideId() || side.object.Get() != o) {
+        side.id = s.SideId();
+        side.object = o;
+        side.isBody = s.owner != nullptr;
+        side.body = s.owner ? s.owner->body : nullptr;
+        side.staticCollider = s.owner ? nullptr : s.collider;
     }
-    side.name = o->Name();
-    side.tag = o->Tag();
-    return side;
+    if (side.name != o->Name()) side.name = o->Name();
+    if (side.tag != o->Tag()) side.tag = o->Tag();
 }
 
-Delivery PhysicsImpl::TriggerDelivery(const TriggerKey& key, const TriggerTouch& t, int side,
-                                      Delivery::Kind kind) const {
-    Delivery d;
-    d.kind = kind;
-    d.isTrigger = true;
-    d.exit = kind == Delivery::Kind::TriggerExit;
-    d.key = key;
-    d.sideIndex = side;
-    d.receiver = t.side[side];
-    d.other = t.side[1 - side];
-    d.thisCollider = side == 0 ? t.trigger : t.otherCollider;
-    d.otherCollider = side == 0 ? t.otherCollider : t.trigger;
-    d.colliders = {t.trigger, t.otherCollider};
-    d.objects = {t.side[0].object, t.side[1].object};
-    if (Collider* c = t.trigger.Get()) d.objects.push_back(&c->GetObject());
-    if (Collider* c = t.otherCollider.Get()) d.objects.push_back(&c->GetObject());
-    AddUnique(d.recipients, d.receiver.object.Get());
-    if (Collider* c = d.thisCollider.Get()) AddUnique(d.recipients, &c->GetObject());
-    return d;
-}
-
-Delivery PhysicsImpl::ContactDelivery(const ContactKey& key, const ContactTouch& t, int side,
-                                      Delivery::Kind kind) const {
-    Delivery d;
-    d.kind = kind;
-    d.exit = kind == Delivery::Kind::ContactExit;
-    d.key = key;
-    d.sideIndex = side;
-    d.receiver = t.side[side];
-    d.other = t.side[1 - side];
-    d.objects = {t.side[0].object, t.side[1].object};
-    AddUnique(d.recipients, d.receiver.object.Get());
-    // The pair that began touching first leads; ties go by this side's collider order.
-    std::vector<const PairContact*> pairs;
-    for (auto& [k, p] : t.pairs) pairs.push_back(&p);
-    std::stable_sort(pairs.begin(), pairs.end(), [side](const PairContact* a, const PairContact* b) {
-        if (a->began != b->began) return a->began < b->began;
-        if (a->order[side] != b->order[side]) return a->order[side] < b->order[side];
-        return a->order[1 - side] < b->order[1 - side];
-    });
-    float sign = side == 0 ? 1.0f : -1.0f;
-    for (const PairContact* p : pairs) {
-        d.colliders.push_back(p->collider[0]);
-        d.colliders.push_back(p->collider[1]);
-        for (int i = 0; i < 2; ++i)
-            if (Collider* c = p->collider[i].Get()) {
-                d.objects.push_back(&c->GetObject());
-                if (i == side) AddUnique(d.recipients, &c->GetObject());
-            }
-        for (const auto& pt : p->points)
-            d.points.push_back({pt.point, pt.normal * sign, p->collider[side], p->collider[1 - side]});
-    }
-    d.thisCollider = t.first[side];
-    d.otherCollider = t.first[1 - side];
-    d.relativeVelocity = t.velocity[side] - t.velocity[1 - side];
-    return d;
-}
-
-void PhysicsImpl::CollectTouches(std::vector<Delivery>& out) {
-    std::map<TriggerKey, TriggerHit> trig;
-    std::map<ContactKey, ContactHit> cont;
+void PhysicsImpl::CollectTouches(std::vector<NoticeEvent>& out) {
+    triggerHits.clear();
+    contactHits.clear();
+    uint32_t seq = 0;
     int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -136,121 +96,137 @@ void PhysicsImpl::CollectTouches(std::vector<Delivery>& out) {
             if (!a || !b) continue;
             uint64_t sa = a->SideId(), sb = b->SideId();
             if (sa == sb || (!a->owner && !b->owner)) continue;
-            if (a->trigger) trig[{a->id, sb}].others[b->id] = b;
-            if (b->trigger) trig[{b->id, sa}].others[a->id] = a;
+            if (a->trigger) triggerHits.push_back({a->id, sb, b->id, a, b});
+            if (b->trigger) triggerHits.push_back({b->id, sa, a->id, b, a});
             if (a->trigger || b->trigger) continue;
-            // Normal on B points towards A; stored pointing towards the lower side.
+            // Bullet's normal on B points towards A; ours points towards the lower side.
             bool aLow = sa < sb;
             ColliderSlot* low = aLow ? a : b;
             ColliderSlot* high = aLow ? b : a;
             Vec3 normal = FromBt(pt.m_normalWorldOnB) * (aLow ? 1.0f : -1.0f);
             Vec3 point = (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
-            ContactHit& hit = cont[aLow ? ContactKey{sa, sb} : ContactKey{sb, sa}];
-            PairHit& pair = hit.pairs[{low->id, high->id}];
-            pair.c[0] = low;
-            pair.c[1] = high;
-            pair.points.push_back({point, normal});
+            contactHits.push_back(
+                {aLow ? sa : sb, aLow ? sb : sa, low->id, high->id, seq++, {low, high}, point, normal});
         }
     }
+    std::sort(triggerHits.begin(), triggerHits.end(), [](const TriggerHit& x, const TriggerHit& y) {
+        return std::tie(x.trigger, x.otherSide, x.other) < std::tie(y.trigger, y.otherSide, y.other);
+    });
+    std::sort(contactHits.begin(), contactHits.end(), [](const ContactHit& x, const ContactHit& y) {
+        return std::tie(x.low, x.high, x.lowCollider, x.highCollider, x.seq) <
+               std::tie(y.low, y.high, y.lowCollider, y.highCollider, y.seq);
+    });
 
-    // Trigger touches: exits, then enters and stays, in key order.
-    std::vector<std::pair<TriggerKey, Delivery>> trigEvents;
-    for (auto it = triggerTouches.begin(); it != triggerTouches.end();) {
-        if (trig.count(it->first)) {
+    // Triggers: merge the sorted hits with the touches of the last step.
+    auto addEvents = [&](NoticeEvent::Kind kind, bool isTrigger, std::pair<uint64_t, uint64_t> key) {
+        for (int side = 0; side < 2; ++side) out.push_back({kind, isTrigger, key, side, nullptr, nullptr});
+    };
+    {
+        auto it = triggerTouches.begin();
+        size_t i = 0, n = triggerHits.size();
+        while (it != triggerTouches.end() || i < n) {
+            TriggerKey hk = i < n ? TriggerKey{triggerHits[i].trigger, triggerHits[i].otherSide}
+                                  : TriggerKey{kNone, kNone};
+            if (it != triggerTouches.end() && it->first < hk) {
+                auto ended = std::make_shared<TriggerTouch>(std::move(it->second));
+                for (int side = 0; side < 2; ++side)
+                    if (ended->told[side])
+                        out.push_back({NoticeEvent::Kind::Exit, true, it->first, side, ended, nullptr});
+                it = triggerTouches.erase(it);
+                continue;
+            }
+            size_t j = i;
+            while (j < n && triggerHits[j].trigger == hk.first && triggerHits[j].otherSide == hk.second) ++j;
+            bool fresh = it == triggerTouches.end() || it->first != hk;
+            if (fresh) it = triggerTouches.emplace_hint(it, hk, TriggerTouch{});
+            TriggerTouch& t = it->second;
+            const TriggerHit& first = triggerHits[i];
+            if (fresh) t.trigger = first.triggerSlot->collider;
+            RefreshSide(t.side[0], *first.triggerSlot);
+            RefreshSide(t.side[1], *first.otherSlot);
+            // Candidates: drop those no longer overlapping, add the new ones.
+            for (auto c = t.others.begin(); c != t.others.end();) {
+                bool seen = false;
+                for (size_t k = i; k < j && !seen; ++k) seen = triggerHits[k].other == c->first;
+                c = seen ? std::next(c) : t.others.erase(c);
+            }
+            for (size_t k = i; k < j; ++k) {
+                if (k > i && triggerHits[k].other == triggerHits[k - 1].other) continue;
+                auto [c, added] = t.others.try_emplace(triggerHits[k].other);
+                if (added) c->second = {triggerHits[k].otherSlot->collider, step, 0};
+                c->second.order = triggerHits[k].otherSlot->order;
+            }
+            SetHandle(t.otherCollider, FirstCandidate(t)->collider.Get());
+            addEvents(fresh ? NoticeEvent::Kind::Enter : NoticeEvent::Kind::Stay, true, hk);
             ++it;
-            continue;
+            i = j;
         }
-        for (int side = 0; side < 2; ++side)
-            if (it->second.told[side])
-                trigEvents.emplace_back(
-                    it->first, TriggerDelivery(it->first, it->second, side, Delivery::Kind::TriggerExit));
-        it = triggerTouches.erase(it);
     }
-    for (auto& [key, hit] : trig) {
-        auto [it, fresh] = triggerTouches.try_emplace(key);
-        TriggerTouch& t = it->second;
-        ColliderSlot& trigger = *colliders.at(key.first);
-        t.trigger = trigger.collider;
-        t.side[0] = MakeSide(trigger);
-        t.side[1] = MakeSide(*hit.others.begin()->second);
-        for (auto c = t.others.begin(); c != t.others.end();)
-            c = hit.others.count(c->first) ? std::next(c) : t.others.erase(c);
-        for (auto& [id, slot] : hit.others) {
-            auto [c, added] = t.others.try_emplace(id);
-            if (added) c->second = {slot->collider, step, slot->order};
-            c->second.order = slot->order;
-        }
-        const TriggerTouch::Candidate* best = nullptr;
-        for (auto& [id, c] : t.others)
-            if (!best || c.began < best->began || (c.began == best->began && c.order < best->order))
-                best = &c;
-        t.otherCollider = best->collider;
-        auto kind = fresh ? Delivery::Kind::TriggerEnter : Delivery::Kind::TriggerStay;
-        trigEvents.emplace_back(key, TriggerDelivery(key, t, 0, kind));
-        trigEvents.emplace_back(key, TriggerDelivery(key, t, 1, kind));
-    }
-    std::stable_sort(trigEvents.begin(), trigEvents.end(),
-                     [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [key, d] : trigEvents) out.push_back(std::move(d));
 
-    // Solid contacts, per pair of sides.
+    // Solid contacts, per pair of sides, each with its pairs of colliders.
     auto velocityOf = [](const ColliderSlot& s) {
         if (!s.owner) return Vec3(0);
         return s.owner->kinematic ? FromBt(s.owner->rb->getLinearVelocity()) : s.owner->preStepVelocity;
     };
-    std::vector<std::pair<ContactKey, Delivery>> contEvents;
-    for (auto it = contactTouches.begin(); it != contactTouches.end();) {
-        if (cont.count(it->first)) {
-            ++it;
+    auto it = contactTouches.begin();
+    size_t i = 0, n = contactHits.size();
+    while (it != contactTouches.end() || i < n) {
+        ContactKey hk =
+            i < n ? ContactKey{contactHits[i].low, contactHits[i].high} : ContactKey{kNone, kNone};
+        if (it != contactTouches.end() && it->first < hk) {
+            auto ended = std::make_shared<ContactTouch>(std::move(it->second));
+            ended->pairs.clear();
+            for (int side = 0; side < 2; ++side)
+                if (ended->told[side])
+                    out.push_back({NoticeEvent::Kind::Exit, false, it->first, side, nullptr, ended});
+            it = contactTouches.erase(it);
             continue;
         }
-        it->second.pairs.clear();
-        for (int side = 0; side < 2; ++side)
-            if (it->second.told[side])
-                contEvents.emplace_back(
-                    it->first, ContactDelivery(it->first, it->second, side, Delivery::Kind::ContactExit));
-        it = contactTouches.erase(it);
-    }
-    for (auto& [key, hit] : cont) {
-        auto [it, fresh] = contactTouches.try_emplace(key);
+        size_t j = i;
+        while (j < n && contactHits[j].low == hk.first && contactHits[j].high == hk.second) ++j;
+        bool fresh = it == contactTouches.end() || it->first != hk;
+        if (fresh) it = contactTouches.emplace_hint(it, hk, ContactTouch{});
         ContactTouch& t = it->second;
-        const PairHit& any = hit.pairs.begin()->second;
-        t.side[0] = MakeSide(*any.c[0]);
-        t.side[1] = MakeSide(*any.c[1]);
-        t.velocity[0] = velocityOf(*any.c[0]);
-        t.velocity[1] = velocityOf(*any.c[1]);
-        for (auto p = t.pairs.begin(); p != t.pairs.end();)
-            p = hit.pairs.count(p->first) ? std::next(p) : t.pairs.erase(p);
-        for (auto& [pk, ph] : hit.pairs) {
-            auto [p, added] = t.pairs.try_emplace(pk);
-            PairContact& pc = p->second;
-            if (added) pc.began = step;
-            for (int i = 0; i < 2; ++i) {
-                pc.collider[i] = ph.c[i]->collider;
-                pc.order[i] = ph.c[i]->order;
+        const ContactHit& first = contactHits[i];
+        for (int s = 0; s < 2; ++s) {
+            RefreshSide(t.side[s], *first.slot[s]);
+            t.velocity[s] = velocityOf(*first.slot[s]);
+        }
+        for (auto p = t.pairs.begin(); p != t.pairs.end();) {
+            bool seen = false;
+            for (size_t k = i; k < j && !seen; ++k)
+                seen = contactHits[k].lowCollider == p->first.first &&
+                       contactHits[k].highCollider == p->first.second;
+            p = seen ? std::next(p) : t.pairs.erase(p);
+        }
+        PairContact* pc = nullptr;
+        for (size_t k = i; k < j; ++k) {
+            const ContactHit& h = contactHits[k];
+            if (k == i || h.lowCollider != contactHits[k - 1].lowCollider ||
+                h.highCollider != contactHits[k - 1].highCollider) {
+                auto [p, added] = t.pairs.try_emplace({h.lowCollider, h.highCollider});
+                pc = &p->second;
+                if (added) pc->began = step;
+                for (int s = 0; s < 2; ++s) {
+                    SetHandle(pc->collider[s], h.slot[s]->collider);
+                    pc->order[s] = h.slot[s]->order;
+                }
+                pc->points.clear();
             }
-            pc.points = ph.points;
+            pc->points.push_back({h.point, h.normal});
         }
-        auto kind = fresh ? Delivery::Kind::ContactEnter : Delivery::Kind::ContactStay;
-        Delivery d0 = ContactDelivery(key, t, 0, kind);
-        // Remember who led, for the exit notice.
-        if (!d0.points.empty()) {
-            t.first[0] = d0.points.front().thisCollider;
-            t.first[1] = d0.points.front().otherCollider;
-            d0.thisCollider = t.first[0];
-            d0.otherCollider = t.first[1];
+        // Each side's lead pair, remembered for the exit notice.
+        for (int s = 0; s < 2; ++s) {
+            const PairContact* lead = nullptr;
+            for (auto& [k, p] : t.pairs)
+                if (!lead || p.began < lead->began || (p.began == lead->began && p.order[s] < lead->order[s]))
+                    lead = &p;
+            SetHandle(t.first[s], lead->collider[s].Get());
         }
-        Delivery d1 = ContactDelivery(key, t, 1, kind);
-        if (!d1.points.empty()) {
-            d1.thisCollider = d1.points.front().thisCollider;
-            d1.otherCollider = d1.points.front().otherCollider;
-        }
-        contEvents.emplace_back(key, std::move(d0));
-        contEvents.emplace_back(key, std::move(d1));
+        addEvents(fresh ? NoticeEvent::Kind::Enter : NoticeEvent::Kind::Stay, false, hk);
+        ++it;
+        i = j;
     }
-    std::stable_sort(contEvents.begin(), contEvents.end(),
-                     [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [key, d] : contEvents) out.push_back(std::move(d));
 }
 
 void PhysicsImpl::EndTouchesOfCollider(uint64_t colliderId) {
@@ -265,36 +241,36 @@ void PhysicsImpl::EndTouchesOfCollider(uint64_t colliderId) {
                 ended = true;
                 ownSide = 1;
             } else {
-                const TriggerTouch::Candidate* best = nullptr;
-                for (auto& [id, c] : t.others)
-                    if (!best || c.began < best->began || (c.began == best->began && c.order < best->order))
-                        best = &c;
-                t.otherCollider = best->collider;
+                SetHandle(t.otherCollider, FirstCandidate(t)->collider.Get());
             }
         }
         if (!ended) {
             ++it;
             continue;
         }
-        if (t.told[1 - ownSide])
-            pendingExits.push_back(TriggerDelivery(it->first, t, 1 - ownSide, Delivery::Kind::TriggerExit));
+        if (t.told[1 - ownSide]) {
+            auto touch = std::make_shared<TriggerTouch>(std::move(t));
+            pendingExits.push_back({NoticeEvent::Kind::Exit, true, it->first, 1 - ownSide, touch, nullptr});
+        }
         it = triggerTouches.erase(it);
     }
     for (auto it = contactTouches.begin(); it != contactTouches.end();) {
         ContactTouch& t = it->second;
         int ownSide = 0;
-        for (auto& [pk, p] : t.pairs)
-            if (pk.second == colliderId) ownSide = 1;
         size_t before = t.pairs.size();
-        for (auto p = t.pairs.begin(); p != t.pairs.end();)
-            p = (p->first.first == colliderId || p->first.second == colliderId) ? t.pairs.erase(p)
-                                                                                : std::next(p);
+        for (auto p = t.pairs.begin(); p != t.pairs.end();) {
+            bool mine = p->first.first == colliderId || p->first.second == colliderId;
+            if (p->first.second == colliderId) ownSide = 1;
+            p = mine ? t.pairs.erase(p) : std::next(p);
+        }
         if (before == t.pairs.size() || !t.pairs.empty()) {
             ++it;
             continue;
         }
-        if (t.told[1 - ownSide])
-            pendingExits.push_back(ContactDelivery(it->first, t, 1 - ownSide, Delivery::Kind::ContactExit));
+        if (t.told[1 - ownSide]) {
+            auto touch = std::make_shared<ContactTouch>(std::move(t));
+            pendingExits.push_back({NoticeEvent::Kind::Exit, false, it->first, 1 - ownSide, nullptr, touch});
+        }
         it = contactTouches.erase(it);
     }
 }
@@ -307,8 +283,10 @@ void PhysicsImpl::EndTouchesOfSide(uint64_t sideId) {
             continue;
         }
         int other = t.side[0].id == sideId ? 1 : 0;
-        if (t.told[other])
-            pendingExits.push_back(TriggerDelivery(it->first, t, other, Delivery::Kind::TriggerExit));
+        if (t.told[other]) {
+            auto touch = std::make_shared<TriggerTouch>(std::move(t));
+            pendingExits.push_back({NoticeEvent::Kind::Exit, true, it->first, other, touch, nullptr});
+        }
         it = triggerTouches.erase(it);
     }
     for (auto it = contactTouches.begin(); it != contactTouches.end();) {
@@ -319,99 +297,144 @@ void PhysicsImpl::EndTouchesOfSide(uint64_t sideId) {
         ContactTouch& t = it->second;
         t.pairs.clear();
         int other = it->first.first == sideId ? 1 : 0;
-        if (t.told[other])
-            pendingExits.push_back(ContactDelivery(it->first, t, other, Delivery::Kind::ContactExit));
+        if (t.told[other]) {
+            auto touch = std::make_shared<ContactTouch>(std::move(t));
+            pendingExits.push_back({NoticeEvent::Kind::Exit, false, it->first, other, nullptr, touch});
+        }
         it = contactTouches.erase(it);
     }
 }
 
-void PhysicsImpl::Deliver(std::vector<Delivery>& list) {
-    auto valid = [](const Delivery& d) {
-        if (!SideLive(d.receiver)) return false;
-        if (d.exit) return true;
-        for (auto& h : d.colliders) {
-            Collider* c = h.Get();
-            if (!c || !c->InWorld()) return false;
-        }
-        for (auto& h : d.objects)
-            if (!ObjectLive(h.Get())) return false;
+void PhysicsImpl::DeliverTrigger(const NoticeEvent& e, TriggerTouch& t) {
+    const int side = e.side;
+    const bool exit = e.kind == NoticeEvent::Kind::Exit;
+    const SideInfo& me = t.side[side];
+    const SideInfo& other = t.side[1 - side];
+    auto valid = [&] {
+        if (!SideLive(me)) return false;
+        if (exit) return true;
+        return ColliderLive(t.trigger) && ColliderLive(t.otherCollider) &&
+               ObjectLive(t.side[0].object.Get()) && ObjectLive(t.side[1].object.Get());
+    };
+    if (!valid()) return;
+    if (!exit) t.told[side] = true;
+    TriggerNotice n;
+    n.thisCollider = (side == 0 ? t.trigger : t.otherCollider).Get();
+    n.otherCollider = (side == 0 ? t.otherCollider : t.trigger).Get();
+    n.other = other.object.Get();
+    n.otherBody = other.body.Get();
+    n.otherName = other.name;
+    n.otherTag = other.tag;
+    // Scratch lists are safe to reuse: handlers never start another delivery.
+    recipients.clear();
+    AddRecipient(recipients, me.object.Get());
+    if (n.thisCollider) AddRecipient(recipients, &n.thisCollider->GetObject());
+    CallRecipients(
+        recipients,
+        [&](Component& c) {
+            switch (e.kind) {
+                case NoticeEvent::Kind::Enter:
+                    c.OnTriggerEnter(n);
+                    break;
+                case NoticeEvent::Kind::Stay:
+                    c.OnTriggerStay(n);
+                    break;
+                case NoticeEvent::Kind::Exit:
+                    c.OnTriggerExit(n);
+                    break;
+            }
+        },
+        valid);
+}
+
+void PhysicsImpl::DeliverContact(const NoticeEvent& e, ContactTouch& t) {
+    const int side = e.side;
+    const bool exit = e.kind == NoticeEvent::Kind::Exit;
+    const SideInfo& me = t.side[side];
+    const SideInfo& other = t.side[1 - side];
+    auto valid = [&] {
+        if (!SideLive(me)) return false;
+        if (exit) return true;
+        if (!ObjectLive(t.side[0].object.Get()) || !ObjectLive(t.side[1].object.Get())) return false;
+        for (auto& [k, p] : t.pairs)
+            if (!ColliderLive(p.collider[0]) || !ColliderLive(p.collider[1])) return false;
         return true;
     };
-    auto deliverOne = [&](Delivery& d) {
-        if (!valid(d)) return;
-        if (!d.exit) {
-            if (d.isTrigger) {
-                if (auto it = triggerTouches.find(d.key); it != triggerTouches.end())
-                    it->second.told[d.sideIndex] = true;
-            } else if (auto it = contactTouches.find(d.key); it != contactTouches.end()) {
-                it->second.told[d.sideIndex] = true;
+    if (!valid()) return;
+    if (!exit) t.told[side] = true;
+    // The pair that began touching first leads; ties go by this side's collider order.
+    pairOrder.clear();
+    for (auto& [k, p] : t.pairs) pairOrder.push_back(&p);
+    std::stable_sort(pairOrder.begin(), pairOrder.end(), [side](const PairContact* a, const PairContact* b) {
+        if (a->began != b->began) return a->began < b->began;
+        if (a->order[side] != b->order[side]) return a->order[side] < b->order[side];
+        return a->order[1 - side] < b->order[1 - side];
+    });
+    ContactNotice& n = contactNotice;
+    n.contacts.clear();
+    n.other = other.object.Get();
+    n.otherBody = other.body.Get();
+    n.otherName = other.name;
+    n.otherTag = other.tag;
+    n.relativeVelocity = t.velocity[side] - t.velocity[1 - side];
+    std::vector<Object*>& list = recipients;
+    list.clear();
+    AddRecipient(list, me.object.Get());
+    float sign = side == 0 ? 1.0f : -1.0f;
+    for (const PairContact* p : pairOrder) {
+        Collider* mine = p->collider[side].Get();
+        Collider* theirs = p->collider[1 - side].Get();
+        if (mine) AddRecipient(list, &mine->GetObject());
+        for (const auto& pt : p->points) n.contacts.push_back({pt.point, pt.normal * sign, mine, theirs});
+    }
+    n.thisCollider = n.contacts.empty() ? t.first[side].Get() : n.contacts.front().thisCollider;
+    n.otherCollider = n.contacts.empty() ? t.first[1 - side].Get() : n.contacts.front().otherCollider;
+    CallRecipients(
+        list,
+        [&](Component& c) {
+            switch (e.kind) {
+                case NoticeEvent::Kind::Enter:
+                    c.OnContactEnter(n);
+                    break;
+                case NoticeEvent::Kind::Stay:
+                    c.OnContactStay(n);
+                    break;
+                case NoticeEvent::Kind::Exit:
+                    c.OnContactExit(n);
+                    break;
             }
+        },
+        valid);
+}
+
+void PhysicsImpl::DeliverOne(const NoticeEvent& e) {
+    if (e.isTrigger) {
+        TriggerTouch* t = e.endedTrigger.get();
+        if (!t) {
+            auto it = triggerTouches.find(e.key);
+            if (it == triggerTouches.end()) return;  // ended by an earlier handler
+            t = &it->second;
         }
-        TriggerNotice tn;
-        ContactNotice cn;
-        if (d.isTrigger) {
-            tn.thisCollider = d.thisCollider.Get();
-            tn.otherCollider = d.otherCollider.Get();
-            tn.other = d.other.object.Get();
-            tn.otherBody = d.other.body.Get();
-            tn.otherName = d.other.name;
-            tn.otherTag = d.other.tag;
-        } else {
-            cn.other = d.other.object.Get();
-            cn.thisCollider = d.thisCollider.Get();
-            cn.otherCollider = d.otherCollider.Get();
-            cn.otherBody = d.other.body.Get();
-            cn.relativeVelocity = d.relativeVelocity;
-            cn.otherName = d.other.name;
-            cn.otherTag = d.other.tag;
-            for (auto& p : d.points)
-                cn.contacts.push_back({p.point, p.normal, p.thisCollider.Get(), p.otherCollider.Get()});
+        DeliverTrigger(e, *t);
+    } else {
+        ContactTouch* t = e.endedContact.get();
+        if (!t) {
+            auto it = contactTouches.find(e.key);
+            if (it == contactTouches.end()) return;
+            t = &it->second;
         }
-        std::vector<const Component*> called;
-        for (auto& recipient : d.recipients) {
-            Object* o = recipient.Get();
-            if (!o) continue;
-            std::vector<Handle<Component>> comps;
-            for (auto& c : o->Components()) comps.emplace_back(c.get());
-            for (auto& h : comps) {
-                Component* c = h.Get();
-                if (!c || !c->ActiveAndEnabled() || c->MarkedForRemoval()) continue;
-                if (std::find(called.begin(), called.end(), c) != called.end()) continue;
-                // An earlier handler may have removed or disabled a part of this notice.
-                if (!valid(d)) return;
-                called.push_back(c);
-                switch (d.kind) {
-                    case Delivery::Kind::TriggerEnter:
-                        c->OnTriggerEnter(tn);
-                        break;
-                    case Delivery::Kind::TriggerStay:
-                        c->OnTriggerStay(tn);
-                        break;
-                    case Delivery::Kind::TriggerExit:
-                        c->OnTriggerExit(tn);
-                        break;
-                    case Delivery::Kind::ContactEnter:
-                        c->OnContactEnter(cn);
-                        break;
-                    case Delivery::Kind::ContactStay:
-                        c->OnContactStay(cn);
-                        break;
-                    case Delivery::Kind::ContactExit:
-                        c->OnContactExit(cn);
-                        break;
-                }
-            }
-        }
-    };
-    delivering = true;
-    for (auto& d : list) deliverOne(d);
+        DeliverContact(e, *t);
+    }
+}
+
+void PhysicsImpl::Deliver(std::vector<NoticeEvent>& list) {
+    for (const NoticeEvent& e : list) DeliverOne(e);
     // Exits caused by the handlers above go out in the same step.
     while (!pendingExits.empty()) {
-        std::vector<Delivery> more = std::move(pendingExits);
+        std::vector<NoticeEvent> more = std::move(pendingExits);
         pendingExits.clear();
-        for (auto& d : more) deliverOne(d);
+        for (const NoticeEvent& e : more) DeliverOne(e);
     }
-    delivering = false;
 }
 
 }  // namespace sky

@@ -144,12 +144,14 @@ bool PhysicsImpl::BuildShape(ColliderSlot& s) {
     return true;
 }
 
+namespace {
 // Where Bullet places a shape relative to the collider's frame (height fields are centred).
-static btTransform ShapeOffset(const ShapeDesc& d, const std::vector<float>& heights) {
+btTransform ShapeOffset(const ShapeDesc& d, const std::vector<float>& heights) {
     if (d.kind != ShapeDesc::Kind::HeightField || heights.empty()) return btTransform::getIdentity();
     auto [lo, hi] = std::minmax_element(heights.begin(), heights.end());
     return btTransform(btQuaternion::getIdentity(), btVector3(d.size.x / 2, (*lo + *hi) / 2, d.size.z / 2));
 }
+}  // namespace
 
 void PhysicsImpl::Attach(ColliderSlot& s, BodySlot* owner) {
     s.owner = owner;
@@ -201,7 +203,7 @@ void PhysicsImpl::Attach(ColliderSlot& s, BodySlot* owner) {
     s.batchIndex = batch->compound->getNumChildShapes();
     batch->compound->addChildShape(pose, s.shape.get());
     batch->children.push_back(&s);
-    batch->dirty = true;
+    MarkDirty(*batch);
 }
 
 void PhysicsImpl::Detach(ColliderSlot& s) {
@@ -224,7 +226,7 @@ void PhysicsImpl::Detach(ColliderSlot& s) {
         batch.children[size_t(i)] = batch.children.back();
         batch.children.pop_back();
         if (size_t(i) < batch.children.size()) batch.children[size_t(i)]->batchIndex = i;
-        batch.dirty = true;
+        MarkDirty(batch);
         FlushBatches();
     } else if (s.object) {
         if (s.object->getBroadphaseHandle()) world->removeCollisionObject(s.object.get());
@@ -239,7 +241,7 @@ void PhysicsImpl::Detach(ColliderSlot& s) {
 }
 
 void PhysicsImpl::FlushBatches() {
-    for (auto& [cell, batch] : batches) {
+    for (StaticBatch* batch : dirtyBatches) {
         if (!batch->dirty) continue;
         batch->dirty = false;
         batch->compound->recalculateLocalAabb();
@@ -253,60 +255,132 @@ void PhysicsImpl::FlushBatches() {
             world->updateSingleAabb(batch->object.get());
         }
     }
+    dirtyBatches.clear();
+}
+
+void PhysicsImpl::Unlist(ColliderSlot& s) {
+    if (s.list < 0) return;
+    std::vector<ColliderSlot*>& list = s.list == kHot ? hot : rounds[s.list].slots;
+    s.list = -1;
+    if (s.listIndex >= list.size() || list[s.listIndex] != &s) return;
+    list[s.listIndex] = list.back();
+    list[s.listIndex]->listIndex = s.listIndex;
+    list.pop_back();
+}
+
+void PhysicsImpl::MakeHot(ColliderSlot& s) {
+    s.idleSteps = 0;
+    if (s.list == kHot) return;
+    Unlist(s);
+    s.list = kHot;
+    s.listIndex = hot.size();
+    hot.push_back(&s);
+}
+
+void PhysicsImpl::MakeCold(ColliderSlot& s) {
+    Unlist(s);
+    s.list = s.batch ? 0 : 1;
+    std::vector<ColliderSlot*>& list = rounds[s.list].slots;
+    s.listIndex = list.size();
+    list.push_back(&s);
+}
+
+bool PhysicsImpl::CheckCollider(ColliderSlot& s) {
+    Collider& c = *s.collider;
+    Object& o = c.GetObject();
+    uint64_t key = s.owner ? PoseKey(o, &s.owner->body->GetObject()) : PoseKey(o);
+    ShapeDesc raw = c.Describe();
+    raw.center = c.center;
+    bool trig = c.isTrigger;
+    // Body colliders: the body's own scale is not in their key.
+    Vec3 scale = s.owner || !s.attached || key != s.key ? o.GetTransform().LossyScale() : s.scale;
+    if (s.attached && !s.recheck && key == s.key && raw == s.raw && trig == s.trigger && scale == s.scale)
+        return false;
+
+    s.recheck = false;
+    BodySlot* owner = FindOwner(c);
+    ShapeDesc scaled = Scaled(raw, scale);
+    // A collider that turns into a trigger (or back) ends what it touched as the other kind.
+    if (s.attached && trig != s.trigger) EndTouchesOfCollider(s.id);
+    bool rebuild = !s.attached || owner != s.owner || trig != s.trigger || !(scaled == s.scaled);
+    s.raw = raw;
+    s.scale = scale;
+    uint64_t newKey = owner ? PoseKey(o, &owner->body->GetObject()) : PoseKey(o);
+    if (rebuild) {
+        Detach(s);
+        s.trigger = trig;
+        s.scaled = scaled;
+        Attach(s, owner);
+    } else if (owner) {
+        if (newKey != s.key) owner->dirty = true;  // moved relative to its body
+    } else if (newKey != s.key) {
+        btTransform pose = ColliderPose(c, s.scaled.center) * ShapeOffset(s.scaled, s.heightData);
+        if (s.batch) {
+            if (CellOf(pose.getOrigin()) !=
+                CellOf(s.batch->compound->getChildTransform(s.batchIndex).getOrigin())) {
+                Detach(s);
+                s.trigger = trig;
+                s.scaled = scaled;
+                Attach(s, nullptr);
+            } else {
+                s.batch->compound->updateChildTransform(s.batchIndex, pose, false);
+                MarkDirty(*s.batch);
+            }
+        } else if (s.object) {
+            s.object->setWorldTransform(pose);
+            world->updateSingleAabb(s.object.get());
+        }
+    }
+    s.key = newKey;
+    return true;
+}
+
+void PhysicsImpl::RunRound(Round& round) {
+    std::vector<ColliderSlot*>& slots = round.slots;
+    // These have long left the caches: ask for all their memory first, then look.
+    size_t count = std::min(round.perStep, slots.size());
+    for (size_t k = 0; k < count; ++k) {
+        const char* slot = reinterpret_cast<const char*>(slots[(round.cursor + k) % slots.size()]);
+        for (int line = 0; line < 4; ++line) __builtin_prefetch(slot + 64 * line);
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const ColliderSlot* s = slots[(round.cursor + k) % slots.size()];
+        const char* c = reinterpret_cast<const char*>(s->collider);
+        const char* o = reinterpret_cast<const char*>(s->sceneObject);
+        for (int line = 0; line < 2; ++line) __builtin_prefetch(c + 64 * line);
+        for (int line = 0; line < 4; ++line) __builtin_prefetch(o + 64 * line);
+    }
+    for (size_t n = 0; n < count && !slots.empty(); ++n) {
+        if (round.cursor >= slots.size()) round.cursor = 0;
+        ColliderSlot& s = *slots[round.cursor];
+        if (CheckCollider(s))
+            MakeHot(s);  // the last one of the round moved into this place
+        else
+            ++round.cursor;
+    }
 }
 
 void PhysicsImpl::SyncColliders() {
-    for (auto& [id, slotPtr] : colliders) {
-        ColliderSlot& s = *slotPtr;
-        Collider& c = *s.collider;
-        uint64_t key = PoseKey(c.GetObject());
-        ShapeDesc raw = c.Describe();
-        raw.center = c.center;
-        bool trig = c.isTrigger;
-        if (s.attached && key == s.fullKey && raw == s.raw && trig == s.trigger && s.epoch == epoch) continue;
-
-        BodySlot* owner = FindOwner(c);
-        ShapeDesc scaled = Scaled(raw, c.GetObject().GetTransform().LossyScale());
-        // A collider that turns into a trigger (or back) ends what it touched as the other kind.
-        if (s.attached && trig != s.trigger) EndTouchesOfCollider(s.id);
-        bool rebuild = !s.attached || owner != s.owner || trig != s.trigger || !(scaled == s.scaled);
-        s.raw = raw;
-        s.epoch = epoch;
-        if (rebuild) {
-            Detach(s);
-            s.trigger = trig;
-            s.scaled = scaled;
-            s.fullKey = key;
-            Attach(s, owner);
-            if (owner) s.relKey = PoseKey(c.GetObject(), &owner->body->GetObject());
-            continue;
-        }
-        if (owner) {
-            uint64_t rel = PoseKey(c.GetObject(), &owner->body->GetObject());
-            if (rel != s.relKey) {
-                s.relKey = rel;
-                owner->dirty = true;
-            }
-        } else if (key != s.fullKey) {
-            btTransform pose = ColliderPose(c, s.scaled.center) * ShapeOffset(s.scaled, s.heightData);
-            if (s.batch) {
-                if (CellOf(pose.getOrigin()) !=
-                    CellOf(s.batch->compound->getChildTransform(s.batchIndex).getOrigin())) {
-                    Detach(s);
-                    s.trigger = trig;
-                    s.scaled = scaled;
-                    Attach(s, nullptr);
-                } else {
-                    s.batch->compound->updateChildTransform(s.batchIndex, pose, false);
-                    s.batch->dirty = true;
-                }
-            } else if (s.object) {
-                s.object->setWorldTransform(pose);
-                world->updateSingleAabb(s.object.get());
-            }
-        }
-        s.fullKey = key;
+    // Every hot collider; a static one that rests for a while goes to a round.
+    constexpr int kIdleStepsBeforeRound = 25;
+    std::vector<ColliderSlot*> resting;
+    for (size_t i = 0; i < hot.size(); ++i) {
+        ColliderSlot& s = *hot[i];
+        if (CheckCollider(s))
+            s.idleSteps = 0;
+        else if (!s.owner && s.attached && ++s.idleSteps > kIdleStepsBeforeRound)
+            resting.push_back(&s);
     }
+    for (ColliderSlot* s : resting) MakeCold(*s);
+    // Resting static colliders are looked at a bounded number per step; one found changed
+    // turns hot and is followed every step until it rests again. A city of 2,000 boxes is
+    // gone through in about 125 steps, a few dozen triggers in a handful: a resting static
+    // collider that starts moving on its own follows within that time. Things that move
+    // should carry a kinematic body, or be announced with WatchMoving (the animator does).
+    rounds[0].perStep = 16;
+    rounds[1].perStep = 4;
+    RunRound(rounds[0]);
+    RunRound(rounds[1]);
 }
 
 void PhysicsImpl::RemoveBodyFromWorld(BodySlot& b) {

@@ -101,7 +101,7 @@ void PhysicsWorld::PhysicsStep(float stepLength) {
     w.FlushBatches();
     w.world->stepSimulation(stepLength, 0, stepLength);
     w.WriteBack();
-    std::vector<Delivery> list = std::move(w.pendingExits);
+    std::vector<NoticeEvent> list = std::move(w.pendingExits);
     w.pendingExits.clear();
     w.CollectTouches(list);
     w.Deliver(list);
@@ -113,9 +113,11 @@ void PhysicsWorld::AddCollider(Collider& c) {
     if (c.id_ == 0) c.id_ = w.nextId++;
     auto slot = std::make_unique<ColliderSlot>();
     slot->collider = &c;
+    slot->sceneObject = &c.GetObject();
     slot->handle = &c;
     slot->id = c.id_;
     c.slot_ = slot.get();
+    w.MakeHot(*slot);
     w.colliders[c.id_] = std::move(slot);
 }
 
@@ -125,6 +127,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     PhysicsImpl& w = *impl_;
     w.EndTouchesOfCollider(slot->id);
     w.Detach(*slot);
+    w.Unlist(*slot);
     c.slot_ = nullptr;
     w.colliders.erase(slot->id);
 }
@@ -139,7 +142,15 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
     slot->id = b.id_;
     b.slot_ = slot.get();
     w.bodies[b.id_] = std::move(slot);
-    ++w.epoch;
+    // Colliders at and below it may belong to it now.
+    b.GetObject().ForEachInTree([&](Object& o) {
+        for (const auto& comp : o.Components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->slot_) {
+                auto* s = static_cast<ColliderSlot*>(c->slot_);
+                s->recheck = true;
+                w.MakeHot(*s);
+            }
+    });
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& b) {
@@ -153,6 +164,8 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
     for (ColliderSlot* s : members) {
         s->owner = nullptr;
         s->attached = false;
+        s->recheck = true;
+        w.MakeHot(*s);
         if (s->object && s->object->getBroadphaseHandle()) w.world->removeCollisionObject(s->object.get());
         s->object.reset();
     }
@@ -164,7 +177,14 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
     }
     b.slot_ = nullptr;
     w.bodies.erase(slot->id);
-    ++w.epoch;
+}
+
+void PhysicsWorld::WatchMoving(Object& root) {
+    root.ForEachInTree([&](Object& o) {
+        for (const auto& comp : o.Components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->slot_)
+                impl_->MakeHot(*static_cast<ColliderSlot*>(c->slot_));
+    });
 }
 
 Rigidbody* PhysicsWorld::BodyOf(const Collider& c) const {

@@ -2,7 +2,12 @@
 // The physics world (over Bullet), plugged into the engine's loop. Each physics step:
 // bodies and colliders are brought in line with the scene (new, changed, moved, removed),
 // gathered forces are applied, the world advances one step, dynamic bodies write their pose
-// back, and trigger and contact notices (enter, stay, exit) are delivered in a fixed order.
+// back, and trigger and contact notices (enter, stay, exit) are delivered in a fixed order:
+// first the exits of pairs ended since the last step (disabling, deactivation, removal), then
+// trigger touches by (trigger collider, other side), then solid contacts by their two sides;
+// colliders and bodies are numbered in the order they joined the world, the trigger's side
+// (or the lower-numbered side) hears first. Exits caused by handlers go out at the end of
+// the same step.
 
 #include <memory>
 #include <string>
@@ -46,6 +51,11 @@ public:
     /// Collision objects that Bullet holds (static colliders are batched, so far fewer than
     /// colliders in a city).
     int CollisionObjectCount() const;
+
+    /// Tells the world that static colliders at and below this object are about to move
+    /// (animation): they are then followed every step instead of in the rounds that check
+    /// resting static colliders a few at a time.
+    void WatchMoving(Object& root);
 
     // Called by the components.
     void AddCollider(Collider& c);

@@ -6,10 +6,6 @@
 
 namespace sky {
 
-bool Rigidbody::Accumulator::Empty() const {
-    return force == Vec3(0) && acceleration == Vec3(0) && impulse == Vec3(0) && velocityChange == Vec3(0);
-}
-
 void Rigidbody::Accumulate(Accumulator& into, Vec3 value, ForceMode mode) {
     switch (mode) {
         case ForceMode::Force:

@@ -108,7 +108,6 @@ private:
     friend struct PhysicsImpl;
     struct Accumulator {
         Vec3 force{0}, acceleration{0}, impulse{0}, velocityChange{0};
-        bool Empty() const;
     };
     void Accumulate(Accumulator& into, Vec3 value, ForceMode mode);
 

@@ -276,7 +276,10 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
+    // Only faces turned to the sun: the light's view has no z flip, so they wind anticlockwise.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(depthProgram_);
@@ -366,9 +369,14 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
         bool seeThrough = it.renderer->transparency > 0 || it.renderer->color.a < 1;
         (seeThrough ? transparent : opaque).push_back(&it);
     }
-    // By mesh for instancing, then near to far so that hidden fragments fail the depth test early.
+    // By mesh for instancing, then near to far so that hidden fragments fail the depth test
+    // early; ground (planes, terrain) last, since what stands on it hides much of it.
     auto depth = [&](const Item* it) { return glm::dot(it->centre - v.position, v.forward) - it->radius; };
+    auto ground = [](const Item* it) {
+        return it->renderer->mesh == MeshKind::Plane || it->renderer->mesh == MeshKind::Terrain;
+    };
     std::sort(opaque.begin(), opaque.end(), [&](const Item* a, const Item* b) {
+        if (ground(a) != ground(b)) return ground(b);
         if (a->mesh != b->mesh) return a->mesh < b->mesh;
         return depth(a) < depth(b);
     });

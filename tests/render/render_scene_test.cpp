@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "data/SceneFile.h"
 #include "render/Camera.h"
 #include "render/Light.h"
 #include "render/MeshRenderer.h"
@@ -181,6 +182,30 @@ TEST_F(SceneRender, ParticlesGlowAndWorldTextFacesTheViewerFromEitherSide) {
     Frame();
     Save("render_effects_behind");
     EXPECT_NEAR(inkAround(Project(*camera, Vec3(0, 6, 0))), front, front * 0.5f);
+}
+
+TEST_F(SceneRender, EmissiveGlowsWithoutLightAndTransparencyBlends) {
+    // No sun: surfaces get only the sky's ambient light.
+    auto roots = BuildScene(nlohmann::json::parse(R"({"objects": [
+        {"name": "Camera", "components": [{"type": "Camera", "fieldOfView": 40}]},
+        {"name": "Lamp", "position": [-2, 0, 10], "components": [{"type": "MeshRenderer", "size": [2, 2, 2],
+          "color": "#000000", "emissive": "#ff0000"}]},
+        {"name": "Back", "position": [2, 0, 14], "components": [{"type": "MeshRenderer", "size": [2, 2, 2],
+          "color": "#0000ff"}]},
+        {"name": "Glass", "position": [2, 0, 10], "components": [{"type": "MeshRenderer", "size": [1.5, 1.5, 1.5],
+          "color": "#ffffff", "transparency": 0.5, "castShadows": false}]},
+        {"name": "Gone", "position": [0, 0, 8], "components": [{"type": "MeshRenderer", "size": [0.5, 0.5, 0.5],
+          "color": "#00ff00", "transparency": 1}]}]})"),
+                            "fixture", *engine);
+    for (auto& r : roots) engine->Attach(std::move(r));
+    Frame();
+    Save("render_materials");
+    Camera* camera = engine->FindComponent<Camera>();
+    EXPECT_TRUE(Near(PixelAt(*camera, Vec3(-2, 0, 9)), {1, 0, 0}, 0.05f)) << "emissive red on black";
+    Rgb seen = PixelAt(*camera, Vec3(2, 0, 9.25f));
+    EXPECT_GT(seen.b, seen.r + 0.1f) << "the blue box shows through the glass";
+    EXPECT_GT(seen.r, 0.15f) << "and the glass lightens it";
+    EXPECT_FALSE(Near(PixelAt(*camera, Vec3(0, 0, 8)), {0, 1, 0}, 0.3f)) << "fully transparent draws nothing";
 }
 
 TEST_F(SceneRender, ScreenshotWritesTheLastFrame) {

@@ -108,8 +108,25 @@ TEST_F(UiPaint, TextIsMeasuredAlignedAndDrawnInItsColour) {
         };
         EXPECT_EQ(inkIn(10, 110), c.left);
         EXPECT_EQ(inkIn(210, 310), c.right);
-        EXPECT_FALSE(inkIn(0, 320) && (Pixel(5, 30).Brightness() < 0.2f));
+        bool inkAbove = false;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < kWidth; ++x) inkAbove = inkAbove || Pixel(x, y).Brightness() < 0.2f;
+        EXPECT_FALSE(inkAbove) << "text stays in its box, middle-aligned";
     }
+}
+
+TEST_F(UiPaint, PictureSpritesComeFromTheSpritesFolderTopRowFirst) {
+    UiImageStyle picture;
+    picture.color = Color{1, 1, 1, 1};
+    picture.sprite = "render_checker";  // 2 x 2: red, green / blue, white
+    const UiRect rect{{100, 40}, {220, 160}};
+    drawUi = [&](UiPainter& p) { p.DrawImage(rect, picture); };
+    Frame();
+    auto at = [&](float fx, float fy) { return Pixel(int(100 + fx * 120), int(40 + fy * 120)); };
+    EXPECT_TRUE(Near(at(0.25f, 0.25f), {1, 0, 0}, 0.05f));
+    EXPECT_TRUE(Near(at(0.75f, 0.25f), {0, 1, 0}, 0.05f));
+    EXPECT_TRUE(Near(at(0.25f, 0.75f), {0, 0, 1}, 0.05f));
+    EXPECT_TRUE(Near(at(0.75f, 0.75f), {1, 1, 1}, 0.05f));
 }
 
 TEST_F(UiPaint, UnknownTextureIdOrMissingSpriteDrawSafely) {

@@ -4,6 +4,9 @@
 #include "core/Log.h"
 #include "data/SceneFile.h"
 #include "loop/Engine.h"
+#include "physics/BoxCollider.h"
+#include "physics/PhysicsWorld.h"
+#include "physics/Rigidbody.h"
 
 using namespace sky;
 
@@ -91,6 +94,33 @@ TEST_F(AnimTest, ReversingMidWayStartsFromWhereItIs) {
     EXPECT_NEAR(Yaw(door), 0.0f, 0.01f);
     EXPECT_TRUE(animator->CallMethod("SetTrue", MethodArg("open")));
     EXPECT_TRUE(animator->GetBool("open"));
+}
+
+// A static collider on an animated part follows it at once, even in a big static world.
+TEST_F(AnimTest, AnimatedStaticColliderFollowsAtOnce) {
+    AddPhysics(*engine);
+    for (int i = 0; i < 800; ++i) {
+        Object* b = engine->CreateObject("Block");
+        b->GetTransform().SetPosition(Vec3(100 + 3.0f * float(i % 20), 0, 3.0f * float(i / 20)));
+        b->AddComponent<BoxCollider>();
+    }
+    ladder->AddComponent<BoxCollider>();
+    Object* probe = engine->CreateObject("Probe");
+    probe->GetTransform().SetPosition(Vec3(0, -1.05f, 0));  // just below the ladder
+    auto* box = probe->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    probe->AddComponent<Rigidbody>()->isKinematic = true;
+    struct Seen : Component {
+        int enters = 0;
+        void OnTriggerEnter(const TriggerNotice&) override { ++enters; }
+    };
+    Seen* seen = probe->AddComponent<Seen>();
+    Frames(60);  // everything static has come to rest
+    EXPECT_EQ(seen->enters, 0);
+    // The ladder goes down 1 unit per second: it reaches the probe in a few steps.
+    animator->SetBool("open", true);
+    Frames(5);
+    EXPECT_EQ(seen->enters, 1);
 }
 
 }  // namespace

@@ -166,6 +166,24 @@ TEST_F(Contacts, CrashThenTheRotorsFlyOffAQuarterSecondLater) {
     const float y = mainRotor->GetTransform().Position().y;
     Seconds(0.5f);
     EXPECT_LT(mainRotor->GetTransform().Position().y, y) << "a thrown rotor falls";
+
+    // The water hazard may crash the wreck again: the hull keeps its parts.
+    sky::Object* hull = &h->_RotRb->GetObject();
+    const size_t parts = hull->GetTransform().ChildCount();
+    h->GameOver();
+    Seconds(0.5f);
+    EXPECT_EQ(hull->GetTransform().ChildCount(), parts);
+}
+
+TEST_F(Contacts, CrashSoundPlaysUnlessMuted) {
+    for (bool muted : {false, true}) {
+        sky::SettingsStore::Get().SetInt("Sounds", muted ? 1 : 0);
+        Hover();
+        sky::AudioSource* crash = Find("Game")->GetComponent<sky::AudioSource>();
+        Heli()->GameOver();
+        EXPECT_EQ(crash->IsPlaying(), !muted) << muted;
+        EXPECT_EQ(crash->clip, muted ? "" : "synth:explosion") << muted;
+    }
 }
 
 class Equipment : public HeliFixture {};
@@ -243,7 +261,9 @@ TEST_F(Equipment, OnlyOneMissileFliesAtATime) {
     sky::Object* first = engine->FindWithTag("Missile");
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(log.Has("firing a missile"));
-    sky::Transform* launch = Find("Helicopter/Bell 407/Body/LaunchPoint") ? &Find("Helicopter/Bell 407/Body/LaunchPoint")->GetTransform() : nullptr;
+    sky::Transform* launch = Find("Helicopter/Bell 407/Body/LaunchPoint")
+                                 ? &Find("Helicopter/Bell 407/Body/LaunchPoint")->GetTransform()
+                                 : nullptr;
     ASSERT_NE(launch, nullptr);
     EXPECT_LT(glm::length(first->GetTransform().Position() - launch->Position()), 1e-4);
 

@@ -9,6 +9,7 @@
 #include "helicopter/FirstPersonCam.h"
 #include "helicopter/FollowTargetCamera.h"
 #include "helicopter/FuelManager.h"
+#include "helicopter/MapAnimation.h"
 #include "helicopter/MinimapCamera.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
@@ -37,7 +38,8 @@ TEST_F(Parts, RotorSpeedIsClampedAndTheRotorTurnsByItsAccumulatedAngle) {
     rotor->RotarSpeed(0);
     const sky::Quat rest = rotor->GetTransform().LocalRotation();
     Frame(3);
-    EXPECT_GT(std::abs(glm::dot(rotor->GetTransform().LocalRotation(), rest)), 1 - 1e-6) << "at rest it stays";
+    EXPECT_GT(std::abs(glm::dot(rotor->GetTransform().LocalRotation(), rest)), 1 - 1e-6)
+        << "at rest it stays";
 
     // 1000 degrees per second at 0.02 s frames: the angle steps 20, 40, 60; the rotor turns by
     // each of them in turn, 120 degrees in all.
@@ -65,7 +67,9 @@ protected:
         engine->GetInput().QueuePointer({1, phase, ui->Scaling().InputFromWindow(windowPixel)});
         Frame();
     }
-    sky::Vec2 KnobAt() const { return Find("Hud/Play/Joystick/Knob")->GetComponent<sky::RectTransform>()->anchoredPosition; }
+    sky::Vec2 KnobAt() const {
+        return Find("Hud/Play/Joystick/Knob")->GetComponent<sky::RectTransform>()->anchoredPosition;
+    }
 };
 
 TEST_F(Joystick, DragsNormaliseOntoTheUnitCircle) {
@@ -236,7 +240,8 @@ TEST_F(Parts, FollowRigSmoothsPositionAndHeadingAndStaysLevel) {
     Load("heli_cameras");
     sky::Object* target = Find("Target");
     sky::Transform& rig = Find("Rig")->GetTransform();
-    target->GetTransform().SetPositionAndRotation(sky::Vec3(10, 0, 0), sky::EulerToQuat(sky::Vec3(30, 90, 10)));
+    target->GetTransform().SetPositionAndRotation(sky::Vec3(10, 0, 0),
+                                                  sky::EulerToQuat(sky::Vec3(30, 90, 10)));
     Frame();
     // Factor 5 x 0.02 = 0.1 of the way per step.
     EXPECT_NEAR(rig.Position().x, 1, 1e-4);
@@ -252,7 +257,8 @@ TEST_F(Parts, FollowRigSmoothsPositionAndHeadingAndStaysLevel) {
     rig.SetEulerAngles(sky::Vec3(0, 120, 0));
     Frame();
     EXPECT_LT(glm::length(rig.Position() - target->GetTransform().Position()), 1e-4);
-    EXPECT_NEAR(sky::WrapAngle180(rig.EulerAngles().y), 0, 0.05) << "world forward when the heading is undefined";
+    EXPECT_NEAR(sky::WrapAngle180(rig.EulerAngles().y), 0, 0.05)
+        << "world forward when the heading is undefined";
 }
 
 TEST_F(Parts, LevelRigMovesTheSmoothCameraOnceEnabled) {
@@ -286,6 +292,18 @@ TEST_F(Parts, LookAroundPitchStaysBetweenZeroAndNinety) {
     EXPECT_EQ(look->yaw, 0);
     EXPECT_EQ(look->pitch, 0);
     EXPECT_FALSE(look->isDragging);
+}
+
+TEST_F(Parts, FullScreenMapSwapsWithTheMinimap) {
+    Load("heli_cameras");
+    Frame();
+    auto* map = Find("Map")->GetComponent<MapAnimation>();
+    map->MapOpened();
+    EXPECT_FALSE(map->miniMap->ActiveSelf());
+    map->MapClosed();
+    EXPECT_TRUE(map->miniMap->ActiveSelf());
+    EXPECT_FALSE(map->GetObject().ActiveSelf());
+    EXPECT_FALSE(map->mapCamera->ActiveSelf());
 }
 
 TEST_F(Parts, MinimapFollowsInThePlaneAndKeepsItsHeight) {

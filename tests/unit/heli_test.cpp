@@ -42,7 +42,8 @@ TEST_F(ModelSelection, StoredNamePicksTheModel) {
         EXPECT_EQ(h->_RotRb->GetObject().Parent()->Name(), c.shown);
         EXPECT_TRUE(h->MainRotorController) << c.stored;
         EXPECT_EQ(bool(h->SubRotorController), c.tailRotor) << c.stored;
-        EXPECT_EQ(log.HasContaining(sky::LogLevel::Warning, "flying \"Bell 407\" instead"), c.warns) << c.stored;
+        EXPECT_EQ(log.HasContaining(sky::LogLevel::Warning, "flying \"Bell 407\" instead"), c.warns)
+            << c.stored;
     }
 }
 

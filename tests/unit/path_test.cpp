@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Log.h"
+#include "core/Random.h"
+#include "data/SceneFile.h"
 #include "loop/Engine.h"
 #include "path/PathFollower.h"
 #include "physics/BoxCollider.h"
@@ -114,6 +116,24 @@ TEST_F(PathTest, LoopFiresEveryLap) {
     int frames = int(std::ceil((2 * lap + 1) / (20 * 0.02f)));
     Frames(frames - 1);
     EXPECT_EQ(fired, (std::vector<int>{3, 2, 2}));
+}
+
+// Scenes bind control-point events, for example to a random speed change.
+TEST_F(PathTest, PointEventsFromSceneDataChangeTheSpeed) {
+    Random::Global().Seed(7);
+    auto roots = BuildScene(nlohmann::json::parse(R"({"objects": [
+        {"name": "Car", "id": "car", "components": [
+            {"type": "PathFollower", "speed": 10, "minRandomSpeed": 2, "maxRandomSpeed": 4,
+             "points": [[0, 0, 0], [5, 0, 0], [40, 0, 0]],
+             "pointEvents": [[], [{"target": "#car", "component": "PathFollower", "method": "RandomizeSpeed"}]]}]}]})"),
+                            "fixture", *engine);
+    Object* car = engine->Attach(std::move(roots.front()));
+    auto* p = car->GetComponent<PathFollower>();
+    Frames(20);  // 4 units
+    EXPECT_EQ(p->speed, 10.0f);
+    Frames(10);  // past point 1
+    EXPECT_GE(p->speed, 2.0f);
+    EXPECT_LE(p->speed, 4.0f);
 }
 
 // A vehicle on a path is a kinematic body: the trigger on its way sees it come and go.

@@ -239,9 +239,10 @@ TEST_F(BodyTest, StaticCollidersAreBatched) {
     EXPECT_NEAR(crate->GetTransform().Position().y, 2.5f, 0.05f);
     ASSERT_FALSE(l->contacts.empty());
     EXPECT_EQ(l->contacts.front().otherName, "Block2_2");
-    // A batched collider that moves away lets the crate fall.
+    // A resting batched collider that moves away is noticed within one round of checks
+    // (2,000 boxes at 16 a step), then the crate falls.
     engine->Find("Block2_2")->GetTransform().SetPosition(Vec3(-50, 1, -50));
-    Steps(60);
+    Steps(2001 / 16 + 1 + 50);
     EXPECT_LT(crate->GetTransform().Position().y, 0);
     EXPECT_EQ(log.back().find("crate:"), 0u);
     EXPECT_NE(std::find(log.begin(), log.end(), "crate:ContactExit:Block2_2"), log.end());

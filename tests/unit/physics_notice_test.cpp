@@ -236,24 +236,49 @@ INSTANTIATE_TEST_SUITE_P(
                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(NoticeTest, RemovalInAHandlerDropsTheRestAndEndsThePair) {
+// A handler that ends the other side: the other side's notice of that step is dropped, and
+// the handler's side hears "exit" in the same step; nothing more follows.
+class DropTable : public PhysicsFixture, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(DropTable, EarlierHandlerDropsTheRest) {
     Object* target = Make("Target", Vec3(0));
     Box(target, Vec3(2), true);
     NoticeLog* targetLog = Listen(target, "target");
     Object* missile = Make("Missile", Vec3(10, 0, 0));
-    Box(missile, Vec3(0.5f));
+    Collider* missileBox = Box(missile, Vec3(0.5f));
     Body(missile, true);
     Listen(missile, "missile");
-    // The target's side is told first (its trigger leads the pair); it removes the missile.
+    // The target's side is told first (its trigger leads the pair).
     targetLog->onNotice = [&](const std::string& kind) {
-        if (kind == "TriggerEnter") engine->Destroy(missile);
+        if (kind == "TriggerEnter") GetParam().end(*engine, missile, missileBox);
     };
     Steps(1);
     missile->GetTransform().SetPosition(Vec3(0));
     auto lines = Steps(1);
     EXPECT_EQ(lines, (std::vector<std::string>{"target:TriggerEnter:Missile", "target:TriggerExit:Missile"}));
-    EXPECT_EQ(engine->Find("Missile"), nullptr);
     EXPECT_TRUE(Steps(2).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, DropTable,
+    ::testing::Values(
+        EndCase{"remove_object", [](Engine& e, Object* o, Collider*) { e.Destroy(o); }},
+        EndCase{"disable_collider", [](Engine&, Object*, Collider* c) { c->SetEnabled(false); }},
+        EndCase{"deactivate_object", [](Engine&, Object* o, Collider*) { o->SetActive(false); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NoticeTest, RestingStaticTriggerThatMovesIsFollowedSoon) {
+    Object* ring = Make("Ring", Vec3(0, 50, 0));
+    Box(ring, Vec3(3), true);
+    Listen(ring, "ring");
+    Object* heli = Make("Heli", Vec3(0));
+    Box(heli, Vec3(1));
+    Body(heli, true);
+    Steps(40);  // long enough to count as resting
+    ring->GetTransform().SetPosition(Vec3(0));
+    Steps(2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "ring:TriggerEnter:Heli"), 1)
+        << "a handful of triggers: checked often";
 }
 
 TEST_F(NoticeTest, OverlappingTriggersActOnceThroughTheRemovalRule) {
