@@ -281,3 +281,33 @@ TEST_F(Rings, CollectableStarPaysOneCoinAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+class CoinTotal : public flowtest::FlowFixture {};
+
+// The first GameData holds the total for the run; the copies that later loads bring vanish.
+TEST_F(CoinTotal, SurvivesLoadsAndLaterCopiesRemoveThemselves) {
+    store().SetInt("Coins", 12);
+    Load();
+    GameData* first = GameData::instance;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->totalCoins, 12) << "a game scene opened first does not start from 0";
+    first->totalCoins = 20;
+    for (int i = 0; i < 3; ++i) Load();
+    EXPECT_EQ(GameData::instance, first);
+    EXPECT_EQ(GameData::instance->totalCoins, 20);
+    EXPECT_EQ(engine->FindComponents<GameData>().size(), 1u);
+}
+
+TEST_F(CoinTotal, PaymentsWithoutATotalRaiseTheStoredOne) {
+    store().SetInt("Coins", 5);
+    Load();
+    engine->Destroy(&GameData::instance->GetObject());
+    Frames(1);
+    ASSERT_EQ(GameData::instance, nullptr);
+    GameData::AddCoins(3);
+    EXPECT_EQ(store().GetInt("Coins"), 8);
+}
+
+}  // namespace
