@@ -149,7 +149,8 @@ namespace {
 btTransform ShapeOffset(const ShapeDesc& d, const std::vector<float>& heights) {
     if (d.kind != ShapeDesc::Kind::HeightField || heights.empty()) return btTransform::getIdentity();
     auto [lo, hi] = std::minmax_element(heights.begin(), heights.end());
-    return btTransform(btQuaternion::getIdentity(), btVector3(d.size.x / 2, (*lo + *hi) / 2, d.size.z / 2));
+    float top = std::max(*hi, *lo + kMinExtent);  // as the shape was built
+    return btTransform(btQuaternion::getIdentity(), btVector3(d.size.x / 2, (*lo + top) / 2, d.size.z / 2));
 }
 }  // namespace
 

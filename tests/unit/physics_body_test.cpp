@@ -272,7 +272,16 @@ TEST_F(BodyTest, TerrainAndMeshHoldBodiesUp) {
     EXPECT_NEAR(ball->GetTransform().Position().y, 1.0f + 0.5f / slopeCos, 0.05f);
     EXPECT_NEAR(crate->GetTransform().Position().y, 5.5f, 0.05f);
 
+    // A flat terrain has its surface at its object's height.
+    Object* flat = Make("Flat", Vec3(50, 2, 0));
+    auto* flatTerrain = flat->AddComponent<TerrainCollider>();
+    flatTerrain->size = Vec3(10, 1, 10);
+    flatTerrain->SetHeights(3, 3, std::vector<float>(9, 0.0f));
+    Steps(1);
+
     RaycastHit hit;
+    ASSERT_TRUE(world->Raycast(Vec3(55, 10, 5), Vec3(0, -1, 0), 20, &hit));
+    EXPECT_NEAR(hit.point.y, 2.0f, 1e-5f);
     ASSERT_TRUE(world->Raycast(Vec3(2.5f, 10, 7), Vec3(0, -1, 0), 20, &hit));
     EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
     EXPECT_EQ(hit.collider, terrain);
