@@ -19,7 +19,8 @@ void AdvanceWaypointGuide(sky::Object* guide, int32_t number) {
     }
     for (const auto& c : guide->Components()) {
         const sky::TypeInfo* type = c->Type();
-        if (c->MarkedForRemoval() || !type || !type->FindMethod("WaypointEvent") || !type->FindMethod("ChangeTarget"))
+        if (c->MarkedForRemoval() || !type || !type->FindMethod("WaypointEvent") ||
+            !type->FindMethod("ChangeTarget"))
             continue;
         c->CallMethod("WaypointEvent", sky::MethodArg(int(number)));
         c->CallMethod("ChangeTarget");

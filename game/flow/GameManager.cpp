@@ -1,5 +1,7 @@
 #include "flow/GameManager.h"
 
+#include <algorithm>
+
 #include "core/Log.h"
 #include "core/Random.h"
 #include "flow/FlowUtil.h"
@@ -83,8 +85,9 @@ void GameManager::OnFirstFrame() {
     sky::Object* player = _player.Get();
     if (count == 0 || !player) return;
     sky::Object* point = PlayerPosition[size_t(sky::Random::Global().Range(0, count))].Get();
-    if (point) player->GetTransform().SetPositionAndRotation(point->GetTransform().Position(),
-                                                             point->GetTransform().Rotation());
+    if (point)
+        player->GetTransform().SetPositionAndRotation(point->GetTransform().Position(),
+                                                      point->GetTransform().Rotation());
 }
 
 void GameManager::GameOver() { isGameOver = true; }
@@ -98,8 +101,10 @@ void GameManager::TutorialFinished() {
     PostLevelLoading();
     for (const auto& o : gamePlayToBeShownUI) SetShown(o, true);
     HeliLeaveGround(*this);
-    if (auto* lm = GetObject().GetComponent<LevelManager>()) lm->StartLevel(0);
-    else sky::LogError("GameManager: no LevelManager on its object; level 0 is not started");
+    if (auto* lm = GetObject().GetComponent<LevelManager>())
+        lm->StartLevel(0);
+    else
+        sky::LogError("GameManager: no LevelManager on its object; level 0 is not started");
 }
 
 void GameManager::restartLevel() {

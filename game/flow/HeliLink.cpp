@@ -1,10 +1,10 @@
 #include "flow/HeliLink.h"
 
 #include "flow/GameManager.h"
-#include "hud/GamePlayUiManager.h"
 #include "helicopter/FirstPersonCam.h"
 #include "helicopter/FuelManager.h"
 #include "helicopter/HelicopterController.h"
+#include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
 
 namespace skylift {

@@ -43,9 +43,12 @@ void LevelComplateStarsHandler::OnEnable() {
             if (auto* anim = star->GetObject().GetComponent<sky::Animator>()) anim->SetEnabled(true);
         }
     }
-    if (s == 0) sky::LogInfo("All stars false");
-    else if (s == 2) sky::LogInfo("here is second star true");
-    else if (s == 3) sky::LogInfo("here is Third star true");
+    if (s == 0)
+        sky::LogInfo("All stars false");
+    else if (s == 2)
+        sky::LogInfo("here is second star true");
+    else if (s == 3)
+        sky::LogInfo("here is Third star true");
 }
 
 }  // namespace skylift

@@ -47,17 +47,20 @@ void LevelHandler::OnFirstFrame() {
     GameManager* gm = GameManager::instance;
     GamePlayUiManager* hud = GamePlayUiManager::instance;
     if (!gm || !hud) {
-        sky::LogError("LevelHandler: no GameManager or HUD in the scene; the level's panels stay as they are");
+        sky::LogError(
+            "LevelHandler: no GameManager or HUD in the scene; the level's panels stay as they are");
         return;
     }
 
     if (differentAngles) {
         sky::Object* arrow = gm->FollowArrow.Get();
         if (arrow && !arrow->Children().empty())
-            if (auto* mesh = arrow->Children()[0]->GetComponent<sky::MeshRenderer>()) mesh->SetEnabled(!isWaterTankLevel);
+            if (auto* mesh = arrow->Children()[0]->GetComponent<sky::MeshRenderer>())
+                mesh->SetEnabled(!isWaterTankLevel);
         // The camera-angle switcher belongs to the helicopter's cameras; found by its name.
         if (sky::Object* rig = gm->smoothCamera.Get())
-            if (sky::Component* angles = rig->GetComponentByTypeName("CameraAngles")) angles->SetEnabled(true);
+            if (sky::Component* angles = rig->GetComponentByTypeName("CameraAngles"))
+                angles->SetEnabled(true);
     }
 
     SetShown(hud->tankHealthObject, isTankChase);
@@ -71,7 +74,8 @@ void LevelHandler::OnFirstFrame() {
     SetShown(gm->magneticRope, saveContainers);
     SetShown(hud->containersObj, saveContainers);
     if (saveContainers)
-        if (sky::Text* total = hud->totalContainers.Get()) total->SetText("/" + std::to_string(totalContainers));
+        if (sky::Text* total = hud->totalContainers.Get())
+            total->SetText("/" + std::to_string(totalContainers));
 }
 
 void LevelHandler::UpdateCheckPointCount() {

@@ -42,7 +42,8 @@ void LevelManager::StartLevel(int32_t levelIndex) {
     try {
         tree = engine.LoadTemplate(_levelPrefabs[size_t(levelIndex)]).Build(engine);
     } catch (const sky::DataError& e) {
-        sky::LogError("LevelManager: level " + std::to_string(levelIndex) + " cannot be created: " + e.what());
+        sky::LogError("LevelManager: level " + std::to_string(levelIndex) +
+                      " cannot be created: " + e.what());
         return;
     }
 
@@ -80,8 +81,10 @@ void LevelManager::StartLevel(int32_t levelIndex) {
     const bool storm = handler && handler->extreameWeather;
     SetShown(gm->RainParticles, storm);
     const size_t skyIndex = storm ? 0 : 1;
-    if (skyIndex < gm->skyBoxes.size()) sky::SetSky(gm->skyBoxes[skyIndex]);
-    else sky::LogWarning("GameManager: no sky " + std::to_string(skyIndex) + " in skyBoxes");
+    if (skyIndex < gm->skyBoxes.size())
+        sky::SetSky(gm->skyBoxes[skyIndex]);
+    else
+        sky::LogWarning("GameManager: no sky " + std::to_string(skyIndex) + " in skyBoxes");
     if (storm) sky::LogInfo("extreame weather conditions");
 }
 
@@ -96,7 +99,8 @@ void LevelManager::CustomeLevelTutorial() {
     if (sky::Text* t = hud->mainObjective.Get()) t->SetText(level->mainObjective);
     for (size_t i = 0; i < 3; ++i) {
         if (i >= hud->missionsTexts.size()) break;
-        if (sky::Text* t = hud->missionsTexts[i].Get()) t->SetText(i < level->missions.size() ? level->missions[i] : "");
+        if (sky::Text* t = hud->missionsTexts[i].Get())
+            t->SetText(i < level->missions.size() ? level->missions[i] : "");
     }
     sky::SetTimeScale(0);
 }

@@ -37,7 +37,8 @@ void LightMarkerStar(sky::Object& star, const sky::Image& lit) {
 void LevelNumberSpawner::OnFirstFrame() {
     const int32_t s = Store().GetInt(LevelHandler::StarKey(levelNumber));
     if (s < 0 || s > 3) return;
-    const sky::Image* lit = GamePlayUiManager::instance ? GamePlayUiManager::instance->starGlowSprite.Get() : nullptr;
+    const sky::Image* lit =
+        GamePlayUiManager::instance ? GamePlayUiManager::instance->starGlowSprite.Get() : nullptr;
     for (size_t i = 0; i < levelsStars.size() && i < 3; ++i) {
         sky::Object* star = levelsStars[i].Get();
         if (!star) continue;

@@ -129,8 +129,10 @@ void GamePlayUiManager::OnClickGraphicsHandle(float value) {
     if (sky::Text* t = _graphicsText.Get()) t->SetText(label);
     sky::Object* sun = sky::Engine::Get().Find("Directional Light");
     sky::Light* light = sun ? sun->GetComponent<sky::Light>() : nullptr;
-    if (light) light->shadows = shadows;
-    else sky::LogWarning("GamePlayUiManager: no \"Directional Light\" to set shadows on");
+    if (light)
+        light->shadows = shadows;
+    else
+        sky::LogWarning("GamePlayUiManager: no \"Directional Light\" to set shadows on");
 }
 
 void GamePlayUiManager::OnClickPauseButton() {

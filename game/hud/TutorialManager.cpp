@@ -64,8 +64,10 @@ void TutorialManager::Touched(const sky::Object* other) {
         if (sky::Object* panel = Panel()) panel->SetActive(true);
         StartRoutine(StartTutorial());
     } else if (over == 1) {
-        if (auto* lm = sky::Engine::Get().FindComponent<LevelManager>()) lm->StartLevel(0);
-        else sky::LogError("TutorialManager: no LevelManager in the scene; level 0 is not started");
+        if (auto* lm = sky::Engine::Get().FindComponent<LevelManager>())
+            lm->StartLevel(0);
+        else
+            sky::LogError("TutorialManager: no LevelManager in the scene; level 0 is not started");
     }
 }
 
@@ -75,7 +77,9 @@ sky::Routine TutorialManager::StartTutorial() {
     const std::vector<std::string> lines = fileDataArray;
     for (size_t i = 0; i < lines.size(); ++i) {
         switch (i) {
-            case 2: SetShown(lookAroundUI, true); break;
+            case 2:
+                SetShown(lookAroundUI, true);
+                break;
             case 4:
                 SetShown(lookAroundUI, false);
                 if (sky::Object* p = ParentOf(engineForceUI_vertical)) p->SetActive(true);

@@ -57,7 +57,7 @@ namespace sky::gl {
                                         X(PFNGLVERTEXATTRIBDIVISORPROC, glVertexAttribDivisor) X(                      \
                                             PFNGLDRAWARRAYSPROC,                                                       \
                                             glDrawArrays) X(PFNGLDRAWARRAYSINSTANCEDPROC,                              \
-                                                            glDrawArraysInstanced) X(PFNGLGENTEXTURESPROC,             \
+                                                            glDrawArraysInstanced) X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced) X(PFNGLGENTEXTURESPROC, \
                                                                                      glGenTextures)                    \
                                             X(PFNGLDELETETEXTURESPROC, glDeleteTextures) X(                            \
                                                 PFNGLBINDTEXTUREPROC,                                                  \

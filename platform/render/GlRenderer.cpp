@@ -1,7 +1,10 @@
 #include "render/GlRenderer.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -22,16 +25,6 @@ using namespace gl;
 
 namespace {
 
-void SetInstanceAttributes(size_t firstInstance) {
-    const GLsizei stride = GLsizei(sizeof(float) * 24);
-    const char* base = reinterpret_cast<const char*>(firstInstance * stride);
-    for (int i = 0; i < 6; ++i) {
-        glEnableVertexAttribArray(GLuint(2 + i));
-        glVertexAttribPointer(GLuint(2 + i), 4, GL_FLOAT, GL_FALSE, stride, base + i * 16);
-        glVertexAttribDivisor(GLuint(2 + i), 1);
-    }
-}
-
 void Uniform(GLuint program, const char* name, Vec3 v) {
     glUniform3f(glGetUniformLocation(program, name), v.x, v.y, v.z);
 }
@@ -40,7 +33,63 @@ void Uniform(GLuint program, const char* name, const Mat4& m) {
 }
 Vec3 Rgb(Color c) { return {c.r, c.g, c.b}; }
 
+// Where the matrix of a renderer comes from: every transform up its parent chain and its
+// version, so that a move anywhere above it (or a re-parenting) shows as a new key.
+uint64_t ChainKey(const MeshRenderer& r) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (const Transform* t = &r.GetTransform(); t; t = t->Parent()) {
+        mix(uint64_t(reinterpret_cast<uintptr_t>(t)));
+        mix(t->Version());
+    }
+    mix(r.TerrainVersion());
+    mix(uint64_t(r.heights.size()));
+    mix(uint64_t(uint32_t(r.resolution)));
+    return h;
+}
+
+// The box around a local box [lo, hi] after an affine transform.
+void TransformBox(const Mat4& m, Vec3 lo, Vec3 hi, Vec3* outLo, Vec3* outHi) {
+    Vec3 c = (lo + hi) * 0.5f, e = (hi - lo) * 0.5f;
+    Vec3 wc = Vec3(m * Vec4(c, 1));
+    Vec3 we = glm::abs(Vec3(m[0])) * e.x + glm::abs(Vec3(m[1])) * e.y + glm::abs(Vec3(m[2])) * e.z;
+    *outLo = wc - we;
+    *outHi = wc + we;
+}
+
+// The next size up in steps of an eighth of an octave, so the light's box changes size
+// (and the shadow texels with it) only now and then as the camera turns.
+float StepUp(float s) { return std::exp2(std::ceil(std::log2(std::max(s, 0.01f)) * 8) / 8); }
+
 }  // namespace
+
+// Merges equal vertices (the first `floats` floats of each) into an indexed mesh.
+GlRenderer::Welded GlRenderer::Weld(const MeshData& data, int floats) {
+    struct Key {
+        std::array<uint32_t, 6> bits{};
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const {
+            uint64_t h = 1469598103934665603ull;
+            for (uint32_t b : k.bits) h = (h ^ b) * 1099511628211ull;
+            return size_t(h);
+        }
+    };
+    Welded w;
+    std::unordered_map<Key, uint32_t, Hash> index;
+    size_t n = data.VertexCount();
+    index.reserve(n);
+    w.indices.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        Key k;
+        std::memcpy(k.bits.data(), &data.vertices[i * 6], size_t(floats) * sizeof(float));
+        auto [it, fresh] = index.emplace(k, uint32_t(w.vertices.size() / size_t(floats)));
+        if (fresh) w.vertices.insert(w.vertices.end(), &data.vertices[i * 6], &data.vertices[i * 6] + floats);
+        w.indices.push_back(it->second);
+    }
+    return w;
+}
 
 GlRenderer::GlRenderer() = default;
 
@@ -83,6 +132,7 @@ bool GlRenderer::Init(std::string* error) {
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    shadowFilter_ = GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -105,26 +155,42 @@ bool GlRenderer::Init(std::string* error) {
 
 GlRenderer::GpuMesh GlRenderer::Upload(const MeshData& data) {
     GpuMesh m;
-    m.count = GLsizei(data.VertexCount());
+    m.min = data.min;
+    m.max = data.max;
     m.centre = (data.min + data.max) * 0.5f;
     m.radius = glm::length(data.max - data.min) * 0.5f;
-    glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vbo);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(float)), data.vertices.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(12));
-    glBindVertexArray(0);
+    auto upload = [](const Welded& w, int floats, GLuint* vao, GLuint* vbo, GLuint* ebo) {
+        glGenVertexArrays(1, vao);
+        glGenBuffers(1, vbo);
+        glGenBuffers(1, ebo);
+        glBindVertexArray(*vao);
+        glBindBuffer(GL_ARRAY_BUFFER, *vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(w.vertices.size() * sizeof(float)), w.vertices.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, *ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(w.indices.size() * sizeof(uint32_t)), w.indices.data(),
+                     GL_STATIC_DRAW);
+        const GLsizei stride = GLsizei(floats * sizeof(float));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        if (floats == 6) {
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(12));
+        }
+        glBindVertexArray(0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        return GLsizei(w.indices.size());
+    };
+    m.count = upload(Weld(data, 6), 6, &m.vao, &m.vbo, &m.ebo);
+    m.shadowCount = upload(Weld(data, 3), 3, &m.shadowVao, &m.shadowVbo, &m.shadowEbo);
     return m;
 }
 
 void GlRenderer::Release(GpuMesh& m) {
-    if (m.vao) glDeleteVertexArrays(1, &m.vao);
-    if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    for (GLuint* vao : {&m.vao, &m.shadowVao})
+        if (*vao) glDeleteVertexArrays(1, vao);
+    for (GLuint* b : {&m.vbo, &m.ebo, &m.shadowVbo, &m.shadowEbo})
+        if (*b) glDeleteBuffers(1, b);
     m = {};
 }
 
@@ -150,15 +216,32 @@ const GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshRenderer& r) {
 }
 
 void GlRenderer::Gather() {
+    ++frame_;
     items_.clear();
-    for (MeshRenderer* r : ActiveList<MeshRenderer>::Items()) {
+    auto& active = ActiveList<MeshRenderer>::Items();
+    for (MeshRenderer* r : active) {
         if (r->transparency >= 1) continue;
         const GpuMesh* mesh = MeshFor(*r);
-        Mat4 model = r->GetTransform().LocalToWorld() * glm::scale(Mat4(1), r->MeshScale());
-        float scale =
-            std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-        items_.push_back({mesh, model, Vec3(model * Vec4(mesh->centre, 1)), mesh->radius * scale, r});
+        uint64_t key = ChainKey(*r);
+        Vec3 meshScale = r->MeshScale();
+        CachedItem& c = itemCache_[r];
+        c.seen = frame_;
+        // Static objects keep their matrix and bounds; only what moved is worked out again.
+        if (c.owner.Get() != r || c.key != key || c.meshScale != meshScale || c.mesh != mesh) {
+            Mat4 model = r->GetTransform().LocalToWorld() * glm::scale(Mat4(1), meshScale);
+            float scale =
+                std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+            c.owner = r;
+            c.key = key;
+            c.meshScale = meshScale;
+            c.mesh = mesh;
+            c.item = {mesh, model, Vec3(model * Vec4(mesh->centre, 1)), mesh->radius * scale, r, {}, {}};
+            TransformBox(model, mesh->min, mesh->max, &c.item.boundsMin, &c.item.boundsMax);
+        }
+        items_.push_back(c.item);
     }
+    if (itemCache_.size() > items_.size())
+        std::erase_if(itemCache_, [&](const auto& entry) { return entry.second.seen != frame_; });
     // Terrain meshes whose renderer is gone are freed.
     for (auto it = terrains_.begin(); it != terrains_.end();) {
         if (!it->second.owner) {
@@ -233,7 +316,7 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
 }
 
 void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightViewProjection) {
-    // Fit the light's box around the part of the view within the shadow distance.
+    // The part of the view within the shadow distance: these receivers need the map.
     Mat4 inverse = glm::inverse(v.viewProjection);
     float farDepth = 1;
     {
@@ -241,34 +324,57 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
         Vec4 p = v.viewProjection * Vec4(v.position + v.forward * sun.shadowDistance, 1);
         if (p.w > 0) farDepth = std::clamp(p.z / p.w, -1.0f, 1.0f);
     }
-    Vec3 corners[8];
-    Vec3 centre(0);
-    for (int i = 0; i < 8; ++i) {
-        Vec4 p = inverse * Vec4(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? farDepth : -1, 1);
-        corners[i] = Vec3(p) / p.w;
-        centre += corners[i] / 8.0f;
-    }
-    float radius = 1;
-    for (Vec3 c : corners) radius = std::max(radius, glm::length(c - centre));
-    shadowTexelWorld_ = 2 * radius / float(shadowSize_);
     Vec3 dir = sun.Direction();
     Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    Mat4 view = glm::lookAt(centre - dir * radius * 2.0f, centre, up);
-    Mat4 projection = glm::ortho(-radius, radius, -radius, radius, 0.0f, radius * 4.0f);
-    // Snap to whole texels so that shadows do not shimmer as the camera moves.
-    Vec4 origin = projection * view * Vec4(0, 0, 0, 1);
-    Vec2 texels = Vec2(origin) * (float(shadowSize_) / 2);
-    Vec2 delta = (glm::round(texels) - texels) * (2.0f / float(shadowSize_));
-    projection[3][0] += delta.x;
-    projection[3][1] += delta.y;
+    // Light space: x, y across the sun's rays, z towards the sun.
+    Mat4 view = glm::lookAt(Vec3(0), dir, up);
+    Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (int i = 0; i < 8; ++i) {
+        Vec4 p = inverse * Vec4(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? farDepth : -1, 1);
+        Vec3 l = Vec3(view * Vec4(Vec3(p) / p.w, 1));
+        lo = glm::min(lo, l);
+        hi = glm::max(hi, l);
+    }
+    // Shadows fall only across the casters' extent: the box shrinks to it where that is smaller
+    // (a small scene, or a view reaching past the edge of the city).
+    lightBoxes_.clear();
+    Vec3 castLo(std::numeric_limits<float>::max()), castHi(-std::numeric_limits<float>::max());
+    for (const Item& it : items_) {
+        if (!it.renderer->castShadows || it.renderer->transparency >= 0.5f) continue;
+        Vec3 l0, l1;
+        TransformBox(view, it.boundsMin, it.boundsMax, &l0, &l1);
+        castLo = glm::min(castLo, l0);
+        castHi = glm::max(castHi, l1);
+        lightBoxes_.push_back({&it, l0, l1});
+    }
+    Vec2 rectLo = glm::max(Vec2(lo), Vec2(castLo)), rectHi = glm::min(Vec2(hi), Vec2(castHi));
+    if (rectLo.x >= rectHi.x || rectLo.y >= rectHi.y) {
+        rectLo = Vec2(lo);
+        rectHi = Vec2(hi);
+    }
+    // Casters over the box, up to the highest of them towards the sun.
+    std::vector<const Item*>& casters = casters_;
+    casters.clear();
+    float top = hi.z;
+    for (const LightBox& b : lightBoxes_) {
+        if (b.hi.x < rectLo.x || b.lo.x > rectHi.x || b.hi.y < rectLo.y || b.lo.y > rectHi.y || b.hi.z < lo.z)
+            continue;
+        casters.push_back(b.item);
+        top = std::max(top, b.hi.z);
+    }
+    // Whole texels of a size that changes in steps, so shadow edges hold still as the camera
+    // moves; the margin keeps the box covering after the snap.
+    const float n = float(shadowSize_);
+    Vec2 size(StepUp((rectHi.x - rectLo.x) / (1 - 2 / n)), StepUp((rectHi.y - rectLo.y) / (1 - 2 / n)));
+    Vec2 texel = size / n;
+    Vec2 centre = (rectLo + rectHi) * 0.5f;
+    Vec2 origin = glm::floor((centre - size * 0.5f) / texel) * texel;
+    float margin = 0.01f * (top - lo.z) + 0.1f;
+    Mat4 projection = glm::ortho(origin.x, origin.x + size.x, origin.y, origin.y + size.y, -top - margin,
+                                 -lo.z + margin);
     *lightViewProjection = projection * view;
+    shadowTexelWorld_ = std::max(texel.x, texel.y);
 
-    Frustum frustum = Frustum::FromMatrix(*lightViewProjection);
-    std::vector<const Item*> casters;
-    for (const Item& it : items_)
-        if (it.renderer->castShadows && it.renderer->transparency < 0.5f &&
-            frustum.SphereVisible(it.centre, it.radius))
-            casters.push_back(&it);
     std::sort(casters.begin(), casters.end(), [](const Item* a, const Item* b) { return a->mesh < b->mesh; });
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -276,6 +382,7 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
     // Only faces turned to the sun: the light's view has no z flip, so they wind anticlockwise.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -284,38 +391,46 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(depthProgram_);
     Uniform(depthProgram_, "uViewProjection", *lightViewProjection);
-    DrawItems(casters);
+    DrawItems(casters, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderer::DrawItems(const std::vector<const Item*>& items) {
+void GlRenderer::DrawItems(const std::vector<const Item*>& items, bool shadowPass) {
     if (items.empty()) return;
-    instances_.resize(items.size());
+    // The shadow pass needs only the matrices: 64 bytes an instance instead of 96.
+    const size_t floats = shadowPass ? 16 : 24;
+    scratch_.resize(items.size() * floats);
     for (size_t i = 0; i < items.size(); ++i) {
         const Item& it = *items[i];
-        Instance& in = instances_[i];
-        std::memcpy(in.model, glm::value_ptr(it.model), sizeof in.model);
+        float* in = &scratch_[i * floats];
+        std::memcpy(in, glm::value_ptr(it.model), 16 * sizeof(float));
+        if (shadowPass) continue;
         const MeshRenderer& r = *it.renderer;
         float alpha = std::clamp(r.color.a * (1 - r.transparency), 0.0f, 1.0f);
-        float color[4] = {r.color.r, r.color.g, r.color.b, alpha};
-        float emissive[4] = {r.emissive.r, r.emissive.g, r.emissive.b, 0};
-        std::memcpy(in.color, color, sizeof color);
-        std::memcpy(in.emissive, emissive, sizeof emissive);
+        float rest[8] = {r.color.r, r.color.g, r.color.b, alpha, r.emissive.r, r.emissive.g, r.emissive.b, 0};
+        std::memcpy(in + 16, rest, sizeof rest);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    size_t bytes = instances_.size() * sizeof(Instance);
+    size_t bytes = scratch_.size() * sizeof(float);
     // A fresh store every time, so the driver need not wait for the draws of the last upload.
     if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances_.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), scratch_.data());
+    const GLsizei stride = GLsizei(floats * sizeof(float));
+    const int attributes = shadowPass ? 4 : 6;
     for (size_t start = 0; start < items.size();) {
         size_t end = start + 1;
         while (end < items.size() && items[end]->mesh == items[start]->mesh) ++end;
         const GpuMesh* mesh = items[start]->mesh;
-        glBindVertexArray(mesh->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        SetInstanceAttributes(start);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, mesh->count, GLsizei(end - start));
+        glBindVertexArray(shadowPass ? mesh->shadowVao : mesh->vao);
+        const char* base = reinterpret_cast<const char*>(start * size_t(stride));
+        for (int i = 0; i < attributes; ++i) {
+            glEnableVertexAttribArray(GLuint(2 + i));
+            glVertexAttribPointer(GLuint(2 + i), 4, GL_FLOAT, GL_FALSE, stride, base + i * 16);
+            glVertexAttribDivisor(GLuint(2 + i), 1);
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, shadowPass ? mesh->shadowCount : mesh->count, GL_UNSIGNED_INT,
+                                nullptr, GLsizei(end - start));
         ++stats_.drawCalls;
         start = end;
     }
@@ -408,8 +523,11 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     GLint filter = mode == ShadowMode::Hard ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    if (filter != shadowFilter_) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        shadowFilter_ = filter;
+    }
     glUniform1i(glGetUniformLocation(meshProgram_, "uShadowMap"), 0);
     glDisable(GL_BLEND);
     DrawItems(opaque);

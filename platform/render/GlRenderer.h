@@ -44,10 +44,14 @@ public:
     Font& TextFont() { return font_; }
 
 private:
+    /// One shape on the GPU: indexed position+normal for the lit pass, and a welded
+    /// position-only copy for the shadow pass (a box shades 8 corners there, not 36 vertices).
     struct GpuMesh {
-        GLuint vao = 0, vbo = 0;
+        GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei count = 0;
-        Vec3 centre{0};
+        GLuint shadowVao = 0, shadowVbo = 0, shadowEbo = 0;
+        GLsizei shadowCount = 0;
+        Vec3 centre{0}, min{0}, max{0};
         float radius = 0;
     };
     struct Terrain {
@@ -67,11 +71,16 @@ private:
         Vec3 centre;
         float radius;
         const MeshRenderer* renderer;
+        Vec3 boundsMin, boundsMax;  ///< world-space box around the mesh
     };
-    struct Instance {
-        float model[16];
-        float color[4];
-        float emissive[4];
+    /// A renderer's world matrix and bounds, kept while its transform chain and size stay put.
+    struct CachedItem {
+        Handle<MeshRenderer> owner;
+        uint64_t key = 0;
+        Vec3 meshScale{0};
+        const GpuMesh* mesh = nullptr;
+        uint64_t seen = 0;
+        Item item{};
     };
     struct View {
         Mat4 view, projection, viewProjection;
@@ -79,6 +88,11 @@ private:
         int width, height;
     };
 
+    struct Welded {
+        std::vector<float> vertices;
+        std::vector<uint32_t> indices;
+    };
+    static Welded Weld(const MeshData& data, int floats);
     GpuMesh Upload(const MeshData& data);
     void Release(GpuMesh& mesh);
     const GpuMesh* MeshFor(const MeshRenderer& r);
@@ -87,7 +101,7 @@ private:
     void RenderShadowMap(const View& view, const Light& sun, Mat4* lightViewProjection);
     void DrawSky(const View& view);
     /// Draws instanced, one call per run of the same mesh.
-    void DrawItems(const std::vector<const Item*>& items);
+    void DrawItems(const std::vector<const Item*>& items, bool shadowPass = false);
     void DrawParticles(const View& view);
     void DrawWorldText(const View& view);
     Target& TargetFor(uint32_t id, int width, int height);
@@ -96,14 +110,24 @@ private:
     GLuint emptyVao_ = 0, instanceVbo_ = 0, quadVao_ = 0, quadVbo_ = 0;
     size_t instanceCapacity_ = 0;
     GLuint shadowFbo_ = 0, shadowTexture_ = 0;
-    int shadowSize_ = 2048;
+    // The light's box is fitted to the visible ground each frame, so 1024 texels keep the
+    // detail the old 2048 map gave around a whole bounding sphere at a quarter of the fill.
+    int shadowSize_ = 1024;
     float shadowTexelWorld_ = 0;
+    GLint shadowFilter_ = 0;
 
     std::vector<std::pair<MeshShape, std::unique_ptr<GpuMesh>>> meshes_;
     std::unordered_map<const MeshRenderer*, Terrain> terrains_;
     std::unordered_map<uint32_t, Target> targets_;
     std::vector<Item> items_;
-    std::vector<Instance> instances_;
+    std::unordered_map<const MeshRenderer*, CachedItem> itemCache_;
+    struct LightBox {
+        const Item* item;
+        Vec3 lo, hi;
+    };
+    std::vector<LightBox> lightBoxes_;
+    std::vector<const Item*> casters_;
+    uint64_t frame_ = 0;
     std::vector<float> scratch_;
     Font font_;
     RenderStats stats_;

@@ -91,9 +91,9 @@ void main() {
 }
 )";
 
+// Depth only: the shadow map has no colour to write.
 inline constexpr const char* kDepthFragment = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
+void main() {}
 )";
 
 inline constexpr const char* kSkyVertex = R"(

@@ -50,23 +50,54 @@ TEST_F(Outcome, StarTable) {
     };
     const std::vector<Row> rows{
         {"checkPointLevel", [](LevelHandler& l) { l.checkPointLevel = true; },
-         [](LevelHandler& l) { l.allCheckpointsAchieved = true; }, Bonus::Star, "CheckPoint Achieved Finish", false, true},
-        {"chaseLevel", [](LevelHandler& l) { l.chaseLevel = true; }, {}, Bonus::Distance,
-         "Chase complete....Level Finished", true, true},
-        {"policeChase", [](LevelHandler& l) { l.policeChase = true; }, {}, Bonus::Distance,
-         "Police Chase complete....Level Finished", true, true},
+         [](LevelHandler& l) { l.allCheckpointsAchieved = true; }, Bonus::Star, "CheckPoint Achieved Finish",
+         false, true},
+        {"chaseLevel",
+         [](LevelHandler& l) { l.chaseLevel = true; },
+         {},
+         Bonus::Distance,
+         "Chase complete....Level Finished",
+         true,
+         true},
+        {"policeChase",
+         [](LevelHandler& l) { l.policeChase = true; },
+         {},
+         Bonus::Distance,
+         "Police Chase complete....Level Finished",
+         true,
+         true},
         {"shipParking", [](LevelHandler& l) { l.shipParking = true; }, {}, Bonus::Star, "", true, true},
-        {"isTankChase", [](LevelHandler& l) { l.isTankChase = true; }, {}, Bonus::Distance,
-         "Tank Destroyed....Level Finished", false, true},
-        {"rescueMission", [](LevelHandler& l) { l.rescueMission = true; }, {}, Bonus::Star,
-         "Succesfully rescue....Level Finished", false, false},
-        {"waterTank", [](LevelHandler& l) { l.waterTank = true; }, {}, Bonus::Star,
-         "Succesfully Fire Extinguish....Level Finished", false, false},
+        {"isTankChase",
+         [](LevelHandler& l) { l.isTankChase = true; },
+         {},
+         Bonus::Distance,
+         "Tank Destroyed....Level Finished",
+         false,
+         true},
+        {"rescueMission",
+         [](LevelHandler& l) { l.rescueMission = true; },
+         {},
+         Bonus::Star,
+         "Succesfully rescue....Level Finished",
+         false,
+         false},
+        {"waterTank",
+         [](LevelHandler& l) { l.waterTank = true; },
+         {},
+         Bonus::Star,
+         "Succesfully Fire Extinguish....Level Finished",
+         false,
+         false},
         {"saveContainers", [](LevelHandler& l) { l.saveContainers = true; },
          [](LevelHandler& l) { l.allContainersDropped = true; }, Bonus::Star,
          "Succesfully SaveContainers....Level Finished", false, false},
-        {"oxygenTanks", [](LevelHandler& l) { l.oxygenTanks = true; }, {}, Bonus::Star,
-         "Succesfully OxygenCylinder....Level Finished", false, false},
+        {"oxygenTanks",
+         [](LevelHandler& l) { l.oxygenTanks = true; },
+         {},
+         Bonus::Star,
+         "Succesfully OxygenCylinder....Level Finished",
+         false,
+         false},
     };
     int n = 0;
     for (const Row& row : rows) {
@@ -84,8 +115,10 @@ TEST_F(Outcome, StarTable) {
                 l->vehicles.push_back(follower);
                 row.set(*l);
                 if (gate && row.passGate) row.passGate(*l);
-                if (row.bonus == Bonus::Star) l->collectedStar = bonus;
-                else l->distanceNotMaintained = !bonus;
+                if (row.bonus == Bonus::Star)
+                    l->collectedStar = bonus;
+                else
+                    l->distanceNotMaintained = !bonus;
 
                 l->LevelSuccess();
 
@@ -161,7 +194,8 @@ TEST_F(Outcome, SuccessScreenPaysTheStoredValueEachTimeItIsShown) {
             Object* star = Obj("WinStar" + std::to_string(i + 1));
             EXPECT_EQ(star->ActiveSelf(), c.lit >= 0) << "star " << i + 1;
             const bool lit = i < c.lit;
-            EXPECT_EQ(star->GetComponent<Image>()->color.r, lit ? glow->color.r : 0x44 / 255.0f) << "star " << i + 1;
+            EXPECT_EQ(star->GetComponent<Image>()->color.r, lit ? glow->color.r : 0x44 / 255.0f)
+                << "star " << i + 1;
             EXPECT_EQ(star->GetComponent<Animator>()->Enabled(), lit) << "star " << i + 1;
         }
         group->SetActive(false);
@@ -244,6 +278,36 @@ TEST_F(Rings, CollectableStarPaysOneCoinAtOnce) {
     Fly(Obj("Helicopter"), {0, 20, 1200});
     Fly(Obj("Helicopter"), {0, 20, 1150});
     EXPECT_EQ(GameData::instance->totalCoins, 8);
+}
+
+}  // namespace
+
+namespace {
+
+class CoinTotal : public flowtest::FlowFixture {};
+
+// The first GameData holds the total for the run; the copies that later loads bring vanish.
+TEST_F(CoinTotal, SurvivesLoadsAndLaterCopiesRemoveThemselves) {
+    store().SetInt("Coins", 12);
+    Load();
+    GameData* first = GameData::instance;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->totalCoins, 12) << "a game scene opened first does not start from 0";
+    first->totalCoins = 20;
+    for (int i = 0; i < 3; ++i) Load();
+    EXPECT_EQ(GameData::instance, first);
+    EXPECT_EQ(GameData::instance->totalCoins, 20);
+    EXPECT_EQ(engine->FindComponents<GameData>().size(), 1u);
+}
+
+TEST_F(CoinTotal, PaymentsWithoutATotalRaiseTheStoredOne) {
+    store().SetInt("Coins", 5);
+    Load();
+    engine->Destroy(&GameData::instance->GetObject());
+    Frames(1);
+    ASSERT_EQ(GameData::instance, nullptr);
+    GameData::AddCoins(3);
+    EXPECT_EQ(store().GetInt("Coins"), 8);
 }
 
 }  // namespace

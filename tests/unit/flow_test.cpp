@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "flow/Checkpoint.h"
 #include "flow/LevelCanvas.h"
 #include "flow/LevelNumberSpawner.h"
 #include "flow_fixture.h"
@@ -174,9 +175,12 @@ TEST_F(Markers, ShowStoredStarsAndIgnoreOtherValues) {
         int stored;  // -100: key absent
         int lit;     // -1: untouched
     };
-    for (Case c : {Case{-100, 0}, Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{4, -1}, Case{-1, -1}}) {
-        if (c.stored == -100) store().DeleteKey("LevelsStar1");
-        else store().SetInt("LevelsStar1", c.stored);
+    for (Case c :
+         {Case{-100, 0}, Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{4, -1}, Case{-1, -1}}) {
+        if (c.stored == -100)
+            store().DeleteKey("LevelsStar1");
+        else
+            store().SetInt("LevelsStar1", c.stored);
         Load();
         const Color glow = Obj("GlowStar")->GetComponent<Image>()->color;
         for (int i = 0; i < 3; ++i) {
@@ -223,6 +227,45 @@ TEST_F(Markers, LabelTurnsOnlyAboutTheVerticalAxis) {
         Vec3 f = target->GetTransform().Forward(), g = label->GetTransform().Forward();
         EXPECT_NEAR(glm::dot(glm::normalize(Vec2(f.x, f.z)), Vec2(g.x, g.z)), 1, 1e-3f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped game scene and its levels load and fit together.
+class ShippedContent : public flowtest::FlowFixture {
+protected:
+    void SetUp() override {
+        FlowFixture::SetUp();
+        engine.reset();
+        engine = std::make_unique<Engine>(Engine::Config{SKY_ASSET_DIR, 0.02f, 1.0f / 3.0f});
+        AddPhysics(*engine);
+    }
+};
+
+TEST_F(ShippedContent, GameSceneStartsEveryLevel) {
+    LogCapture log;
+    Load("Game");
+    ASSERT_NE(GameManager::instance, nullptr);
+    ASSERT_NE(GamePlayUiManager::instance, nullptr);
+    LevelManager* manager = engine->FindComponent<LevelManager>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_GE(manager->_levelPrefabs.size(), 2u);
+    EXPECT_EQ(gm().PlayerPosition.size(), 3u);
+    const size_t levels = manager->_levelPrefabs.size();
+    for (size_t n = 0; n < levels; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        Load("Game");
+        engine->FindComponent<LevelManager>()->StartLevel(int(n));
+        ASSERT_NE(level(), nullptr);
+        EXPECT_FALSE(level()->mainObjective.empty());
+        EXPECT_EQ(level()->missions.size(), 3u);
+        EXPECT_EQ(size_t(level()->totalCheckpoints),
+                  engine->ActiveScene().FindComponents<Checkpoint>().size());
+        Frames(5);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 }
 
 }  // namespace

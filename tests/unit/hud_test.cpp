@@ -28,8 +28,10 @@ TEST_F(Hud, LeftHandLayoutSwapsOnlyWhenTheKeyReadsZero) {
     };
     for (Case c : {Case{-1, false}, Case{1, false}, Case{0, true}}) {
         SCOPED_TRACE("LeftHandMode " + std::to_string(c.key));
-        if (c.key < 0) store().DeleteKey("LeftHandMode");
-        else store().SetInt("LeftHandMode", c.key);
+        if (c.key < 0)
+            store().DeleteKey("LeftHandMode");
+        else
+            store().SetInt("LeftHandMode", c.key);
         LogCapture log;
         Load();
         Frames(3);
@@ -58,9 +60,10 @@ TEST_F(Hud, GraphicsControlSetsTextAndSunShadows) {
         const char* text;
         ShadowMode shadows;
     };
-    for (Case c : {Case{0, "Graphics: Low", ShadowMode::None}, Case{1, "Graphics: Medium", ShadowMode::Soft},
-                   Case{2, "Graphics: High", ShadowMode::Hard}, Case{0.5f, "Graphics: High", ShadowMode::Hard},
-                   Case{-1, "Graphics: High", ShadowMode::Hard}}) {
+    for (Case c :
+         {Case{0, "Graphics: Low", ShadowMode::None}, Case{1, "Graphics: Medium", ShadowMode::Soft},
+          Case{2, "Graphics: High", ShadowMode::Hard}, Case{0.5f, "Graphics: High", ShadowMode::Hard},
+          Case{-1, "Graphics: High", ShadowMode::Hard}}) {
         hud().OnClickGraphicsHandle(c.value);
         EXPECT_EQ(TextOf("GraphicsText"), c.text) << c.value;
         EXPECT_EQ(Obj("Directional Light")->GetComponent<Light>()->shadows, c.shadows) << c.value;
@@ -187,8 +190,8 @@ TEST_F(Hud, LevelShowsThePanelsOfItsMissionType) {
         SCOPED_TRACE(c.flag);
         Load();
         // Every panel starts shown, so hiding is tested too.
-        for (const char* name : {"TankPanel", "MissileButton", "Target", "WaterPanel", "FirePanel", "ContainerPanel",
-                                 "Rope", "Magnet"})
+        for (const char* name : {"TankPanel", "MissileButton", "Target", "WaterPanel", "FirePanel",
+                                 "ContainerPanel", "Rope", "Magnet"})
             Obj(name)->SetActive(true);
         Object* root = engine->CreateObject("Level");
         auto* l = root->AddComponent<LevelHandler>();
