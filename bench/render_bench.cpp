@@ -97,6 +97,8 @@ void BM_CityFrame(benchmark::State& state) {
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = LastFrameDrawCalls();
+    state.counters["culled"] = LastFrameCulledObjects();
+    state.counters["shadow_casters"] = LastFrameShadowCasters();
     state.counters["first_frame_s"] = city.firstFrameSeconds;
     const char* threads = std::getenv("LP_NUM_THREADS");
     state.SetLabel(std::string("LP_NUM_THREADS=") + (threads ? threads : "unset") + ", " + GlVersion());

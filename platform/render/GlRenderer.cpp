@@ -352,6 +352,28 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
         rectLo = Vec2(lo);
         rectHi = Vec2(hi);
     }
+    // The view within the shadow distance, as planes: a caster matters only if the sun's rays
+    // through it reach that volume (its shadow can land on something seen).
+    Frustum slice = Frustum::FromMatrix(v.viewProjection);
+    {
+        Mat4 m = glm::transpose(v.viewProjection);
+        Vec4 far = m[3] * farDepth - m[2];
+        slice.planes[5] = far / glm::length(Vec3(far));
+    }
+    auto shadowReachesView = [&](const Item& it) {
+        // Along the ray p + t * dir (t >= 0), each plane bounds t from one side.
+        float lowest = 0, highest = std::numeric_limits<float>::max();
+        for (const Vec4& pl : slice.planes) {
+            float d = glm::dot(Vec3(pl), it.centre) + pl.w + it.radius, a = glm::dot(Vec3(pl), dir);
+            if (a > 1e-6f)
+                lowest = std::max(lowest, -d / a);
+            else if (a < -1e-6f)
+                highest = std::min(highest, d / -a);
+            else if (d < 0)
+                return false;
+        }
+        return lowest <= highest;
+    };
     // Casters over the box, up to the highest of them towards the sun.
     std::vector<const Item*>& casters = casters_;
     casters.clear();
@@ -359,6 +381,7 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
     for (const LightBox& b : lightBoxes_) {
         if (b.hi.x < rectLo.x || b.lo.x > rectHi.x || b.hi.y < rectLo.y || b.lo.y > rectHi.y || b.hi.z < lo.z)
             continue;
+        if (!shadowReachesView(*b.item)) continue;
         casters.push_back(b.item);
         top = std::max(top, b.hi.z);
     }
@@ -375,6 +398,7 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
     *lightViewProjection = projection * view;
     shadowTexelWorld_ = std::max(texel.x, texel.y);
 
+    stats_.shadowCasters = int(casters.size());
     std::sort(casters.begin(), casters.end(), [](const Item* a, const Item* b) { return a->mesh < b->mesh; });
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);

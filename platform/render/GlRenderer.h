@@ -25,6 +25,7 @@ struct RenderStats {
     int drawCalls = 0;
     int objectsDrawn = 0;
     int objectsCulled = 0;
+    int shadowCasters = 0;  ///< drawn into the shadow map
 };
 
 class GlRenderer {

@@ -3,6 +3,9 @@
 
 namespace sky::shaders {
 
+// The meshes are flat shaded, so everything but shadow and fog is the same across a triangle:
+// the light is worked out per vertex and handed on flat; only the shadow lookup and the fog
+// distance vary per pixel (fewer varyings to set up and interpolate).
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -15,11 +18,13 @@ layout(location = 7) in vec4 aEmissive;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform float uNormalBias;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
 out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-out vec3 vEmissive;
-out vec4 vLight;
+out vec3 vLight;
+flat out vec4 vBase;  // ambient-lit colour and emissive; alpha
+flat out vec4 vSun;   // colour lit by the sun when unshadowed; w > 0 when facing the sun
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -28,25 +33,23 @@ void main() {
     mat3 m = mat3(model);
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     float handedness = dot(m[0], cross(m[1], m[2])) < 0.0 ? -1.0 : 1.0;
-    vec3 normal = normalize(cofactor * aNormal * handedness);
+    vec3 n = normalize(cofactor * aNormal * handedness);
+    float facing = max(dot(n, -uSunDirection), 0.0);
+    vec3 sky = uAmbient * (0.8 + 0.2 * n.y);
     vWorld = world.xyz;
-    vNormal = normal;
-    vColor = aColor;
-    vEmissive = aEmissive.rgb;
-    vLight = uLightViewProjection * vec4(world.xyz + normal * uNormalBias, 1.0);
+    vBase = vec4(aColor.rgb * sky + aEmissive.rgb, aColor.a);
+    vSun = vec4(aColor.rgb * uSunColor * facing, facing);
+    // The light's projection is orthographic: w stays 1.
+    vLight = (uLightViewProjection * vec4(world.xyz + n * uNormalBias, 1.0)).xyz;
     gl_Position = uViewProjection * world;
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec3 vEmissive;
-in vec4 vLight;
-uniform vec3 uSunDirection;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
+in vec3 vLight;
+flat in vec4 vBase;
+flat in vec4 vSun;
 uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
@@ -56,7 +59,7 @@ uniform float uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 float SunVisibility() {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    vec3 p = vLight * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     if (uShadowMode == 2) return texture(uShadowMap, p);
     // Four bilinear comparisons cover a 3x3 texel footprint: soft edges at a quarter of the taps.
@@ -68,14 +71,10 @@ float SunVisibility() {
     return sum * 0.25;
 }
 void main() {
-    vec3 n = normalize(vNormal);
-    float facing = max(dot(n, -uSunDirection), 0.0);
-    float visible = (uShadowMode != 0 && facing > 0.0) ? SunVisibility() : 1.0;
-    float direct = facing * mix(1.0 - uShadowStrength, 1.0, visible);
-    vec3 sky = uAmbient * (0.8 + 0.2 * n.y);
-    vec3 color = vColor.rgb * (sky + uSunColor * direct) + vEmissive;
+    float visible = (uShadowMode != 0 && vSun.w > 0.0) ? SunVisibility() : 1.0;
+    vec3 color = vBase.rgb + vSun.rgb * mix(1.0 - uShadowStrength, 1.0, visible);
     float fog = clamp((length(vWorld - uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
-    fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
+    fragColor = vec4(mix(color, uFogColor, fog), vBase.a);
 }
 )";
 
@@ -96,19 +95,24 @@ inline constexpr const char* kDepthFragment = R"(
 void main() {}
 )";
 
+// The view ray runs from the near plane to the far plane; both points move linearly across
+// the screen (perspective or orthographic), so their difference is worked out at the three
+// corners and interpolated, leaving the pixels only a normalize.
 inline constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+out vec3 vRay;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    vec4 nearPoint = uInverseViewProjection * vec4(p, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProjection * vec4(p, 1.0, 1.0);
+    vRay = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
     // On the far plane: drawn after the opaque meshes, only uncovered pixels run the sky.
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
+in vec3 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -116,12 +120,13 @@ uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-    vec4 nearPoint = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-    vec4 farPoint = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    vec3 dir = normalize(vRay);
     vec3 color = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.6)) : mix(uHorizon, uGround, pow(-dir.y, 0.4));
-    float sun = max(dot(dir, -uSunDirection), 0.0);
-    color += uSunColor * (pow(sun, 600.0) * 0.8 + pow(sun, 12.0) * 0.12);
+    // sun^600 and sun^12 by squaring: far cheaper than pow on a software rasteriser.
+    float s = max(dot(dir, -uSunDirection), 0.0);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s64 = s32 * s32;
+    float s128 = s64 * s64, s256 = s128 * s128, s512 = s256 * s256;
+    color += uSunColor * (s512 * s64 * s16 * s8 * 0.8 + s8 * s4 * 0.12);
     fragColor = vec4(color, 1.0);
 }
 )";

@@ -200,6 +200,7 @@ public:
     const std::string& Version() const { return version_; }
     int DrawCalls() const { return renderer_->Stats().drawCalls; }
     int Culled() const { return renderer_->Stats().objectsCulled; }
+    int ShadowCasters() const { return renderer_->Stats().shadowCasters; }
 
 private:
     bool Fail(std::string* error, std::string text) {
@@ -313,6 +314,7 @@ void SetFullscreen(bool fullscreen) {
 bool WindowHasFocus() { return gWindow && gWindow->Focused(); }
 int LastFrameDrawCalls() { return gWindow ? gWindow->DrawCalls() : 0; }
 int LastFrameCulledObjects() { return gWindow ? gWindow->Culled() : 0; }
+int LastFrameShadowCasters() { return gWindow ? gWindow->ShadowCasters() : 0; }
 void WaitForGpu() {
     if (gWindow) glFinish();
 }

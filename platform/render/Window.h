@@ -67,6 +67,8 @@ void UnsubscribeWindowResize(int token);
 int LastFrameDrawCalls();
 /// Objects left out of the last frame's 3D view because they were outside it.
 int LastFrameCulledObjects();
+/// Objects the last frame drew into the sun's shadow map.
+int LastFrameShadowCasters();
 /// Waits until the GPU finished the frame's work (benchmarks time whole frames with it).
 void WaitForGpu();
 /// The OpenGL version text of the context ("OpenGL ES 3.2 Mesa ..."), "" without a window.

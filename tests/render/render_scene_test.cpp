@@ -158,6 +158,56 @@ TEST_F(SceneRender, InstancesShareDrawCallsAndHiddenObjectsAreCulled) {
     EXPECT_LT(LastFrameCulledObjects(), 500) << "the boxes in front are drawn";
 }
 
+TEST_F(SceneRender, MovingAParentOrResizingMovesWhatIsDrawn) {
+    Load("render_shadow");
+    Camera* camera = engine->FindComponent<Camera>();
+    Object* parent = engine->CreateObject("Carrier");
+    Object* child = engine->CreateObject("Crate");
+    child->GetTransform().SetParent(&parent->GetTransform(), false);
+    child->GetTransform().SetLocalPosition(Vec3(-3, 1, 2));
+    auto* r = child->AddComponent<MeshRenderer>();
+    r->color = Color{1, 0, 0, 1};
+    auto red = [&](Vec3 at) {
+        Rgb c = PixelAt(*camera, at);
+        return c.r > c.g + 0.3f && c.r > c.b + 0.3f;
+    };
+    Frame();
+    EXPECT_TRUE(red(Vec3(-3, 1, 1.5f)));
+    EXPECT_FALSE(red(Vec3(3, 1, 1.5f)));
+    // Only the parent moves: the child's own transform is unchanged, its picture must follow.
+    parent->GetTransform().SetPosition(Vec3(6, 0, 0));
+    Frame();
+    Save("render_moved_parent");
+    EXPECT_FALSE(red(Vec3(-3, 1, 1.5f))) << "the crate left its old place";
+    EXPECT_TRUE(red(Vec3(3, 1, 1.5f))) << "and is drawn where its parent took it";
+    // A new size shows at once too.
+    r->size = Vec3(1, 1, 4);
+    Frame();
+    EXPECT_TRUE(red(Vec3(3, 1, 0))) << "the longer crate reaches back";
+}
+
+TEST_F(SceneRender, CasterOutOfViewShadesWhatIsSeenAndFarCastersAreLeftOut) {
+    Load("render_shadow");  // the sun shines straight down
+    Camera* camera = engine->FindComponent<Camera>();
+    Frame();
+    int casters = LastFrameShadowCasters(), culled = LastFrameCulledObjects();
+    float lit = PixelAt(*camera, Vec3(5, 0, 0)).Brightness();
+    // High above the view: not on screen, but its shadow falls on the ground that is.
+    Object* roof = engine->CreateObject("Roof");
+    roof->GetTransform().SetPosition(Vec3(5, 100, 0));
+    roof->AddComponent<MeshRenderer>()->size = Vec3(3, 0.5f, 3);
+    // Far off to the side: neither it nor its shadow can be seen.
+    Object* far = engine->CreateObject("Far");
+    far->GetTransform().SetPosition(Vec3(60, 1, 0));
+    far->AddComponent<MeshRenderer>();
+    Frame();
+    Save("render_shadow_from_above");
+    EXPECT_EQ(LastFrameCulledObjects(), culled + 2) << "both new boxes are outside the view";
+    EXPECT_EQ(LastFrameShadowCasters(), casters + 1) << "only the roof can shade what is seen";
+    EXPECT_LT(PixelAt(*camera, Vec3(5, 0, 0)).Brightness(), lit * 0.75f) << "the roof's shadow";
+    EXPECT_NEAR(PixelAt(*camera, Vec3(-5, 0, 0)).Brightness(), lit, 0.04f) << "no shadow elsewhere";
+}
+
 TEST_F(SceneRender, ParticlesGlowAndWorldTextFacesTheViewerFromEitherSide) {
     Load("render_effects");
     Camera* camera = engine->FindComponent<Camera>();
