@@ -9,12 +9,12 @@
 namespace sky {
 namespace {
 
-struct ActionSpec {
+struct ActionInfo {
     std::string_view name;
     InputScript::Action action;
 };
 
-constexpr ActionSpec kActions[] = {
+constexpr ActionInfo kActions[] = {
     {"key_down", InputScript::Action::KeyDown},         {"key_up", InputScript::Action::KeyUp},
     {"pointer_down", InputScript::Action::PointerDown}, {"pointer_move", InputScript::Action::PointerMove},
     {"pointer_up", InputScript::Action::PointerUp},     {"press", InputScript::Action::Press},
@@ -61,11 +61,11 @@ std::string ParseEvent(std::string_view rest, InputScript::Event& e) {
 
     std::string_view actionText = NextWord(rest);
     if (actionText.empty()) return "missing action after the frame number";
-    const ActionSpec* spec = nullptr;
+    const ActionInfo* info = nullptr;
     for (const auto& a : kActions)
-        if (a.name == actionText) spec = &a;
-    if (!spec) return "unknown action \"" + std::string(actionText) + "\"";
-    e.action = spec->action;
+        if (a.name == actionText) info = &a;
+    if (!info) return "unknown action \"" + std::string(actionText) + "\"";
+    e.action = info->action;
 
     switch (e.action) {
         case InputScript::Action::KeyDown:
