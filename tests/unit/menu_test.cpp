@@ -8,11 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/Log.h"
 #include "data/SceneFile.h"
@@ -258,6 +257,60 @@ TEST_F(Menu, ASecondMenuLeavesTheInstanceAlone) {
     Open();
     EXPECT_NE(MainMenuUiManager::instance, nullptr);
     EXPECT_EQ(&MainMenuUiManager::instance->GetObject(), Obj("Menu"));
+}
+
+// The shipped menu: its layout binds the controls to the menu and names the stage's models
+// after the helicopters the game flies.
+class ShippedMenu : public Menu {
+protected:
+    void SetUp() override {
+        Menu::SetUp();
+        StartEngine(kShippedAssets);
+    }
+};
+
+TEST_F(ShippedMenu, OpensTheMainViewWithTheCoinsAndTheDefaultModel) {
+    store().SetInt("Coins", 315);
+    store().SetInt("Store", 1);
+    LogCapture log;
+    Open();
+    Frames(2);
+    ASSERT_NE(MainMenuUiManager::instance, nullptr);
+    const MainMenuUiManager& m = menu();
+    ASSERT_FALSE(m.totalCoinsTexts.empty());
+    for (const auto& label : m.totalCoinsTexts) EXPECT_EQ(label->text, "315");
+    EXPECT_FALSE(store().HasKey("Store"));
+    EXPECT_TRUE(m.generalCanvas->ActiveInHierarchy()) << "no store view yet: the main view opens";
+    EXPECT_TRUE(log.Has("MainMenuUiManager: this menu has no store view yet; opening the main view"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+
+    // Every display model is named as a model of the flown helicopter; the default one shows.
+    const nlohmann::json heli = ReadJsonFile(kShippedAssets + "/templates/Helicopter.json");
+    std::vector<std::string> flown;
+    for (const auto& child : heli["children"]) flown.push_back(child["name"].get<std::string>());
+    std::vector<std::string> shown;
+    ASSERT_EQ(m.mainMenuHelicopters.size(), 4u);
+    for (const auto& model : m.mainMenuHelicopters) {
+        ASSERT_NE(model.Get(), nullptr);
+        EXPECT_NE(std::find(flown.begin(), flown.end(), model->Name()), flown.end()) << model->Name();
+        if (model->ActiveInHierarchy()) shown.push_back(model->Name());
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{"Bell 407"});
+}
+
+TEST_F(ShippedMenu, ControlsAreBoundToTheMenu) {
+    Open();
+    MainMenuUiManager& m = menu();
+    const bool soundWasOn = m.soundToggle->IsOn();
+    const bool controlsWereOn = m.controlsToggle->IsOn();
+    Tap(m.soundToggle->GetObject().Name());
+    EXPECT_EQ(OnDisk("Sounds"), soundWasOn ? 0 : 1);
+    Tap(m.controlsToggle->GetObject().Name());
+    EXPECT_EQ(OnDisk("LeftHandMode"), controlsWereOn ? 0 : 1);
+
+    Tap("PlayButton");
+    EXPECT_EQ(engine->ActiveScene().Name(), "Game");
+    EXPECT_NE(engine->Find("GameController"), nullptr);
 }
 
 }  // namespace
