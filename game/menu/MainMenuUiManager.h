@@ -1,0 +1,60 @@
+#pragma once
+// The main menu's controller: prepares the menu from the settings store when the scene opens
+// (coin total, sound and left-hand toggles, the hangar return flag), starts the game scene,
+// keeps the coin labels and the stage's display model up to date, and answers the Back key.
+// The hangar store and the advertising components reach it through `instance`.
+
+#include <string>
+#include <vector>
+
+#include "reflect/Reflect.h"
+#include "scene/Component.h"
+#include "scene/Handle.h"
+
+namespace sky {
+class Text;
+class Toggle;
+}  // namespace sky
+
+namespace skylift {
+
+class MainMenuUiManager : public sky::Component {
+public:
+    /// The first live menu; a later one is left alone and not published.
+    static MainMenuUiManager* instance;
+
+    /// Every label that shows the coin total.
+    std::vector<sky::Handle<sky::Text>> totalCoinsTexts;
+    /// The stage's display models, each named exactly as its helicopter.
+    std::vector<sky::Handle<sky::Object>> mainMenuHelicopters;
+    /// On means muted.
+    sky::Handle<sky::Toggle> soundToggle;
+    /// Root of the store view; while the menu has none, the hangar flag opens the main view.
+    sky::Handle<sky::Object> storeObject;
+    sky::Handle<sky::Object> generalCanvas;
+    sky::Handle<sky::Object> generalCanvasCamera;
+    /// The left-hand controls switch.
+    sky::Handle<sky::Toggle> controlsToggle;
+
+    /// Set by the Back key once the app should end: nothing in this build can end it from game
+    /// code yet, so the request is logged and left here for the app to honour.
+    bool quitRequested = false;
+
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnRemove() override;
+
+    void OnClickPlayButton();
+    void OnClickToggleSounds(bool on);
+    void OnClickToggleLeftHandMode(bool on);
+    /// Closes the store view and brings back the main view.
+    void OnClickStoreSelectButton();
+
+    /// Writes the coin total to "Coins" (with a flush) and shows it on every coin label.
+    void UpdateCoins();
+    /// Shows the display model named `name` and hides every other one.
+    void UpdateMainMenuHelicopters(std::string name);
+};
+
+}  // namespace skylift

@@ -1,0 +1,316 @@
+// The main menu: what its start takes from the settings store, its toggles, the hangar return
+// flag, the play button, the Back key, the stage's display models and the published instance;
+// first on a small fixture menu, then on the shipped one.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
+#include "data/SceneFile.h"
+#include "flow/GameData.h"
+#include "loop/Engine.h"
+#include "menu/MainMenuUiManager.h"
+#include "physics/PhysicsWorld.h"
+#include "render/RenderSettings.h"
+#include "store/SettingsStore.h"
+#include "ui/Text.h"
+#include "ui/Toggle.h"
+#include "ui/UiSystem.h"
+
+using namespace sky;
+using namespace skylift;
+
+namespace {
+
+const std::string kFixtureAssets = SKY_TEST_SCENES "/menu_assets";
+const std::string kShippedAssets = SKY_ASSET_DIR;
+
+class Menu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetLogToStderr(false);
+        char pattern[] = "/tmp/skylift_menu_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dataDir = pattern;
+        ASSERT_TRUE(store().Open(dataDir));
+        StartEngine(kFixtureAssets);
+    }
+    void TearDown() override {
+        engine.reset();
+        store().Close();
+        std::filesystem::remove_all(dataDir);
+    }
+
+    void StartEngine(const std::string& assets) {
+        engine.reset();
+        ResetSky();
+        engine = std::make_unique<Engine>(Engine::Config{assets, 0.02f, 1.0f / 3.0f});
+        engine->SetSceneList({"MainMenu", "Game"});
+        AddPhysics(*engine);
+        ui = AddUi(*engine);
+    }
+
+    static SettingsStore& store() { return SettingsStore::Get(); }
+
+    /// What the last flush left on disk: a second store reads the folder without writing.
+    std::optional<int> OnDisk(const std::string& key) const {
+        SettingsStore disk;
+        disk.Open(dataDir);
+        if (!disk.HasKey(key)) return std::nullopt;
+        return disk.GetInt(key);
+    }
+
+    /// Loads the menu and runs its first frame.
+    void Open() {
+        engine->LoadSceneNow("MainMenu");
+        Frames(1);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine->RunFrame(0.02);
+    }
+    /// A tap on a widget: down in one frame, up (the click) in the next.
+    void Tap(const std::string& name) {
+        ASSERT_TRUE(ui->PressWidget(name)) << name;
+        Frames(1);
+        ASSERT_TRUE(ui->ReleaseWidget(name)) << name;
+        Frames(1);
+    }
+
+    Object* Obj(const std::string& name) const {
+        Object* found = nullptr;
+        engine->ActiveScene().ForEachObject(
+            [&](Object& o) {
+                if (!found && o.Name() == name) found = &o;
+            },
+            true);
+        return found;
+    }
+    bool Shown(const std::string& name) const {
+        Object* o = Obj(name);
+        return o && o->ActiveInHierarchy();
+    }
+    std::string TextOf(const std::string& name) const { return Obj(name)->GetComponent<Text>()->text; }
+    bool IsOn(const std::string& name) const { return Obj(name)->GetComponent<Toggle>()->IsOn(); }
+    MainMenuUiManager& menu() const { return *MainMenuUiManager::instance; }
+
+    std::string dataDir;
+    std::unique_ptr<Engine> engine;
+    UiSystem* ui = nullptr;
+};
+
+TEST_F(Menu, StartClearsTheLevelToResumeAndShowsTheStoredCoins) {
+    struct Case {
+        std::optional<int> coins;  // nullopt: a fresh store
+        const char* shown;
+    };
+    for (Case c : {Case{std::nullopt, "0"}, Case{42, "42"}, Case{-7, "-7"}, Case{1234567, "1234567"}}) {
+        SCOPED_TRACE(c.shown);
+        if (c.coins)
+            store().SetInt("Coins", *c.coins);
+        else
+            store().DeleteKey("Coins");
+        store().SetInt("lastPlayedLevel", 5);
+        store().Flush();
+        Open();
+        EXPECT_EQ(store().GetInt("lastPlayedLevel"), 0);
+        ASSERT_NE(GameData::instance, nullptr);
+        EXPECT_EQ(GameData::instance->totalCoins, c.coins.value_or(0));
+        EXPECT_EQ(TextOf("CoinsA"), c.shown);
+        EXPECT_EQ(TextOf("CoinsB"), c.shown);
+        EXPECT_EQ(OnDisk("Coins"), c.coins.value_or(0)) << "the total is written with a flush, 0 included";
+    }
+}
+
+TEST_F(Menu, TogglesFollowTheirKeysOnlyWhenPresent) {
+    // The layout has the sound toggle on and the controls toggle off.
+    struct Case {
+        std::optional<int> value;
+        bool soundOn, controlsOn;
+    };
+    for (Case c : {Case{std::nullopt, true, false}, Case{1, true, true}, Case{0, false, false},
+                   Case{2, false, false}}) {
+        SCOPED_TRACE(c.value ? std::to_string(*c.value) : "absent");
+        for (const char* key : {"Sounds", "LeftHandMode"}) {
+            if (c.value)
+                store().SetInt(key, *c.value);
+            else
+                store().DeleteKey(key);
+        }
+        Open();
+        EXPECT_EQ(IsOn("SoundToggle"), c.soundOn);
+        EXPECT_EQ(IsOn("ControlsToggle"), c.controlsOn);
+        for (const char* key : {"Sounds", "LeftHandMode"}) {
+            EXPECT_EQ(store().HasKey(key), c.value.has_value()) << key << ": starting writes no setting";
+            if (c.value) {
+                EXPECT_EQ(store().GetInt(key), *c.value) << key;
+            }
+        }
+    }
+}
+
+TEST_F(Menu, TappingTheTogglesWritesTheirKeysWithAFlush) {
+    Open();
+    struct Step {
+        const char* toggle;
+        const char* key;
+        int written;
+    };
+    // The sound toggle starts on (muted), the controls toggle off.
+    for (Step s : {Step{"SoundToggle", "Sounds", 0}, Step{"SoundToggle", "Sounds", 1},
+                   Step{"ControlsToggle", "LeftHandMode", 1}, Step{"ControlsToggle", "LeftHandMode", 0}}) {
+        SCOPED_TRACE(std::string(s.toggle) + " -> " + std::to_string(s.written));
+        Tap(s.toggle);
+        EXPECT_EQ(IsOn(s.toggle), s.written == 1);
+        EXPECT_EQ(store().GetInt(s.key), s.written);
+        EXPECT_EQ(OnDisk(s.key), s.written);
+    }
+}
+
+TEST_F(Menu, TheHangarFlagOpensTheStoreViewOnce) {
+    store().SetInt("Store", 1);
+    store().Flush();
+    Open();
+    EXPECT_TRUE(Shown("StoreView"));
+    EXPECT_FALSE(Shown("General"));
+    EXPECT_FALSE(Shown("StageCamera"));
+    EXPECT_FALSE(store().HasKey("Store"));
+    EXPECT_EQ(OnDisk("Store"), std::nullopt) << "the deletion is flushed";
+
+    menu().OnClickStoreSelectButton();
+    EXPECT_FALSE(Shown("StoreView"));
+    EXPECT_TRUE(Shown("General"));
+    EXPECT_TRUE(Shown("StageCamera"));
+
+    Open();
+    EXPECT_FALSE(Shown("StoreView")) << "the next opening shows the main view";
+    EXPECT_TRUE(Shown("General"));
+}
+
+TEST_F(Menu, PlayLoadsTheGameSceneAndTheCoinTotalGoesAlong) {
+    store().SetInt("Coins", 9);
+    Open();
+    GameData* data = GameData::instance;
+    Tap("PlayButton");
+    EXPECT_EQ(engine->ActiveScene().Name(), "Game");
+    EXPECT_NE(Obj("FixtureGameRoot"), nullptr);
+    EXPECT_EQ(GameData::instance, data) << "the menu's GameData survives; the game scene's copy goes";
+    EXPECT_EQ(GameData::instance->totalCoins, 9);
+    EXPECT_EQ(MainMenuUiManager::instance, nullptr) << "the menu left with its scene";
+}
+
+TEST_F(Menu, BackKeyAsksToCloseTheApp) {
+    Open();
+    LogCapture log;
+    Frames(3);
+    EXPECT_FALSE(store().HasKey("AppClose"));
+    EXPECT_FALSE(menu().quitRequested);
+    engine->GetInput().QueueKey(Key::Escape, true);
+    Frames(1);
+    EXPECT_EQ(store().GetInt("AppClose"), 1);
+    EXPECT_TRUE(menu().quitRequested);
+    engine->GetInput().QueueKey(Key::Escape, false);
+    Frames(2);
+    size_t requests = 0;
+    for (const auto& e : log.Entries()) requests += e.text == "MainMenuUiManager: quit requested";
+    EXPECT_EQ(requests, 1u) << "one request per press";
+}
+
+TEST_F(Menu, StageShowsOnlyTheNamedModel) {
+    Open();
+    struct Case {
+        const char* name;
+        bool bell, kestrel, atlas;
+    };
+    // The layout shows Bell 407 and Atlas; the model already shown stays, every other one goes.
+    for (Case c : {Case{"Bell 407", true, false, false}, Case{"Kestrel", false, true, false},
+                   Case{"Nowhere", false, false, false}, Case{"Atlas", false, false, true}}) {
+        SCOPED_TRACE(c.name);
+        menu().UpdateMainMenuHelicopters(c.name);
+        EXPECT_EQ(Shown("Bell 407"), c.bell);
+        EXPECT_EQ(Shown("Kestrel"), c.kestrel);
+        EXPECT_EQ(Shown("Atlas"), c.atlas);
+    }
+}
+
+TEST_F(Menu, ASecondMenuLeavesTheInstanceAlone) {
+    Open();
+    MainMenuUiManager* first = MainMenuUiManager::instance;
+    ASSERT_NE(first, nullptr);
+    // The second one's start refreshes the coins through the published menu, whose labels
+    // then show the new total.
+    store().SetInt("Coins", 77);
+    engine->CreateObject("SecondMenu")->AddComponent<MainMenuUiManager>();
+    Frames(2);
+    EXPECT_EQ(MainMenuUiManager::instance, first);
+    EXPECT_NE(Obj("SecondMenu"), nullptr) << "the second one is not removed";
+    EXPECT_EQ(TextOf("CoinsA"), "77");
+
+    // A new opening of the menu publishes the new scene's menu.
+    Open();
+    EXPECT_NE(MainMenuUiManager::instance, nullptr);
+    EXPECT_EQ(&MainMenuUiManager::instance->GetObject(), Obj("Menu"));
+}
+
+// The shipped menu: its layout binds the controls to the menu and names the stage's models
+// after the helicopters the game flies.
+class ShippedMenu : public Menu {
+protected:
+    void SetUp() override {
+        Menu::SetUp();
+        StartEngine(kShippedAssets);
+    }
+};
+
+TEST_F(ShippedMenu, OpensTheMainViewWithTheCoinsAndTheDefaultModel) {
+    store().SetInt("Coins", 315);
+    store().SetInt("Store", 1);
+    LogCapture log;
+    Open();
+    Frames(2);
+    ASSERT_NE(MainMenuUiManager::instance, nullptr);
+    const MainMenuUiManager& m = menu();
+    ASSERT_FALSE(m.totalCoinsTexts.empty());
+    for (const auto& label : m.totalCoinsTexts) EXPECT_EQ(label->text, "315");
+    EXPECT_FALSE(store().HasKey("Store"));
+    EXPECT_TRUE(m.generalCanvas->ActiveInHierarchy()) << "no store view yet: the main view opens";
+    EXPECT_TRUE(log.Has("MainMenuUiManager: this menu has no store view yet; opening the main view"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+
+    // Every display model is named as a model of the flown helicopter; the default one shows.
+    const nlohmann::json heli = ReadJsonFile(kShippedAssets + "/templates/Helicopter.json");
+    std::vector<std::string> flown;
+    for (const auto& child : heli["children"]) flown.push_back(child["name"].get<std::string>());
+    std::vector<std::string> shown;
+    ASSERT_EQ(m.mainMenuHelicopters.size(), 4u);
+    for (const auto& model : m.mainMenuHelicopters) {
+        ASSERT_NE(model.Get(), nullptr);
+        EXPECT_NE(std::find(flown.begin(), flown.end(), model->Name()), flown.end()) << model->Name();
+        if (model->ActiveInHierarchy()) shown.push_back(model->Name());
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{"Bell 407"});
+}
+
+TEST_F(ShippedMenu, ControlsAreBoundToTheMenu) {
+    Open();
+    MainMenuUiManager& m = menu();
+    const bool soundWasOn = m.soundToggle->IsOn();
+    const bool controlsWereOn = m.controlsToggle->IsOn();
+    Tap(m.soundToggle->GetObject().Name());
+    EXPECT_EQ(OnDisk("Sounds"), soundWasOn ? 0 : 1);
+    Tap(m.controlsToggle->GetObject().Name());
+    EXPECT_EQ(OnDisk("LeftHandMode"), controlsWereOn ? 0 : 1);
+
+    Tap("PlayButton");
+    EXPECT_EQ(engine->ActiveScene().Name(), "Game");
+    EXPECT_NE(engine->Find("GameController"), nullptr);
+}
+
+}  // namespace
