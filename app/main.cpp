@@ -363,6 +363,7 @@ int Run(const Options& o) {
         script.BeforeFrame(engine.GetInput());
         engine.RunFrame(dt);
         ++framesRun;
+        if (engine.QuitRequested()) break;
     }
 
     if (gStopSignal) {

@@ -77,9 +77,13 @@ void MainMenuUiManager::OnFirstFrame() {
 void MainMenuUiManager::OnFrame() {
     if (!sky::GetInput().KeyPressed(sky::Key::Escape)) return;
     Store().SetInt("AppClose", 1);
-    // Without the advertising exit path there is no interstitial to wait for: the app ends at once.
+    // Without the advertising exit path there is no interstitial to wait for: the app ends at
+    // once, and the request is taken back first, as the exit path does, so it cannot outlive
+    // this run and end a later one.
     quitRequested = true;
     sky::LogInfo("MainMenuUiManager: quit requested");
+    Store().DeleteKey("AppClose");
+    sky::Engine::Get().RequestQuit();
 }
 
 void MainMenuUiManager::OnClickPlayButton() { sky::Engine::Get().LoadScene("Game"); }

@@ -84,6 +84,9 @@ public:
     float TimeScale() const { return timeScale_; }
     void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
     uint64_t FrameCount() const { return frameCount_; }
+    /// Asks the app to end after this frame (the app's loop checks it).
+    void RequestQuit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
     /// True while physics callbacks or notices run.
     bool InPhysicsStep() const { return inPhysicsStep_; }
 
@@ -209,6 +212,7 @@ private:
     float timeScale_ = 1;
     uint64_t frameCount_ = 0;
     bool inPhysicsStep_ = false;
+    bool quitRequested_ = false;
 
     std::vector<Component*> frameList_, physicsList_, lateList_;
     std::vector<Component*> firstFrameQueue_;

@@ -214,8 +214,9 @@ TEST_F(Menu, BackKeyAsksToCloseTheApp) {
     EXPECT_FALSE(menu().quitRequested);
     engine->GetInput().QueueKey(Key::Escape, true);
     Frames(1);
-    EXPECT_EQ(store().GetInt("AppClose"), 1);
     EXPECT_TRUE(menu().quitRequested);
+    EXPECT_TRUE(engine->QuitRequested());
+    EXPECT_FALSE(store().HasKey("AppClose")) << "the request does not outlive the run";
     engine->GetInput().QueueKey(Key::Escape, false);
     Frames(2);
     size_t requests = 0;
