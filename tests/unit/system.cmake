@@ -1,0 +1,2 @@
+# Opening addresses safely.
+sky_unit_test(unit_system system_test.cpp)
