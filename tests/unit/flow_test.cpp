@@ -1,6 +1,7 @@
 // Game-scene start, level loading, restart, level markers and their labels.
 
 #include <array>
+#include <filesystem>
 
 #include "flow/Checkpoint.h"
 #include "flow/LevelCanvas.h"
@@ -251,11 +252,19 @@ TEST_F(ShippedContent, GameSceneStartsEveryLevel) {
     ASSERT_NE(GamePlayUiManager::instance, nullptr);
     LevelManager* manager = engine->FindComponent<LevelManager>();
     ASSERT_NE(manager, nullptr);
-    ASSERT_GE(manager->_levelPrefabs.size(), 2u);
     EXPECT_EQ(gm().PlayerPosition.size(), 3u);
-    const size_t levels = manager->_levelPrefabs.size();
+    // The list names every level by its number; levels still being built have no file yet
+    // (and no marker), and are skipped here.
+    const std::vector<std::string> names = manager->_levelPrefabs;
+    const size_t levels = names.size();
+    ASSERT_EQ(levels, 25u);
+    size_t built = 0;
     for (size_t n = 0; n < levels; ++n) {
         SCOPED_TRACE("level " + std::to_string(n));
+        EXPECT_EQ(names[n], "level_" + std::to_string(n));
+        if (!std::filesystem::exists(std::string(SKY_ASSET_DIR) + "/levels/level_" + std::to_string(n) + ".json"))
+            continue;
+        ++built;
         Load("Game");
         engine->FindComponent<LevelManager>()->StartLevel(int(n));
         ASSERT_NE(level(), nullptr);
@@ -265,6 +274,7 @@ TEST_F(ShippedContent, GameSceneStartsEveryLevel) {
                   engine->ActiveScene().FindComponents<Checkpoint>().size());
         Frames(5);
     }
+    EXPECT_GE(built, 2u);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 }
 
