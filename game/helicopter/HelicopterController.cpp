@@ -17,6 +17,7 @@
 #include "helicopter/MobileInputController.h"
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
+#include "missions/CutSceneCameraDelay.h"
 #include "physics/Rigidbody.h"
 #include "store/SettingsStore.h"
 #include "ui/Text.h"
@@ -68,6 +69,9 @@ namespace {
 constexpr const char* kDefaultHelicopter = "Bell 407";
 
 bool GameIsOver() { return GameManager::instance && GameManager::instance->isGameOver; }
+
+// While a cut scene has the screen the controls do not fly the helicopter.
+bool ControlsIdle() { return GameIsOver() || CutSceneCameraOn(); }
 
 bool SoundsMuted() { return AudioManager::instance && AudioManager::instance->muteSounds; }
 
@@ -139,7 +143,7 @@ void HelicopterController::Init() {
 }
 
 void HelicopterController::OnFrame() {
-    if (!GameIsOver()) ProcessInputs();
+    if (!ControlsIdle()) ProcessInputs();
 }
 
 void HelicopterController::ProcessInputs() {
@@ -218,7 +222,7 @@ void HelicopterController::LiftDownProcess() {
 }
 
 void HelicopterController::OnPhysicsStep() {
-    if (GameIsOver() || !(_engineCurrentSpeed > 0)) return;
+    if (ControlsIdle() || !(_engineCurrentSpeed > 0)) return;
     MoveProcess();
     TiltProcess();
     MoveTiltProcess();
