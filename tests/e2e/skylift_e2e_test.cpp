@@ -224,4 +224,51 @@ TEST(SkyliftRun, TermSignalStopsCleanly) {
     std::remove(log.c_str());
 }
 
+// Each mission level is won in the shipped game, with all three stars, by its input script:
+// keys and HUD buttons from a fresh start, through the level's marker (scripts written by
+// level_pilot).
+struct LevelRun {
+    int level;
+    const char* success;  ///< the level's success message
+};
+
+void PrintTo(const LevelRun& c, std::ostream* os) { *os << "level " << c.level; }
+
+class LevelScript : public testing::TestWithParam<LevelRun> {};
+
+TEST_P(LevelScript, WinsWithThreeStars) {
+    const LevelRun& c = GetParam();
+    const std::string name = "level_" + std::to_string(c.level);
+    const std::string script = kFixtures + "/scripts/" + name + ".txt";
+    // The script says when the level is won; the run goes on a little past that.
+    const std::string text = ReadFile(script);
+    const std::string mark = "# won at frame ";
+    const size_t at = text.find(mark);
+    ASSERT_NE(at, std::string::npos) << script;
+    const int wonAt = std::stoi(text.substr(at + mark.size()));
+    const std::string data = TempPath(name + "_data"), log = TempPath(name + ".log");
+    std::filesystem::remove_all(data);
+    std::remove(log.c_str());
+    Result r = RunSkylift({"--headless", "--scene", "Game", "--seed", "1", "--frames",
+                           std::to_string(wonAt + 60), "--input", script, "--data-dir", data, "--log", log});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string played = ReadFile(log);
+    EXPECT_NE(played.find(std::string("[info] ") + c.success), std::string::npos) << played;
+    EXPECT_NE(played.find("[info] Levels star value3"), std::string::npos) << played;
+    EXPECT_EQ(played.find("[error]"), std::string::npos) << played;
+    EXPECT_EQ(played.find("input script line"), std::string::npos) << "every press found its button\n"
+                                                                   << played;
+    std::filesystem::remove_all(data);
+    std::remove(log.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, LevelScript,
+                         testing::Values(LevelRun{2, "Succesfully rescue....Level Finished"},
+                                         LevelRun{3, "Succesfully Fire Extinguish....Level Finished"},
+                                         LevelRun{4, "Succesfully SaveContainers....Level Finished"},
+                                         LevelRun{7, "Succesfully OxygenCylinder....Level Finished"}),
+                         [](const testing::TestParamInfo<LevelRun>& info) {
+                             return "Level" + std::to_string(info.param.level);
+                         });
+
 }  // namespace
