@@ -1,7 +1,7 @@
 #include "missions/CollisionDetector.h"
 
 #include "core/Log.h"
-#include "flow/Checkpoint.h"
+#include "missions/WaypointController.h"
 
 namespace skylift {
 
@@ -14,7 +14,7 @@ void CollisionDetector::OnTriggerEnter(const sky::TriggerNotice& notice) {
     if (fired_ || notice.otherTag != "Car") return;
     fired_ = true;
     sky::LogInfo("Car detectedddddd");
-    AdvanceWaypointGuide(waypointController.Get(), waypointNumber);
+    AdvanceGuide(waypointController.Get(), waypointNumber);
 }
 
 }  // namespace skylift

@@ -10,10 +10,12 @@
 
 namespace skylift {
 
+class WaypointController;
+
 class CollisionDetector : public sky::Component {
 public:
-    /// The object of the level's waypoint guide.
-    sky::Handle<sky::Object> waypointController;
+    /// The level's waypoint guide.
+    sky::Handle<WaypointController> waypointController;
     /// 1-based number of the waypoint this detector stands for.
     int32_t waypointNumber = 0;
 

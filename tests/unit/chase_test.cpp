@@ -11,6 +11,7 @@
 #include "missions/ChaseableCar.h"
 #include "missions/CollisionDetector.h"
 #include "missions/MovementHandler.h"
+#include "missions/WaypointController.h"
 #include "path/PathFollower.h"
 #include "physics/BoxCollider.h"
 #include "physics/Rigidbody.h"
@@ -241,10 +242,17 @@ TEST_F(Chase, DetectorsAdvanceTheGuideOnceEach) {
     }
     EXPECT_TRUE(flowtest::gGuideCalls.empty());
 
-    Follow(10, 500);
+    Follow(10, 280);
+    ASSERT_GT(carAt().x, 110);
+    ASSERT_LT(carAt().x, 190);
+    EXPECT_EQ(flowtest::gGuideCalls, std::vector<std::string>{"event 1"});
+    ASSERT_NE(engine->FindComponent<WaypointController>(), nullptr);
+    EXPECT_EQ(engine->FindComponent<WaypointController>()->CurrentWaypoint(), &Obj("WP2")->GetTransform());
+    Follow(10, 260);
     ASSERT_GT(carAt().x, 210);
-    const std::vector<std::string> once{"event 1", "change", "event 2", "change"};
+    const std::vector<std::string> once{"event 1", "event 2"};
     EXPECT_EQ(flowtest::gGuideCalls, once);
+    EXPECT_EQ(engine->FindComponent<WaypointController>(), nullptr) << "moved on past its last waypoint";
     // The car comes round again.
     follower().Restart();
     Follow(10, 500);
