@@ -7,13 +7,16 @@
 #include "core/Log.h"
 #include "flow_fixture.h"
 #include "helicopter/HelicopterController.h"
+#include "loop/Engine.h"
 #include "missions/ChaseableCar.h"
 #include "missions/HealthHandler.h"
 #include "missions/HelicopterAI.h"
 #include "missions/HomingMissile.h"
 #include "missions/StrafeBounds.h"
 #include "physics/BoxCollider.h"
+#include "physics/PhysicsWorld.h"
 #include "physics/Rigidbody.h"
+#include "store/SettingsStore.h"
 #include "ui/Text.h"
 
 using namespace sky;
@@ -270,6 +273,45 @@ TEST_F(Strafe, StaysWithinItsBoundsAtAnyFrameRate) {
         EXPECT_GE(turns, 4);
         EXPECT_NEAR(enemy->GetTransform().Position().y, 40, 1e-3) << "sideways only";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped missile fired from every shipped helicopter model, flying fast and pitched
+// either way: it must start clear of the helicopter's own colliders.
+TEST(ShippedMissile, LeavesEveryModelCleanly) {
+    sky::SetLogToStderr(false);
+    for (const char* model : {"Bell 407", "Kestrel", "Atlas", "Wasp"}) {
+        for (float pitch : {-20.0f, 0.0f, 20.0f}) {
+            SCOPED_TRACE(std::string(model) + " pitched " + std::to_string(int(pitch)));
+            SettingsStore::Get().SetString("SelectedHelicopter", model);
+            Engine engine(Engine::Config{SKY_ASSET_DIR, 0.02f, 1.0f / 3.0f});
+            AddPhysics(engine);
+            Object* heli = engine.Instantiate("Helicopter", Vec3(0, 60, 0), Quat(1, 0, 0, 0));
+            auto* h = heli->GetComponent<HelicopterController>();
+            ASSERT_NE(h->_RotRb.Get(), nullptr);
+            ASSERT_EQ(h->_RotRb->GetObject().Parent()->Name(), model);
+            auto* body = heli->GetComponent<Rigidbody>();
+            body->SetUseGravity(false);
+            engine.RunFrame(1.0 / 60);
+            h->_RotRb->GetTransform().SetLocalEulerAngles(Vec3(pitch, 0, 0));
+            LogCapture log;
+            h->MissileFiring();
+            for (int i = 0; i < 20; ++i) {
+                body->SetVelocity(Vec3(0, 0, 35));
+                engine.RunFrame(1.0 / 60);
+            }
+            EXPECT_TRUE(log.Has("firing a missile"));
+            EXPECT_FALSE(log.Has("its some other target"));
+            Object* missile = engine.FindWithTag("Missile");
+            ASSERT_NE(missile, nullptr);
+            EXPECT_GT(missile->GetTransform().Position().z, heli->GetTransform().Position().z + 8)
+                << "well ahead of the helicopter";
+        }
+    }
+    SettingsStore::Get().DeleteKey("SelectedHelicopter");
 }
 
 }  // namespace
