@@ -59,6 +59,13 @@ void ChaseableCar::OnFirstFrame() {
     if (GameManager* gm = GameManager::instance)
         if (sky::Object* player = gm->_player.Get()) Player = &player->GetTransform();
     if (!Player) sky::LogWarning("ChaseableCar: no player helicopter to measure the distance to");
+    // A new police chase starts from an empty meter, also when an earlier one filled it in
+    // this scene.
+    if (isPoliceChase)
+        if (GamePlayUiManager* hud = GamePlayUiManager::instance) {
+            hud->capturedCount = 0;
+            WriteMeter(*hud, "0");
+        }
     // The reticle starts from its rest point on the helicopter, not from wherever the HUD left it.
     if (isTank)
         if (GamePlayUiManager* hud = GamePlayUiManager::instance)

@@ -177,6 +177,14 @@ TEST_F(Chase, CaptureMeterWaitsThenFillsAndWinsOnce) {
     EXPECT_TRUE(log.Has("Police Chase complete....Level Finished"));
 }
 
+TEST_F(Chase, ANewPoliceChaseStartsFromAnEmptyMeter) {
+    hud().capturedCount = 100;  // left full by an earlier chase in this scene
+    Start(Kind::Police, false);
+    Follow(10, 30);
+    EXPECT_FALSE(Won());
+    EXPECT_EQ(hud().capturedCount, 0);
+}
+
 TEST_F(Chase, CaptureMeterDrainsWhenFarAndResetsBeyondTheAllowedDistance) {
     Start(Kind::Police, false);
     Follow(10, 50 + 200);

@@ -199,12 +199,12 @@ int main(int argc, char** argv) {
                     // Stand off the target, face it, and fire whenever the lock holds.
                     const Vec3 away = Flat(pilot.Position() - target);
                     const float range = glm::length(away);
-                    const float standoff = 42;
+                    const float standoff = 34;
                     const Vec3 post = target + (range > 1 ? away / range : Vec3(0, 0, 1)) * standoff;
                     const float yawToTarget = Yaw(-away);
                     pilot.Heading(keys, yawToTarget);
                     pilot.Speed(keys, std::clamp(0.6f * (range - standoff), -8.0f, 25.0f));
-                    pilot.Height(keys, target.y + (target.y > 10 ? 0 : 14));
+                    pilot.Height(keys, target.y + (target.y > 10 ? 0 : 6));
                     pilot.Sideways(keys, post);
                     const bool aimed = std::abs(pilot.YawError(yawToTarget)) < 12;
                     const bool flying = !engine.FindAllWithTag("Missile").empty();
