@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "loop/Engine.h"
 #include "menu/MainMenuUiManager.h"
 #include "physics/PhysicsWorld.h"
+#include "physics/Rigidbody.h"
 #include "render/RenderSettings.h"
 #include "store/SettingsStore.h"
 #include "ui/Text.h"
@@ -285,10 +285,12 @@ TEST_F(ShippedMenu, OpensTheMainViewWithTheCoinsAndTheDefaultModel) {
     EXPECT_TRUE(log.Has("MainMenuUiManager: this menu has no store view yet; opening the main view"));
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 
-    // Every display model is named as a model of the flown helicopter; the default one shows.
-    const nlohmann::json heli = ReadJsonFile(kShippedAssets + "/templates/Helicopter.json");
+    // Every display model is named as a model of the flown helicopter (a child of the built
+    // template that carries a hull); the default one shows.
+    std::unique_ptr<Object> heli = engine->LoadTemplate("Helicopter").Build(*engine);
     std::vector<std::string> flown;
-    for (const auto& child : heli["children"]) flown.push_back(child["name"].get<std::string>());
+    for (const auto& child : heli->Children())
+        if (child->GetComponentInChildren<Rigidbody>(true)) flown.push_back(child->Name());
     std::vector<std::string> shown;
     ASSERT_EQ(m.mainMenuHelicopters.size(), 4u);
     for (const auto& model : m.mainMenuHelicopters) {
