@@ -10,6 +10,8 @@ SKY_REGISTER(StoreHeliFan) {
     r.Field("speed", &StoreHeliFan::speed);
 }
 
-void StoreHeliFan::OnFrame() { GetTransform().Rotate(rotY ? sky::kUp : sky::kForward, speed * sky::DeltaTime()); }
+void StoreHeliFan::OnFrame() {
+    GetTransform().Rotate(rotY ? sky::kUp : sky::kForward, speed * sky::DeltaTime());
+}
 
 }  // namespace skylift
