@@ -1,20 +1,24 @@
 #include "menu/MainMenuUiManager.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/Log.h"
 #include "flow/FlowUtil.h"
 #include "flow/GameConstants.h"
 #include "flow/GameData.h"
 #include "loop/Engine.h"
+#include "system/OpenAddress.h"
 #include "ui/Text.h"
 #include "ui/Toggle.h"
 
 namespace skylift {
 
 MainMenuUiManager* MainMenuUiManager::instance = nullptr;
+std::string MainMenuUiManager::buildAccountName;
 
 SKY_REGISTER(MainMenuUiManager) {
+    r.Field("developerAccountUserName", &MainMenuUiManager::developerAccountUserName);
     r.Field("totalCoinsTexts", &MainMenuUiManager::totalCoinsTexts);
     r.Field("mainMenuHelicopters", &MainMenuUiManager::mainMenuHelicopters);
     r.Field("helicopterRoster", &MainMenuUiManager::helicopterRoster);
@@ -24,6 +28,7 @@ SKY_REGISTER(MainMenuUiManager) {
     r.Field("generalCanvasCamera", &MainMenuUiManager::generalCanvasCamera);
     r.Field("controlsToggle", &MainMenuUiManager::controlsToggle);
     r.Method("OnClickPlayButton", &MainMenuUiManager::OnClickPlayButton);
+    r.Method("OnClickTopGames", &MainMenuUiManager::OnClickTopGames);
     r.Method("OnClickHangarButton", &MainMenuUiManager::OnClickHangarButton);
     r.Method("OnClickToggleSounds", &MainMenuUiManager::OnClickToggleSounds);
     r.Method("OnClickToggleLeftHandMode", &MainMenuUiManager::OnClickToggleLeftHandMode);
@@ -42,10 +47,29 @@ void ToggleFromKey(const sky::Handle<sky::Toggle>& toggle, const std::string& ke
     if (sky::Toggle* t = toggle.Get()) t->SetIsOnWithoutNotify(store.GetInt(key) == 1);
 }
 
+// Everything but the letters, digits and "-._~" is percent-encoded, so that no account name can
+// reach past the query of the address it is put in.
+std::string EncodeQueryValue(const std::string& value) {
+    std::string out;
+    for (char c : value) {
+        auto u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
+            out += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", unsigned(u));
+            out += escaped;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void MainMenuUiManager::OnCreate() {
     if (!instance) instance = this;
+    if (developerAccountUserName.empty()) developerAccountUserName = buildAccountName;
     if (sky::Object* roster = helicopterRoster.Get()) {
         mainMenuHelicopters.clear();
         for (const auto& model : roster->Children()) mainMenuHelicopters.emplace_back(model.get());
@@ -103,6 +127,13 @@ void MainMenuUiManager::ShowInterstitialAd() {
 }
 
 void MainMenuUiManager::OnClickPlayButton() { sky::Engine::Get().LoadScene("Game"); }
+
+void MainMenuUiManager::OnClickTopGames() {
+    sky::LogInfo("OPEN STORE ACCOUNT");
+    // On desktop the opener maps market: to the publisher's web page given to this build, and
+    // logs it when nothing can open the address.
+    sky::OpenAddress("market://search?q=pub:" + EncodeQueryValue(developerAccountUserName));
+}
 
 void MainMenuUiManager::OnClickHangarButton() { ShowStoreView(); }
 

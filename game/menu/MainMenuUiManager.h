@@ -1,7 +1,8 @@
 #pragma once
 // The main menu's controller: prepares the menu from the settings store when the scene opens
 // (coin total, sound and left-hand toggles, the hangar return flag, the flown helicopter on the
-// stage), starts the game scene, switches between the main view and the hangar store, keeps the coin labels and the stage's display model up to date, and answers
+// stage), starts the game scene, switches between the main view and the hangar store, opens the
+// publisher's page, keeps the coin labels and the stage's display model up to date, and answers
 // the Back key. The hangar store and the advertising components reach it through `instance`.
 
 #include <string>
@@ -22,6 +23,12 @@ class MainMenuUiManager : public sky::Component {
 public:
     /// The first live menu; a later one is left alone and not published.
     static MainMenuUiManager* instance;
+    /// The publisher's account name this build was made for (the app sets it at start); a
+    /// menu whose layout leaves `developerAccountUserName` empty uses it.
+    static std::string buildAccountName;
+
+    /// The publisher's account name in the app store, for the more-games link.
+    std::string developerAccountUserName;
 
     /// Every label that shows the coin total.
     std::vector<sky::Handle<sky::Text>> totalCoinsTexts;
@@ -47,6 +54,8 @@ public:
     void OnRemove() override;
 
     void OnClickPlayButton();
+    /// Opens the publisher's list of games in the app store (its web page on desktop).
+    void OnClickTopGames();
     /// Opens the hangar store in place of the main view.
     void OnClickHangarButton();
     void OnClickToggleSounds(bool on);

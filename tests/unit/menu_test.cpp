@@ -13,6 +13,7 @@
 #include "flow/GameData.h"
 #include "menu_fixture.h"
 #include "physics/Rigidbody.h"
+#include "system/OpenAddress.h"
 
 using namespace sky;
 using namespace skylift;
@@ -180,6 +181,55 @@ TEST_F(Menu, StageShowsTheFlownHelicopterWhenTheMenuOpens) {
         EXPECT_EQ(store().HasKey("SelectedHelicopter"), c.selected.has_value())
             << "the menu writes no selection";
     }
+}
+
+TEST_F(Menu, MoreGamesOpensThePublisherPageThroughTheSafeOpener) {
+    std::vector<std::string> opened;
+    bool handlerWorks = true;
+    SetAddressHandler([&](const std::string& address) {
+        opened.push_back(address);
+        return handlerWorks;
+    });
+    struct Case {
+        const char* account;
+        const char* marketPage;  // what market: opens on this build ("" nowhere)
+        bool handlerWorks;
+        const char* opened;  // nullptr: nothing reaches the handler
+        const char* logged;
+    };
+    for (Case c : {Case{"Skylift", "https://example.org/publisher", true, "https://example.org/publisher",
+                        "opened \"https://example.org/publisher\""},
+                   Case{"Skylift", "https://example.org/publisher", false, "https://example.org/publisher",
+                        "nothing on this system can open \"https://example.org/publisher\""},
+                   // With no page for market:, the refusal names the address, its account encoded.
+                   Case{"Sky lift&x=\"1\"", "", true, nullptr,
+                        "refused to open the address \"market://search?q=pub:Sky%20lift%26x%3D%221%22\""}}) {
+        SCOPED_TRACE(c.account);
+        SetMarketAddress(c.marketPage);
+        ResetAddressRateLimit();
+        handlerWorks = c.handlerWorks;
+        opened.clear();
+        Open();
+        menu().developerAccountUserName = c.account;
+        LogCapture log;
+        menu().OnClickTopGames();
+        EXPECT_TRUE(log.Has("OPEN STORE ACCOUNT"));
+        EXPECT_EQ(opened.size(), c.opened ? 1u : 0u);
+        if (c.opened && !opened.empty()) {
+            EXPECT_EQ(opened[0], c.opened);
+        }
+        EXPECT_TRUE(
+            log.HasContaining(c.handlerWorks && c.opened ? LogLevel::Info : LogLevel::Warning, c.logged));
+    }
+    SetAddressHandler({});
+    SetMarketAddress("");
+}
+
+TEST_F(Menu, ALayoutWithoutAnAccountNameTakesTheBuildsOne) {
+    MainMenuUiManager::buildAccountName = "BuildPublisher";
+    Open();
+    EXPECT_EQ(menu().developerAccountUserName, "BuildPublisher");
+    MainMenuUiManager::buildAccountName.clear();
 }
 
 TEST_F(Menu, CoinsWonInTheGameShowWhenTheMenuLoadsBack) {
