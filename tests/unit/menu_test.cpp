@@ -1,6 +1,7 @@
 // The main menu: what its start takes from the settings store, its toggles, the hangar return
-// flag, the play button, the Back key, the stage's display models and the published instance;
-// first on a small fixture menu, then on the shipped one.
+// flag, the play button, the Back key, the stage's display models (the flown one when the menu
+// opens), the more-games link, coins won in the game and the published instance; first on a
+// small fixture menu, then on the shipped one.
 
 #include <gtest/gtest.h>
 
