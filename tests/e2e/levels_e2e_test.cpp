@@ -1,5 +1,7 @@
-// Chase and combat levels won in the shipped game: the real binary replays a keyboard input
-// script (written by pilot/level_pilot) inside each level and must win it with three stars.
+// Chase and combat levels won in the shipped game with the keyboard: the pilot (pilot/
+// level_pilot) flies each level and writes the keys it pressed as an input script; the real
+// binary replays that script inside the level and must win it with three stars. The script is
+// written afresh for each run, so that it follows the flight model as it is tuned.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,8 +21,6 @@ extern char** environ;
 
 namespace {
 
-const std::string kScripts = std::string(SKY_E2E_FIXTURES) + "/scripts/";
-
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;
@@ -37,8 +37,8 @@ long LastFrame(const std::string& script) {
     return last + 1;
 }
 
-int RunSkylift(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{SKYLIFT_BINARY};
+int RunProgram(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> ptrs;
     for (auto& a : argv) ptrs.push_back(a.data());
@@ -77,12 +77,15 @@ TEST_P(WonByKeyboard, WithThreeStars) {
     store.SetInt("lastPlayedLevel", level.number);
     store.Close();
 
-    const std::string script = kScripts + "level_" + std::to_string(level.number) + "_win.txt";
+    const std::string script = dir + "/keys.txt";
+    ASSERT_EQ(RunProgram(LEVEL_PILOT, {std::to_string(level.number), script, "--seed", "1"}), 0)
+        << "the pilot could not win the level";
     const std::string log = dir + "/run.log";
     const long frames = LastFrame(ReadFile(script)) + 30;
-    ASSERT_EQ(RunSkylift({"--headless", "--scene", "Game", "--seed", "1", "--data-dir", dir, "--input",
-                          script, "--frames", std::to_string(frames), "--log", log}),
-              0);
+    ASSERT_EQ(
+        RunProgram(SKYLIFT_BINARY, {"--headless", "--scene", "Game", "--seed", "1", "--data-dir", dir,
+                                    "--input", script, "--frames", std::to_string(frames), "--log", log}),
+        0);
 
     const std::string text = ReadFile(log);
     EXPECT_NE(text.find(level.win), std::string::npos) << "not won";

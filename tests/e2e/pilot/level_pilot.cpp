@@ -1,7 +1,7 @@
 // Flies one chase or combat level of the shipped game headless, the way a keyboard player
 // would, and writes the keys it pressed as an input script. Replaying that script with the
-// real binary (same content, --seed and --headless) wins the level the same way; the level
-// tests do exactly that. Run it again whenever the flight model or those levels change:
+// real binary (same content, --seed and --headless) wins the level the same way: the level
+// tests write a script with it and replay it, so the script always fits the flight model.
 //
 //   level_pilot LEVEL OUT.txt [--seed N] [--max-frames N]
 //
