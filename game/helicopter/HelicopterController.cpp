@@ -38,7 +38,7 @@ SKY_REGISTER(HelicopterController) {
     r.Field("FPSCam", &HelicopterController::FPSCam);
     r.Field("deathEffect", &HelicopterController::deathEffect);
     r.Field("smokeEffect", &HelicopterController::smokeEffect);
-    r.Field("missile", &HelicopterController::missile);
+    r.Field("missile", &HelicopterController::missile).Names("template");
     r.Field("targetImageTransforms", &HelicopterController::targetImageTransforms);
     r.Field("ladder", &HelicopterController::ladder);
     r.Field("water", &HelicopterController::water);

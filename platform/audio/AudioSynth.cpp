@@ -143,12 +143,27 @@ std::unique_ptr<AudioClip> PickupBeep() {
 
 }  // namespace
 
+namespace {
+
+struct SynthKind {
+    std::string_view name;
+    std::unique_ptr<AudioClip> (*make)();
+};
+constexpr SynthKind kSynthKinds[] = {
+    {"engine", EngineLoop}, {"explosion", ExplosionBurst}, {"click", UiClick}, {"beep", PickupBeep}};
+
+}  // namespace
+
 std::unique_ptr<AudioClip> SynthesizeClip(std::string_view kind) {
-    if (kind == "engine") return EngineLoop();
-    if (kind == "explosion") return ExplosionBurst();
-    if (kind == "click") return UiClick();
-    if (kind == "beep") return PickupBeep();
+    for (const SynthKind& k : kSynthKinds)
+        if (k.name == kind) return k.make();
     return nullptr;
+}
+
+bool IsSynthKind(std::string_view kind) {
+    for (const SynthKind& k : kSynthKinds)
+        if (k.name == kind) return true;
+    return false;
 }
 
 }  // namespace sky

@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioClip.h"
+#include "audio/AudioSource.h"
 #include "audio/AudioSystem.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "helicopter/AudioManager.h"
 #include "helicopter/CameraBoom.h"
 #include "helicopter/FollowTargetCamera.h"
 #include "helicopter/HelicopterController.h"
@@ -232,6 +235,15 @@ TEST_F(Shipped, FirmLandingsOnEveryLandingPlaceStayGrounded) {
 }  // namespace
 
 namespace {
+
+TEST_F(Shipped, ACrashIsHeard) {
+    LoadGame();
+    heli->GameOver();
+    sky::AudioSource* crash = AudioManager::instance->_audioSource.Get();
+    ASSERT_NE(crash, nullptr);
+    EXPECT_TRUE(crash->IsPlaying()) << "the crash sound plays";
+    EXPECT_TRUE(sky::AudioClip::Exists(crash->clip)) << crash->clip;
+}
 
 // ---- The chase camera
 
