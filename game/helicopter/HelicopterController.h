@@ -28,6 +28,9 @@ class FirstPersonCam;
 
 class HelicopterController : public sky::Component {
 public:
+    /// A hull contact above this displayed speed (body speed x 3) is a crash.
+    static constexpr float kCrashSpeed = 20;
+
     // Flight (set in the scene unless noted).
     sky::Handle<sky::AudioSource> HeliSoundManager;
     sky::Handle<MobileInputController> _joyStick;

@@ -116,7 +116,7 @@ void HelicopterController::OnContactEnter(const sky::ContactNotice& contact) {
     if (!mine && !contact.contacts.empty()) mine = contact.contacts.front().thisCollider;
     const auto* hull = GetObject().GetComponent<sky::CapsuleCollider>();
     if (mine && mine == hull) {
-        if (currentSpeed > 20) {
+        if (currentSpeed > kCrashSpeed) {
             GameOver();
             if (GameManager::instance) GameManager::instance->isGameOver = true;
         }

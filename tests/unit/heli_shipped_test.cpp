@@ -21,6 +21,7 @@
 #include "flow/LevelManager.h"
 #include "helicopter/AudioManager.h"
 #include "helicopter/CameraBoom.h"
+#include "helicopter/CollisionWarning.h"
 #include "helicopter/FollowTargetCamera.h"
 #include "helicopter/HelicopterController.h"
 #include "helicopter/MobileInputController.h"
@@ -390,6 +391,72 @@ TEST_F(Shipped, TheCameraLooksDownOnThePadBelowWhileComingDownLow) {
     ASSERT_TRUE(heli->IsOnGround);
     Seconds(1);
     EXPECT_EQ(boom->landing, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The warning before a crash into a building
+
+TEST_F(Shipped, AWarningFlashesAndSoundsBeforeTheHullHitsABuildingAtCrashSpeed) {
+    LoadGame();
+    auto* warning = heli->GetObject().GetComponent<CollisionWarning>();
+    ASSERT_NE(warning, nullptr);
+    ASSERT_TRUE(warning->warningSign);
+    auto* body = heli->GetObject().GetComponent<sky::Rigidbody>();
+    // Towards the east wall of a hangar (x = -138, roof at 20 m) from 30 m away.
+    struct Case {
+        const char* what;
+        float height;
+        sky::Vec3 velocity;
+        bool warns;
+    } cases[] = {
+        {"at crash speed into the wall", 8, {-12, 0, 0}, true},
+        {"just under the roof's edge", 19.6f, {-12, 0, 0}, true},
+        {"just over the roof", 20.6f, {-12, 0, 0}, false},
+        {"slow enough for the hull", 8, {-6, 0, 0}, false},
+        {"along the wall", 8, {0, 0, 12}, false},
+        {"coming down fast onto the roof", 35, {-4, -12, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float startX = c.height > 30 ? -160 : -108;
+        heli->GetTransform().SetPositionAndRotation(sky::Vec3(startX, c.height, 20),
+                                                    sky::EulerToQuat(sky::Vec3(0, 90, 0)));
+        heli->IsOnGround = false;
+        Seconds(0.5f);  // any earlier warning dies away
+        bool warned = false, flashed = false, sounded = false;
+        float warnedAt = 0;
+        for (int i = 0; i < 100 && !warned; ++i) {
+            body->SetVelocity(c.velocity);
+            engine->RunFrame(kStep);
+            const sky::Vec3 p = heli->GetTransform().Position();
+            if (p.x < -133 || (p.y < 21.5f && c.height > 30)) break;  // stop short of the wall and the roof
+            if (warning->warning) {
+                warned = true;
+                warnedAt = p.x - (-138);
+                // The sign flashes over the next half second, and the tone plays.
+                for (int k = 0; k < 25; ++k) {
+                    body->SetVelocity(sky::Vec3(0));
+                    engine->RunFrame(kStep);
+                    flashed |= warning->warningSign->ActiveInHierarchy();
+                    sounded |= heli->GetObject().GetComponents<sky::AudioSource>().back()->IsPlaying();
+                }
+            }
+        }
+        EXPECT_EQ(warned, c.warns);
+        EXPECT_FALSE(GameManager::instance->isGameOver) << "stopped short";
+        if (c.warns) {
+            EXPECT_GT(warnedAt, 8) << "in time to react";
+            EXPECT_TRUE(flashed) << "the HUD sign flashes";
+            EXPECT_TRUE(sounded) << "the alarm sounds";
+            body->SetVelocity(sky::Vec3(0));
+            Seconds(0.5f);
+            EXPECT_FALSE(warning->warning) << "stopped, the warning ends";
+            EXPECT_FALSE(warning->warningSign->ActiveSelf());
+        }
+    }
 }
 
 }  // namespace
