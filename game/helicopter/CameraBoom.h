@@ -25,10 +25,10 @@ public:
     /// Horizontal speed under which the helicopter counts as slow (m/s).
     float LandingSpeed = 6;
     /// How much higher the boom swings when landing (degrees).
-    float LandingAngle = 30;
+    float LandingAngle = 25;
     /// How much further down the camera looks when landing, so the helicopter sits higher in
     /// the picture and the ground under it shows (degrees).
-    float LandingLook = 15;
+    float LandingLook = 10;
     /// How fast the landing view comes and goes (the whole swing per second).
     float TiltSpeed = 1.5f;
 

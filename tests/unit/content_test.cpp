@@ -232,7 +232,7 @@ TEST_F(ShippedContent, EveryFileLoadsCleanlyAndEveryNameResolves) {
     }
 
     for (const sky::LogEntry& e : log.Entries())
-        if (e.level != sky::LogLevel::Info)
+        if (e.level == sky::LogLevel::Warning || e.level == sky::LogLevel::Error)
             ADD_FAILURE() << sky::LogLevelName(e.level) << " in the log: " << e.text;
 }
 

@@ -405,7 +405,8 @@ TEST_F(Shipped, AWarningFlashesAndSoundsBeforeTheHullHitsABuildingAtCrashSpeed) 
     ASSERT_NE(warning, nullptr);
     ASSERT_TRUE(warning->warningSign);
     auto* body = heli->GetObject().GetComponent<sky::Rigidbody>();
-    // Towards the east wall of a hangar (x = -138, roof at 20 m) from 30 m away.
+    // Towards the east wall of a hangar (x = -138), beside its vault where its roof is flat at
+    // 20 m, from 30 m away.
     struct Case {
         const char* what;
         float height;
@@ -422,7 +423,7 @@ TEST_F(Shipped, AWarningFlashesAndSoundsBeforeTheHullHitsABuildingAtCrashSpeed) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const float startX = c.height > 30 ? -160 : -108;
-        heli->GetTransform().SetPositionAndRotation(sky::Vec3(startX, c.height, 20),
+        heli->GetTransform().SetPositionAndRotation(sky::Vec3(startX, c.height, 40),
                                                     sky::EulerToQuat(sky::Vec3(0, 90, 0)));
         heli->IsOnGround = false;
         Seconds(0.5f);  // any earlier warning dies away
