@@ -21,9 +21,9 @@ using namespace skylift;
 
 namespace {
 
-class Tuning : public ::testing::TestWithParam<int> {
-protected:
-    void SetUp() override {
+// The real helicopter template over wide flat ground with a 10 m pad 60 m ahead, and a stick.
+struct FlightScene {
+    FlightScene() {
         sky::SetLogToStderr(false);
         sky::SettingsStore::Get().DeleteKey("SelectedHelicopter");
         engine = std::make_unique<sky::Engine>(sky::Engine::Config{SKY_ASSET_DIR, 0.02f, 1.0f / 3.0f});
@@ -43,6 +43,15 @@ protected:
         stick = engine->Find("Stick")->GetComponent<MobileInputController>();
         body = heli->GetObject().GetComponent<sky::Rigidbody>();
     }
+
+    std::unique_ptr<sky::Engine> engine;
+    HelicopterController* heli = nullptr;
+    MobileInputController* stick = nullptr;
+    sky::Rigidbody* body = nullptr;
+};
+
+class Tuning : public ::testing::TestWithParam<int> {
+protected:
     int Fps() const { return GetParam(); }
     void Frame() { engine->RunFrame(1.0 / Fps()); }
     void Fly(float seconds) {
@@ -57,10 +66,11 @@ protected:
     float Height() const { return heli->GetTransform().Position().y; }
     float Heading() const { return heli->GetTransform().EulerAngles().y; }
 
-    std::unique_ptr<sky::Engine> engine;
-    HelicopterController* heli = nullptr;
-    MobileInputController* stick = nullptr;
-    sky::Rigidbody* body = nullptr;
+    FlightScene scene;
+    std::unique_ptr<sky::Engine>& engine = scene.engine;
+    HelicopterController*& heli = scene.heli;
+    MobileInputController*& stick = scene.stick;
+    sky::Rigidbody*& body = scene.body;
 };
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, Tuning, ::testing::Values(30, 60, 144),
@@ -199,20 +209,9 @@ TEST(TuningAcrossFrameRates, TheSameInputsFlyTheSamePath) {
         {2.0f, false, false, false, {0, 0}},
     };
     auto fly = [&](int fps) {
-        sky::SetLogToStderr(false);
-        sky::SettingsStore::Get().DeleteKey("SelectedHelicopter");
-        sky::Engine engine(sky::Engine::Config{SKY_ASSET_DIR, 0.02f, 1.0f / 3.0f});
-        sky::AddPhysics(engine);
-        const nlohmann::json doc = {
-            {"objects",
-             {{{"name", "Ground"},
-               {"position", {0, -0.5, 0}},
-               {"components", {{{"type", "BoxCollider"}, {"size", {2000, 1, 2000}}}}}},
-              {{"name", "Stick"}, {"components", {{{"type", "MobileInputController"}}}}},
-              {{"template", "Helicopter"}}}}};
-        for (auto& root : sky::BuildScene(doc, "course", engine)) engine.Attach(std::move(root));
-        auto* heli = engine.Find("Helicopter")->GetComponent<HelicopterController>();
-        auto* stick = engine.Find("Stick")->GetComponent<MobileInputController>();
+        FlightScene scene;
+        HelicopterController* heli = scene.heli;
+        MobileInputController* stick = scene.stick;
         std::vector<sky::Vec3> path;
         for (const Phase& p : course) {
             heli->isMovingUp = p.climb;
@@ -220,7 +219,7 @@ TEST(TuningAcrossFrameRates, TheSameInputsFlyTheSamePath) {
             heli->isMovingRight = p.right;
             stick->PointPosition = p.stick;
             const int frames = int(p.seconds * float(fps) + 0.5f);
-            for (int i = 0; i < frames; ++i) engine.RunFrame(1.0 / fps);
+            for (int i = 0; i < frames; ++i) scene.engine->RunFrame(1.0 / fps);
             path.push_back(heli->GetTransform().Position());
         }
         return path;
