@@ -173,8 +173,12 @@ TEST_F(ShippedContent, EveryFileLoadsCleanlyAndEveryNameResolves) {
     for (const auto& entry : fs::recursive_directory_iterator(SKY_ASSET_DIR)) {
         if (!entry.is_regular_file()) continue;
         const fs::path& path = entry.path();
-        const std::string folder = path.parent_path().filename().string();
-        const std::string name = path.stem().string();
+        // The content folder (scenes, templates, ...) and the name inside it, sub-folders
+        // included ("helicopters/Bell407").
+        const fs::path relative = fs::relative(path, SKY_ASSET_DIR);
+        const std::string folder = relative.begin()->string();
+        const std::string name =
+            fs::relative(path, fs::path(SKY_ASSET_DIR) / folder).replace_extension().generic_string();
         const std::string ext = path.extension().string();
         SCOPED_TRACE(path.string());
         ++files;
