@@ -24,6 +24,7 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "data/DataError.h"
+#include "input/InputDevice.h"
 #include "loop/Engine.h"
 #include "loop/InputScript.h"
 #include "menu/MainMenuUiManager.h"
@@ -255,6 +256,8 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
         return "this build has no window support; run with --headless";
 #endif
     }
+    // Hints name the controls of the device the player used last.
+    sky::AddInputDeviceTracking(engine);
 #ifdef SKY_APP_HAS_PHYSICS
     sky::AddPhysics(engine);
 #endif
