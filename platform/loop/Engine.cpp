@@ -92,11 +92,11 @@ void Engine::RunFrame(double realSeconds) {
     // 5. Every-frame callbacks, then late-frame callbacks.
     for (size_t i = 0, n = frameList_.size(); i < n; ++i) {
         Component* c = frameList_[i];
-        if (c->activeAndEnabled_ && c->firstFrameDone_) c->OnFrame();
+        if (c->activeAndEnabled_ && c->firstFrameDone_ && !c->removalMarked_) c->OnFrame();
     }
     for (size_t i = 0, n = lateList_.size(); i < n; ++i) {
         Component* c = lateList_[i];
-        if (c->activeAndEnabled_ && c->firstFrameDone_) c->OnLateFrame();
+        if (c->activeAndEnabled_ && c->firstFrameDone_ && !c->removalMarked_) c->OnLateFrame();
     }
 
     // 6. Delayed and repeating calls and waiting routines.
@@ -124,7 +124,7 @@ void Engine::RunFirstFrameCalls() {
         std::vector<Component*> batch;
         batch.swap(firstFrameQueue_);
         for (Component* c : batch) {
-            if (c->removed_) continue;
+            if (c->removed_ || c->removalMarked_) continue;
             if (!c->activeAndEnabled_) {
                 // Disabled again before its first frame: it queues anew when enabled.
                 c->firstFrameQueued_ = false;
@@ -140,7 +140,7 @@ void Engine::RunPhysicsStep() {
     inPhysicsStep_ = true;
     for (size_t i = 0, n = physicsList_.size(); i < n; ++i) {
         Component* c = physicsList_[i];
-        if (c->activeAndEnabled_ && c->firstFrameDone_) c->OnPhysicsStep();
+        if (c->activeAndEnabled_ && c->firstFrameDone_ && !c->removalMarked_) c->OnPhysicsStep();
     }
     for (auto& s : systems_) s->PhysicsStep(config_.fixedStep);
     inPhysicsStep_ = false;
@@ -151,13 +151,14 @@ void Engine::RunPhysicsStep() {
 void Engine::RefreshComponent(Component& c) {
     Object& o = *c.object_;
     bool live = o.scene_ != nullptr && !c.removed_;
-    if (live && o.activeInHierarchy_ && !c.created_) {
+    // Once marked for removal, nothing is created or enabled any more; disabling still is.
+    if (live && o.activeInHierarchy_ && !c.created_ && !c.removalMarked_) {
         c.created_ = true;
         Register(c);
         c.OnCreate();
     }
     bool should = live && c.created_ && o.activeInHierarchy_ && c.enabled_ && !c.removed_;
-    if (should && !c.activeAndEnabled_) {
+    if (should && !c.activeAndEnabled_ && !c.removalMarked_) {
         c.activeAndEnabled_ = true;
         if (!c.firstFrameDone_ && !c.firstFrameQueued_) {
             c.firstFrameQueued_ = true;
@@ -538,7 +539,7 @@ void Engine::RunTimers() {
         if (routine && (!timerDue || routine->handle.promise().resumeAt < timers_.front().due)) {
             RoutineEntry& r = *routine;
             Component* owner = r.owner.Get();
-            if (!owner || owner->removed_ || !owner->object_->activeInHierarchy_) {
+            if (!owner || owner->removed_ || owner->removalMarked_ || !owner->object_->activeInHierarchy_) {
                 r.handle.destroy();
                 r.handle = {};
                 continue;
