@@ -129,6 +129,25 @@ TEST_F(LoopTest, UnknownMethodIsLoggedNotScheduled) {
     EXPECT_FALSE(r->IsInvoking("Nope"));
 }
 
+// Calls by name reach a registered component however it was added: from data, with its type
+// given, or by AddComponent<T>() in code.
+TEST_F(LoopTest, MethodsByNameWorkOnComponentsAddedFromCode) {
+    LogCapture log;
+    Object* o = engine->CreateObject("coded");
+    auto* r = o->AddComponent<Recorder>();
+    r->label = "coded";
+    ASSERT_NE(r->Type(), nullptr);
+    EXPECT_EQ(r->Type()->name, "Recorder");
+    EXPECT_EQ(o->GetComponentByTypeName("Recorder"), r);
+    r->Invoke("Ping", 0);
+    EXPECT_TRUE(r->IsInvoking("Ping"));
+    EXPECT_TRUE(r->CallMethod("Tick"));
+    Frames(1);
+    EXPECT_NE(std::find(record.begin(), record.end(), "coded:ping"), record.end());
+    EXPECT_EQ(r->ticks, 1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
 }  // namespace
 
 namespace {
