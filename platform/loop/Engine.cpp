@@ -1,6 +1,7 @@
 #include "loop/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -82,11 +83,24 @@ void Engine::RunFrame(double realSeconds) {
     // 3. First-frame calls.
     RunFirstFrameCalls();
 
-    // 4. Physics steps.
+    // 4. Physics steps, as many as the time accumulated, up to the cap; what is left beyond
+    // it is dropped, keeping only the part of a step that is not due yet.
     accumulator_ += capped * timeScale_;
-    while (config_.fixedStep > 0 && accumulator_ + kDueSlack >= config_.fixedStep) {
-        accumulator_ -= config_.fixedStep;
-        RunPhysicsStep();
+    if (config_.fixedStep > 0) {
+        const int cap = MaxStepsPerFrame();
+        int steps = 0;
+        while (accumulator_ + kDueSlack >= config_.fixedStep) {
+            if (steps == cap) {
+                double behind = accumulator_;
+                accumulator_ = std::fmod(accumulator_ + kDueSlack, double(config_.fixedStep));
+                LogDebug("physics fell behind: " + std::to_string(steps) + " steps this frame, " +
+                         std::to_string(behind - accumulator_) + " s of game time dropped");
+                break;
+            }
+            accumulator_ -= config_.fixedStep;
+            RunPhysicsStep();
+            ++steps;
+        }
     }
 
     // 5. Every-frame callbacks, then late-frame callbacks.
@@ -117,6 +131,12 @@ void Engine::RunFrame(double realSeconds) {
 
     // 8. Rendering.
     for (auto& s : systems_) s->Render();
+}
+
+int Engine::MaxStepsPerFrame() const {
+    if (config_.maxStepsPerFrame > 0) return config_.maxStepsPerFrame;
+    if (config_.fixedStep <= 0) return 0;
+    return std::max(1, int(std::ceil(double(config_.maxFrameTime) / double(config_.fixedStep) - kDueSlack)));
 }
 
 void Engine::RunFirstFrameCalls() {

@@ -7,7 +7,8 @@
 //   2. time: unscaled frame time capped at 1/3 s; frame time = that x time scale
 //   3. pending "at first frame" calls, in creation order, until none is pending
 //   4. physics steps: scaled time accumulates; per step length accumulated, one step:
-//      every-physics-step callbacks, then each system's PhysicsStep (world + notices)
+//      every-physics-step callbacks, then each system's PhysicsStep (world + notices);
+//      at most maxStepsPerFrame a frame, the rest of the backlog is dropped
 //   5. every-frame callbacks, then late-frame callbacks
 //   6. delayed calls, repeating calls and waiting routines that are due, in due order
 //   7. end of frame: deferred removals, then a requested scene load
@@ -50,6 +51,9 @@ public:
         std::string assetDir;        ///< root of scenes/, templates/, levels/, text/
         float fixedStep = 0.02f;     ///< physics step length
         float maxFrameTime = 1.0f / 3.0f;
+        /// Most physics steps one frame runs (0: as many as the longest frame needs at time
+        /// scale 1), so that a slow frame at a high time scale cannot snowball.
+        int maxStepsPerFrame = 0;
     };
 
     explicit Engine(Config config);
@@ -77,6 +81,8 @@ public:
     float DeltaTime() const { return deltaTime_; }
     float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
     float FixedStep() const { return config_.fixedStep; }
+    /// The cap on physics steps per frame in force now.
+    int MaxStepsPerFrame() const;
     void SetFixedStep(float s) { config_.fixedStep = s; }
     /// Scaled game time since the engine started.
     double Time() const { return time_; }

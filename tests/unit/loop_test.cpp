@@ -129,6 +129,32 @@ TEST_F(LoopTest, UnknownMethodIsLoggedNotScheduled) {
     EXPECT_FALSE(r->IsInvoking("Nope"));
 }
 
+// A slow frame at a high time scale runs at most the steps of one longest frame at time scale
+// 1; the backlog beyond that is dropped (and said at debug level), not carried into the next.
+TEST_F(LoopTest, PhysicsStepsPerFrameAreCapped) {
+    LogCapture log;
+    Make("s");
+    Frames(1, 0);
+    auto stepsIn = [&](double dt) {
+        record.clear();
+        engine->RunFrame(dt);
+        return std::count(record.begin(), record.end(), "s:step");
+    };
+    EXPECT_EQ(engine->MaxStepsPerFrame(), 17);
+    EXPECT_EQ(stepsIn(1.0 / 3), 16);
+    EXPECT_EQ(log.Count(LogLevel::Debug), 0u);
+    engine->SetTimeScale(3);
+    EXPECT_EQ(stepsIn(1.0 / 3), 17);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Debug, "physics fell behind"));
+    EXPECT_EQ(stepsIn(1.0 / 60), 3) << "0.05 s of scaled time and the part of a step left over";
+    EXPECT_NEAR(engine->Time(), 1.0 / 3 + 1.0 + 0.05, 1e-9) << "game time itself is not dropped";
+
+    engine.reset();
+    engine = std::make_unique<Engine>(Engine::Config{SKY_TEST_SCENES, 0.02f, 1.0f / 3.0f, 4});
+    Make("s");
+    EXPECT_EQ(stepsIn(1.0 / 3), 4);
+}
+
 // Calls by name reach a registered component however it was added: from data, with its type
 // given, or by AddComponent<T>() in code.
 TEST_F(LoopTest, MethodsByNameWorkOnComponentsAddedFromCode) {
