@@ -40,7 +40,8 @@ void Log(LogLevel level, std::string_view text) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     const bool print = level != LogLevel::Debug || s.debug;
-    if (print && s.toStderr) std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), int(text.size()), text.data());
+    if (print && s.toStderr)
+        std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), int(text.size()), text.data());
     if (print && s.file) {
         std::fprintf(s.file, "[%s] %.*s\n", LogLevelName(level), int(text.size()), text.data());
         std::fflush(s.file);

@@ -79,8 +79,8 @@ void Notify(const std::vector<Handle<Object>>& recipients, std::vector<Handle<Co
             Component* c = o->Components()[i].get();
             if (!Listening(c)) continue;
             if (!valid()) return;
-            bool first =
-                std::none_of(heard.begin(), heard.end(), [c](const Handle<Component>& h) { return h.Get() == c; });
+            bool first = std::none_of(heard.begin(), heard.end(),
+                                      [c](const Handle<Component>& h) { return h.Get() == c; });
             if (first) heard.emplace_back(c);
             call(*c, first ? NoticeEvent::Kind::Enter : NoticeEvent::Kind::Stay);
         }
@@ -404,7 +404,8 @@ void PhysicsImpl::EndTouchesOfCollider(uint64_t colliderId) {
         }
         t.ended = true;
         if (!t.heard[1 - ownSide].empty())
-            pendingExits.push_back({NoticeEvent::Kind::Exit, true, it->first, 1 - ownSide, it->second, nullptr});
+            pendingExits.push_back(
+                {NoticeEvent::Kind::Exit, true, it->first, 1 - ownSide, it->second, nullptr});
         it = triggerTouches.erase(it);
     }
     for (auto it = contactTouches.begin(); it != contactTouches.end();) {
@@ -422,7 +423,8 @@ void PhysicsImpl::EndTouchesOfCollider(uint64_t colliderId) {
         }
         t.ended = true;
         if (!t.heard[1 - ownSide].empty())
-            pendingExits.push_back({NoticeEvent::Kind::Exit, false, it->first, 1 - ownSide, nullptr, it->second});
+            pendingExits.push_back(
+                {NoticeEvent::Kind::Exit, false, it->first, 1 - ownSide, nullptr, it->second});
         it = contactTouches.erase(it);
     }
 }
@@ -503,7 +505,8 @@ void PhysicsImpl::DeliverContact(const NoticeEvent& e, ContactTouch& t) {
     auto valid = [&] {
         if (!SideLive(me)) return false;
         if (exit) return true;
-        if (t.ended || !ObjectLive(t.side[0].object.Get()) || !ObjectLive(t.side[1].object.Get())) return false;
+        if (t.ended || !ObjectLive(t.side[0].object.Get()) || !ObjectLive(t.side[1].object.Get()))
+            return false;
         for (auto& [k, p] : t.pairs)
             if (!ColliderLive(p.collider[0]) || !ColliderLive(p.collider[1])) return false;
         return true;
