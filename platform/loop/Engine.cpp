@@ -397,6 +397,7 @@ void Engine::ResetScene(const std::string& name) {
 void Engine::LoadSceneNow(const std::string& name) { DoSceneLoad(name); }
 
 void Engine::DoSceneLoad(const std::string& name) {
+    if (!IsContentName(name)) throw DataError("bad scene name \"" + name + "\"");
     // Build the new scene first: a broken file leaves the current one untouched.
     std::string path = AssetPath("scenes", name, ".json");
     std::vector<std::unique_ptr<Object>> roots = ReadSceneFile(path, *this);
@@ -440,26 +441,24 @@ std::string Engine::AssetPath(const std::string& folder, const std::string& name
     return config_.assetDir + "/" + folder + "/" + name + ext;
 }
 
+int Engine::MaxObjectsPerLoad() const {
+    return config_.maxObjectsPerLoad > 0 ? config_.maxObjectsPerLoad : kMaxObjectsPerLoad;
+}
+
 const Template& Engine::LoadTemplate(const std::string& name) {
     for (auto& [n, t] : templates_)
         if (n == name) return *t;
+    if (!IsContentName(name)) throw DataError("bad template name \"" + name + "\"");
     // Levels are templates kept in a folder of their own.
     std::string path = AssetPath("templates", name, ".json");
     if (!std::ifstream(path).good()) {
         std::string levelPath = AssetPath("levels", name, ".json");
         if (std::ifstream(levelPath).good()) path = levelPath;
     }
-    // Cached before the trial build, so a template that includes itself hits the depth cap.
+    // Cached before it is built, so a template that includes itself hits the depth cap. Its
+    // content is checked as it is built, once per copy: there is no trial build.
     templates_.emplace_back(name, ReadTemplateFile(path, name, *this));
-    const Template* added = templates_.back().second.get();
-    try {
-        added->Build(*this);  // finds broken content at load time; the copy is dropped unseen
-    } catch (...) {
-        templates_.erase(std::find_if(templates_.begin(), templates_.end(),
-                                      [&](auto& p) { return p.second.get() == added; }));
-        throw;
-    }
-    return *added;
+    return *templates_.back().second;
 }
 
 Object* Engine::Instantiate(const std::string& templateName, Vec3 position, Quat rotation, Transform* parent) {
@@ -482,6 +481,10 @@ Object* Engine::Instantiate(const std::string& templateName, Vec3 position, Quat
 }
 
 std::string Engine::LoadText(const std::string& name) {
+    if (!IsContentName(name)) {
+        LogError("bad text resource name \"" + name + "\"");
+        return "";
+    }
     std::ifstream in(AssetPath("text", name, ".txt"), std::ios::binary);
     if (!in) {
         LogError("text resource \"" + name + "\" not found");

@@ -54,6 +54,8 @@ public:
         /// Most physics steps one frame runs (0: as many as the longest frame needs at time
         /// scale 1), so that a slow frame at a high time scale cannot snowball.
         int maxStepsPerFrame = 0;
+        /// Most objects one scene or template load may create (0: kMaxObjectsPerLoad).
+        int maxObjectsPerLoad = 0;
     };
 
     explicit Engine(Config config);
@@ -149,8 +151,11 @@ public:
     const std::string& AssetDir() const { return config_.assetDir; }
     /// Path of a content file, e.g. AssetPath("templates", "Ring", ".json").
     std::string AssetPath(const std::string& folder, const std::string& name, const std::string& ext) const;
-    /// A template by name (cached after the first load); throws DataError when broken or missing.
+    /// A template by name (cached after the first load); throws DataError when the name is not a
+    /// content name or the file is missing or not JSON. Broken content inside shows when it is built.
     const class Template& LoadTemplate(const std::string& name);
+    /// The cap on objects per load in force.
+    int MaxObjectsPerLoad() const;
     /// A copy of a template at a world position and rotation, under parent (or as a root).
     Object* Instantiate(const std::string& templateName, Vec3 position, Quat rotation, Transform* parent = nullptr);
     /// A text resource ("" and an error in the log when missing).
