@@ -4,15 +4,15 @@
 // Broken content must end in a DataError; a crash, a sanitizer report, any other exception or
 // a hang is a fault. Everything is built detached and dropped: no component callbacks run.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "Scratch.h"
 #include "core/Log.h"
 #include "data/SceneFile.h"
 #include "loop/Engine.h"
@@ -27,17 +27,6 @@ constexpr int kMaxBundleTemplates = 64;
 
 fs::path gShipped;  // a copy of the shipped templates and levels
 fs::path gBundle;   // the templates of the bundle being run
-
-fs::path ScratchRoot() {
-    // A RAM disk where there is one: every run writes a few small files.
-    std::error_code error;
-    fs::path base = fs::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0
-                        ? fs::path("/dev/shm")
-                        : fs::temp_directory_path();
-    std::string pattern = (base / "skylift-fuzz-scene-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return pattern;
-}
 
 void Write(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -56,7 +45,7 @@ void TryBuild(const std::function<void()>& build) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     sky::SetLogToStderr(false);
-    fs::path root = ScratchRoot();
+    fs::path root = fuzz::MakeScratchDir("scene");
     gShipped = root / "shipped";
     gBundle = root / "bundle";
     for (const char* folder : {"templates", "levels"}) {
@@ -67,10 +56,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     fs::create_directories(gShipped / "scenes");
     fs::create_directories(gBundle / "scenes");
-    std::atexit([] {
-        std::error_code error;
-        fs::remove_all(gShipped.parent_path(), error);
-    });
     return 0;
 }
 

@@ -1,8 +1,6 @@
 // The settings file reader, fed anything as settings.json. Whatever the file holds, the store
 // must open without a fault, keep saving, and the next session must read back what was saved.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Scratch.h"
 #include "core/Log.h"
 #include "store/SettingsStore.h"
 
@@ -72,17 +71,7 @@ void Check(const std::string& file) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     sky::SetLogToStderr(false);
-    std::error_code error;
-    fs::path base = fs::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0
-                        ? fs::path("/dev/shm")
-                        : fs::temp_directory_path();
-    std::string pattern = (base / "skylift-fuzz-settings-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    gDir = pattern;
-    std::atexit([] {
-        std::error_code e;
-        fs::remove_all(gDir, e);
-    });
+    gDir = fuzz::MakeScratchDir("settings");
     return 0;
 }
 
