@@ -136,7 +136,8 @@ void Engine::RunFrame(double realSeconds) {
 int Engine::MaxStepsPerFrame() const {
     if (config_.maxStepsPerFrame > 0) return config_.maxStepsPerFrame;
     if (config_.fixedStep <= 0) return 0;
-    return std::max(1, int(std::ceil(double(config_.maxFrameTime) / double(config_.fixedStep) - kDueSlack)));
+    double steps = std::ceil(double(config_.maxFrameTime) / double(config_.fixedStep) - kDueSlack);
+    return int(std::clamp(steps, 1.0, 1e6));
 }
 
 void Engine::RunFirstFrameCalls() {

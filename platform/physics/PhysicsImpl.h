@@ -221,7 +221,6 @@ struct PhysicsImpl {
     std::vector<NoticeEvent> events;
     std::vector<const PairContact*> pairOrder;
     std::vector<Handle<Object>> recipients;
-    std::vector<Handle<Component>> listeners;
     ContactNotice contactNotice;
     std::vector<StaticBatch*> dirtyBatches;
 
