@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // As a bundle: its templates replace the last bundle's.
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!doc.is_object() || !doc.contains("scene") || !doc.contains("templates") || !doc["templates"].is_object())
+    if (!doc.is_object() || !doc.contains("scene") || !doc.contains("templates") ||
+        !doc["templates"].is_object())
         return 0;
     for (const auto& entry : fs::directory_iterator(gBundle / "templates")) fs::remove(entry.path());
     int written = 0;
