@@ -31,7 +31,7 @@ SKY_REGISTER(GameManager) {
     r.Field("magneticRope", &GameManager::magneticRope);
     r.Field("FollowArrow", &GameManager::FollowArrow);
     r.Field("RainParticles", &GameManager::RainParticles);
-    r.Field("skyBoxes", &GameManager::skyBoxes);
+    r.Field("skyBoxes", &GameManager::skyBoxes).Names("sky");
     r.Field("currentLevelNumber", &GameManager::currentLevelNumber);
     r.Method("GameOver", &GameManager::GameOver);
     r.Method("TutorialStarted", &GameManager::TutorialStarted);

@@ -323,7 +323,18 @@ public:
         f.read = [member](Component& c, const nlohmann::json& v, FieldReadContext& ctx) {
             reflect::ReadValue(static_cast<C&>(c).*member, v, ctx);
         };
+        if constexpr (std::is_same_v<T, std::string>)
+            f.texts = [member](const Component& c) { return std::vector<std::string>{static_cast<const C&>(c).*member}; };
+        else if constexpr (std::is_same_v<T, std::vector<std::string>>)
+            f.texts = [member](const Component& c) { return static_cast<const C&>(c).*member; };
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    /// Marks the field just registered as naming content of a kind ("clip", "sprite",
+    /// "template", "text", "sky"), so that content checks can tell a name that resolves to nothing.
+    TypeBuilder& Names(const char* kind) {
+        if (!info_.fields.empty()) info_.fields.back().names = kind;
         return *this;
     }
 
