@@ -12,8 +12,11 @@ namespace skylift {
 
 SKY_REGISTER(ContainersHandler) {}
 
-void ContainersHandler::OnContactEnter(const sky::ContactNotice& notice) {
-    sky::Object* container = notice.other;
+void ContainersHandler::OnContactEnter(const sky::ContactNotice& notice) { Take(notice.other); }
+
+void ContainersHandler::OnTriggerEnter(const sky::TriggerNotice& notice) { Take(notice.other); }
+
+void ContainersHandler::Take(sky::Object* container) {
     HelicopterController* heli = PlayerHelicopter();
     if (!container || container->Tag() != "Container" || !heli || heli->isMagnetOn) return;
     sky::LogInfo("magnet Attracts the Container");

@@ -5,6 +5,7 @@
 #include "missions/DroppingContainerHandler.h"
 #include "missions/WaypointController.h"
 #include "missions_fixture.h"
+#include "physics/BoxCollider.h"
 
 using namespace sky;
 using namespace skylift;
@@ -96,6 +97,17 @@ TEST_F(Cargo, MagnetTakesADropPointReleasesAndEachFormCountsOnce) {
     c2->GetTransform().SetPosition(Obj("DropPoint")->GetTransform().Position() + Vec3(3, 1.39f, 0));
     Frames(5);
     EXPECT_EQ(level->currentContainer, 2);
+}
+
+// The magnet as a solid body of its own: the touch of its contact takes the container too.
+TEST_F(Cargo, AMagnetWithItsOwnBodyTakesByContact) {
+    Magnet().GetComponent<BoxCollider>()->SetTrigger(false);
+    auto* body = Magnet().AddComponent<Rigidbody>();
+    body->SetKinematic(true);
+    body->SetUseGravity(false);
+    LowerMagnetOnto(Vec3(0, 2.3f, 30));
+    EXPECT_EQ(Obj("Container1")->Parent(), &Magnet());
+    EXPECT_TRUE(Heli().isMagnetOn);
 }
 
 TEST_F(Cargo, AMagnetSwitchedOnByTheButtonTakesNothing) {

@@ -1,12 +1,16 @@
-// level_pilot: flies one level of the shipped game from a fresh start with the keyboard (and
-// the HUD's buttons, pressed by name), the way the level tests replay it, and writes what it
-// pressed as an input script. Run it again when the flight model, the world or the level
-// changes, then check the script with the level tests:
+// mission_pilot: flies one rescue, fire, cargo or oxygen level of the shipped game from a fresh
+// start, the way a keyboard player would: up from the helipad, into the level's marker, Go on
+// the objective dialog, then the mission, pressing the HUD's buttons by name. It writes what it
+// pressed as an input script, which the level tests replay with the real binary (same content,
+// --seed 1, --headless, an empty settings folder); written afresh for every run, the script
+// always fits the flight model and the world as they are.
 //
-//   build/asan/tests/e2e/level_pilot 2 tests/e2e/scripts/level_2.txt
+//   mission_pilot LEVEL OUT.txt        (levels 2, 3, 4 and 7)
 //
-// The run matches the game's own headless run: the same systems, frame time 1/60 s, seed 1 and
-// an empty settings folder.
+// Exit code 0 once the level is won with its star, 1 when it was lost or not won in time, 2 for
+// a bad command line.
+
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -358,7 +362,7 @@ std::vector<Task> Level7() {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: level_pilot LEVEL OUT.txt   (levels 2, 3, 4, 7)\n");
+        std::fprintf(stderr, "usage: mission_pilot LEVEL OUT.txt   (levels 2, 3, 4, 7)\n");
         return 2;
     }
     const int level = std::atoi(argv[1]);
@@ -368,14 +372,15 @@ int main(int argc, char** argv) {
                               : level == 7 ? Level7()
                                            : std::vector<Task>{};
     if (tasks.empty()) {
-        std::fprintf(stderr, "level_pilot: no flight for level %d\n", level);
+        std::fprintf(stderr, "mission_pilot: no flight for level %d\n", level);
         return 2;
     }
 
     SetLogToStderr(false);
     LogCapture log;
     const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("level_pilot_" + std::to_string(level));
+        std::filesystem::temp_directory_path() /
+        ("mission_pilot_" + std::to_string(getpid()) + "_" + std::to_string(level));
     std::filesystem::remove_all(data);
     SettingsStore::Get().Open(data.string());
     Random::Global().Seed(1);
@@ -410,13 +415,12 @@ int main(int argc, char** argv) {
         if (won) {
             std::ofstream out(argv[2]);
             out << "# Level " << level
-                << " flown from a fresh start with the keyboard and the HUD's buttons\n"
-                << "# (written by tests/e2e/level_pilot.cpp; run it again after changing the flight, the "
-                   "world\n"
-                << "# or the level). Replayed by the level tests: skylift --headless --scene Game --seed 1.\n"
-                << "# won at frame " << wonAt << "\n"
-                << pilot.Script();
-            result = 0;
+                << " flown from a fresh start with the keyboard and the HUD's buttons;\n"
+                << "# won at frame " << wonAt << " (written by tests/e2e/pilot/mission_pilot.cpp).\n"
+                << pilot.Script()
+                // The last line marks where the flight ended, so that a replay runs as long.
+                << pilot.FrameNumber() << " key_up W\n";
+            result = stars == 3 ? 0 : 1;
         } else {
             for (const auto& e : log.Entries())
                 if (e.level != LogLevel::Info) std::printf("%s: %s\n", LogLevelName(e.level), e.text.c_str());
