@@ -246,8 +246,21 @@ Task Won() {
     return Until([](Pilot& p) { return p.Hud()->isFinish; });
 }
 
+/// Crosses the city at `cruise` to the hospital and lands on its roof helipad (the finish).
+std::vector<Task> LandOnTheHospital(float cruise) {
+    const Vec3 hospital(300, 24.3f, 300);
+    return {
+        Climb(cruise),
+        FlyTo(Vec3(hospital.x, cruise, hospital.z), 2, 30),
+        Until([=](Pilot& p) { return p.Pos().y < hospital.y + 6; }, [=](Pilot& p) { p.Sink(hospital, 6); }),
+        LandAt(hospital),
+        Won(),
+        Wait(30),
+    };
+}
+
 std::vector<Task> Level2() {
-    const Vec3 roof(570, 48.2f, 570), hospital(300, 24.3f, 300);
+    const Vec3 roof(570, 48.2f, 570);
     std::vector<Task> t = EnterLevel(Vec3(170, 0, 470));
     std::vector<Task> rest{
         Climb(66),
@@ -259,14 +272,9 @@ std::vector<Task> Level2() {
         PressWidget("LadderButton"),
         Until([](Pilot& p) { return !p.Flying(); }, [=](Pilot& p) { p.Hover(roof + Vec3(0, 9, 0), 1); }),
         Until([](Pilot& p) { return p.Flying(); }),
-        Climb(95),
-        FlyTo(Vec3(hospital.x, 95, hospital.z), 2, 30),
-        Until([=](Pilot& p) { return p.Pos().y < hospital.y + 6; }, [=](Pilot& p) { p.Sink(hospital, 6); }),
-        LandAt(hospital),
-        Won(),
-        Wait(30),
     };
     t.insert(t.end(), rest.begin(), rest.end());
+    for (Task& task : LandOnTheHospital(95)) t.push_back(std::move(task));
     return t;
 }
 
@@ -328,7 +336,7 @@ std::vector<Task> Level4() {
 }
 
 std::vector<Task> Level7() {
-    const Vec3 padA(120, 0.3f, 250), padB(110, 0.3f, 560), hospital(300, 24.3f, 300);
+    const Vec3 padA(120, 0.3f, 250), padB(110, 0.3f, 560);
     std::vector<Task> t = EnterLevel(Vec3(130, 0, 40));
     auto load = [](Vec3 pad) {
         return std::vector<Task>{
@@ -346,15 +354,7 @@ std::vector<Task> Level7() {
         t.insert(t.end(), leg.begin(), leg.end());
         if (pad == padA) t.push_back(FlyTo(Vec3(115, 22, 405), 2.5f, 20));  // the star
     }
-    std::vector<Task> rest{
-        Climb(70),
-        FlyTo(Vec3(hospital.x, 70, hospital.z), 2, 30),
-        Until([=](Pilot& p) { return p.Pos().y < hospital.y + 6; }, [=](Pilot& p) { p.Sink(hospital, 6); }),
-        LandAt(hospital),
-        Won(),
-        Wait(30),
-    };
-    t.insert(t.end(), rest.begin(), rest.end());
+    for (Task& task : LandOnTheHospital(70)) t.push_back(std::move(task));
     return t;
 }
 
