@@ -1,5 +1,7 @@
 #include "menu/MainMenuUiManager.h"
 
+#include "ads/AdsManager.h"
+#include "ads/SHOWBIXO.h"
 #include "core/Log.h"
 #include "flow/FlowUtil.h"
 #include "flow/GameConstants.h"
@@ -20,6 +22,9 @@ SKY_REGISTER(MainMenuUiManager) {
     r.Field("generalCanvas", &MainMenuUiManager::generalCanvas);
     r.Field("generalCanvasCamera", &MainMenuUiManager::generalCanvasCamera);
     r.Field("controlsToggle", &MainMenuUiManager::controlsToggle);
+    r.Field("AdsObject", &MainMenuUiManager::AdsObject);
+    r.Field("_showBixoScript", &MainMenuUiManager::_showBixoScript);
+    r.Field("loadingAdImg", &MainMenuUiManager::loadingAdImg);
     r.Method("OnClickPlayButton", &MainMenuUiManager::OnClickPlayButton);
     r.Method("OnClickToggleSounds", &MainMenuUiManager::OnClickToggleSounds);
     r.Method("OnClickToggleLeftHandMode", &MainMenuUiManager::OnClickToggleLeftHandMode);
@@ -77,6 +82,11 @@ void MainMenuUiManager::OnFirstFrame() {
 void MainMenuUiManager::OnFrame() {
     if (!sky::GetInput().KeyPressed(sky::Key::Escape)) return;
     Store().SetInt("AppClose", 1);
+    // The exit path: a loaded interstitial shows and the app ends when it closes.
+    if (AdsManager::instance) {
+        AdsManager::instance->ShowInterstitialAd();
+        return;
+    }
     // Without the advertising exit path there is no interstitial to wait for: the app ends at
     // once, and the request is taken back first, as the exit path does, so it cannot outlive
     // this run and end a later one.
