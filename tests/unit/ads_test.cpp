@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "ads/DesktopAds.h"
 #include "ads/SHOWBIXO.h"
 #include "ads_fixture.h"
 #include "ui/Image.h"
@@ -381,6 +385,44 @@ TEST_F(Ads, NoticesFromAnotherThreadAreHandledOnTheMainLoop) {
     sdk.VideoResult(1);
     Frames(1);
     EXPECT_TRUE(log.Has("The ad was skipped before reaching the end."));
+}
+
+// The real desktop SDK, whose notices come from its worker thread while the loop runs.
+TEST_F(Ads, WithTheDesktopSdkTheMenuShowsItsAdsAndBackEndsTheApp) {
+    ads::DesktopAdsConfig config;
+    config.latency = std::chrono::milliseconds(20);
+    config.catalogue = std::string(SKY_ASSET_DIR) + "/ads";
+    config.timings = {1, 1};
+    auto desktop = std::make_unique<ads::DesktopAds>(*engine, config);
+    desktop->Install();
+    ads::AddAdsScreenInput(*engine, desktop->Screen());
+    ads::AdsScreen& screen = *desktop->Screen();
+    // Runs frames (and lets the worker work) until the condition holds; bounded.
+    auto until = [&](auto done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    LogCapture log;
+    Open("MainMenu");
+    ASSERT_TRUE(until([&] { return CoverShown(); })) << "the first load puts the cover up";
+    ASSERT_TRUE(until([&] { return screen.Showing() == ads::AdsScreen::Modal::Interstitial; }));
+    EXPECT_FALSE(CoverShown());
+    ASSERT_TRUE(until([&] { return screen.VisibleBanner() != nullptr; })) << "the banner shows in the menu";
+    screen.Dismiss();
+    ASSERT_TRUE(until([&] { return log.Has("HandleAdClosed event received"); }));
+    ASSERT_TRUE(until([&] { return ads().interstitial && ads().interstitial->IsLoaded(); })) << "the next one loads";
+
+    engine->GetInput().QueueKey(Key::Escape, true);
+    Frames(1);
+    EXPECT_EQ(screen.Showing(), ads::AdsScreen::Modal::Interstitial) << "Back puts the loaded ad up";
+    EXPECT_FALSE(QuitAsked());
+    screen.Dismiss();
+    EXPECT_TRUE(until([&] { return QuitAsked(); })) << "and its close ends the app";
+    EXPECT_FALSE(store().HasKey("AppClose"));
+    engine.reset();
 }
 
 }  // namespace
