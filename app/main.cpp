@@ -282,7 +282,7 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
     sky::ads::DesktopAdsConfig adsConfig;
     sky::ads::ParseAdsMode(o.ads, &adsConfig.mode);
     adsConfig.catalogue = sky::ads::Build().catalogueAddress.empty() ? engine.AssetDir() + "/ads"
-                                                                    : sky::ads::Build().catalogueAddress;
+                                                                     : sky::ads::Build().catalogueAddress;
     ads = std::make_unique<sky::ads::DesktopAds>(engine, adsConfig);
     ads->Install();
     sky::ads::AddAdsScreenInput(engine, ads->Screen());

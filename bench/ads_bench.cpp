@@ -38,8 +38,9 @@ void HouseAdsFrames(benchmark::State& state) {
         if (path == "/house.json") {
             std::string units;
             for (int i = 0; i < 3; ++i)
-                units += std::string(i ? "," : "") + R"({"imgurl": "http://127.0.0.1:)" + std::to_string(server.Port()) +
-                         "/p" + std::to_string(i) + R"(.png", "adurl": "https://example.com/)" + std::to_string(i) + "\"}";
+                units += std::string(i ? "," : "") + R"({"imgurl": "http://127.0.0.1:)" +
+                         std::to_string(server.Port()) + "/p" + std::to_string(i) +
+                         R"(.png", "adurl": "https://example.com/)" + std::to_string(i) + "\"}";
             return adstest::Reply::Text("{\"adsUnits\": [" + units + "]}");
         }
         adstest::Reply r = adstest::Reply::Text(picture, "image/png");
@@ -58,7 +59,9 @@ void HouseAdsFrames(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         engine.RunFrame(1.0 / 60);
-        slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        slowest = std::max(
+            slowest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (++frame % 30 == 0) {
             // Show the panel again: both slots make a new pick and start a new picture load.
             if (sky::Object* panel = engine.Find("HouseAds")) panel->SetActive(false);

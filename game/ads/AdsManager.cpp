@@ -57,13 +57,15 @@ void AdsManager::OnCreate() {
 void AdsManager::OnFirstFrame() {
     if (instance != this) return;
     sky::Handle<AdsManager> self = self_;
-    sceneChangedToken_ = sky::Engine::Get().SubscribeSceneChanged([self](const std::string& previous, const std::string& next) {
-        if (AdsManager* m = self.Get()) m->ChangedActiveScene(previous, next);
-    });
+    sceneChangedToken_ = sky::Engine::Get().SubscribeSceneChanged(
+        [self](const std::string& previous, const std::string& next) {
+            if (AdsManager* m = self.Get()) m->ChangedActiveScene(previous, next);
+        });
 }
 
 void AdsManager::OnRemove() {
-    if (sceneChangedToken_ && sky::Engine::Exists()) sky::Engine::Get().UnsubscribeSceneChanged(sceneChangedToken_);
+    if (sceneChangedToken_ && sky::Engine::Exists())
+        sky::Engine::Get().UnsubscribeSceneChanged(sceneChangedToken_);
     sceneChangedToken_ = 0;
     if (interstitial) interstitial->Destroy();
     if (bannerView) bannerView->Destroy();
@@ -74,10 +76,12 @@ void AdsManager::OnRemove() {
 
 void AdsManager::Init() {
     sky::Handle<AdsManager> self = self_;
-    sky::ads::BannerAds().Initialize([self](const sky::ads::InitStatus& status) { HandleInitCompleteAction(self, status); });
+    sky::ads::BannerAds().Initialize(
+        [self](const sky::ads::InitStatus& status) { HandleInitCompleteAction(self, status); });
 }
 
-void AdsManager::HandleInitCompleteAction(sky::Handle<AdsManager> manager, const sky::ads::InitStatus& status) {
+void AdsManager::HandleInitCompleteAction(sky::Handle<AdsManager> manager,
+                                          const sky::ads::InitStatus& status) {
     // Runs on the SDK's thread: nothing of the game is touched before the hand-over.
     sky::PostToMainThread([manager, status] {
         AdsManager* m = manager.Get();
@@ -113,7 +117,8 @@ void AdsManager::RequestInterstitial() {
 
 void AdsManager::RequestBanner() {
     if (bannerView) bannerView->Destroy();
-    bannerView = sky::ads::BannerAds().CreateBanner(bannerAdId, sky::ads::AdSize::SmartBanner, sky::ads::AdPosition::Bottom);
+    bannerView = sky::ads::BannerAds().CreateBanner(bannerAdId, sky::ads::AdSize::SmartBanner,
+                                                    sky::ads::AdPosition::Bottom);
     const uint64_t serial = ++bannerSerial_;
     sky::Handle<AdsManager> self = self_;
     sky::ads::BannerListener listener;
@@ -190,7 +195,8 @@ void AdsManager::ShowInterstitialAd() {
     }
     if (sky::Engine::Get().ActiveScene().Name() == "MainMenu") {
         if (MainMenuUiManager* menu = MainMenu("hiding the loading cover"))
-            if (sky::Object* cover = menu->loadingAdImg.Get(); cover && cover->ActiveSelf()) cover->SetActive(false);
+            if (sky::Object* cover = menu->loadingAdImg.Get(); cover && cover->ActiveSelf())
+                cover->SetActive(false);
     }
     if (!interstitial) {
         sky::LogInfo("ShowInterstitialAd(): Null");
@@ -222,7 +228,8 @@ void AdsManager::ChangedActiveScene(const std::string&, const std::string&) {
     else
         sky::LogInfo("AdsManager: the main menu has no banner trigger");
     if (interstitial && interstitial->IsLoaded()) {
-        if (sky::Object* cover = menu->loadingAdImg.Get(); cover && !cover->ActiveSelf()) cover->SetActive(true);
+        if (sky::Object* cover = menu->loadingAdImg.Get(); cover && !cover->ActiveSelf())
+            cover->SetActive(true);
         Invoke("ShowInterstitialAd", 1);
     }
 }

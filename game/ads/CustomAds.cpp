@@ -47,14 +47,16 @@ void CustomAds::OnCreate() {
 void CustomAds::OnFirstFrame() {
     if (instance != this) return;
     sky::Handle<CustomAds> self = this;
-    sceneChangedToken_ = sky::Engine::Get().SubscribeSceneChanged([self](const std::string& previous, const std::string& next) {
-        if (CustomAds* c = self.Get()) c->ChangedActiveScene(previous, next);
-    });
+    sceneChangedToken_ = sky::Engine::Get().SubscribeSceneChanged(
+        [self](const std::string& previous, const std::string& next) {
+            if (CustomAds* c = self.Get()) c->ChangedActiveScene(previous, next);
+        });
     StartRoutine(DownloadJsonFile());
 }
 
 void CustomAds::OnRemove() {
-    if (sceneChangedToken_ && sky::Engine::Exists()) sky::Engine::Get().UnsubscribeSceneChanged(sceneChangedToken_);
+    if (sceneChangedToken_ && sky::Engine::Exists())
+        sky::Engine::Get().UnsubscribeSceneChanged(sceneChangedToken_);
     sceneChangedToken_ = 0;
     if (instance == this) instance = nullptr;
 }
@@ -63,7 +65,9 @@ bool CustomAds::HasAddress() {
     if (!_JSONfileLink.empty()) return true;
     if (!noAddressLogged_) {
         noAddressLogged_ = true;
-        sky::LogInfo("CustomAds: no house-ads address is set for this build (SKYLIFT_HOUSE_ADS_URL); no house ads are shown");
+        sky::LogInfo(
+            "CustomAds: no house-ads address is set for this build (SKYLIFT_HOUSE_ADS_URL); no house ads are "
+            "shown");
     }
     return false;
 }
@@ -110,7 +114,9 @@ void CustomAds::PickRandomAds() {
     squareAdIndex = sky::Random::Global().Range(0, EntryCount());
 }
 
-void CustomAds::LoadAdImageFunc(sky::Handle<sky::Image> image) { StartRoutine(LoadAdImage(std::move(image))); }
+void CustomAds::LoadAdImageFunc(sky::Handle<sky::Image> image) {
+    StartRoutine(LoadAdImage(std::move(image)));
+}
 
 sky::Routine CustomAds::LoadAdImage(sky::Handle<sky::Image> image) {
     if (!jsonData) {
@@ -125,14 +131,17 @@ sky::Routine CustomAds::LoadAdImage(sky::Handle<sky::Image> image) {
 
     const nlohmann::json* units = sky::JsonArrayMember(*jsonData, "adsUnits");
     if (!units || index < 0 || size_t(index) >= units->size()) {
-        sky::LogInfo("CustomAds: the house-ads document lists no house ad (\"adsUnits\" is missing, empty or not a list)");
+        sky::LogInfo(
+            "CustomAds: the house-ads document lists no house ad (\"adsUnits\" is missing, empty or not a "
+            "list)");
         co_return;
     }
     const nlohmann::json& entry = (*units)[size_t(index)];
     const std::string* imgurl = sky::JsonStringMember(entry, "imgurl");
     const std::string* adurl = sky::JsonStringMember(entry, "adurl");
     if (!imgurl || !adurl) {
-        sky::LogInfo("CustomAds: house ad " + std::to_string(index) + " has no \"imgurl\" and \"adurl\" strings");
+        sky::LogInfo("CustomAds: house ad " + std::to_string(index) +
+                     " has no \"imgurl\" and \"adurl\" strings");
         co_return;
     }
     const std::string link = *adurl;  // the document stays, but keep this entry's own copy
@@ -150,7 +159,8 @@ sky::Routine CustomAds::LoadAdImage(sky::Handle<sky::Image> image) {
     sky::Image* target = image.Get();
     IAMAD* slot = target ? target->GetObject().GetComponent<IAMAD>() : nullptr;
     if (!target || !slot) {
-        sky::LogInfo(target ? "CustomAds: the house-ad image has no slot beside it" : "CustomAds: the house-ad slot is gone");
+        sky::LogInfo(target ? "CustomAds: the house-ad image has no slot beside it"
+                            : "CustomAds: the house-ad slot is gone");
         co_return;
     }
     slot->picture = sky::PictureSprite::Make(std::move(decoded));
@@ -164,7 +174,8 @@ void CustomAds::ShowPanel(const char* when) {
     MainMenuUiManager* menu = MainMenuUiManager::instance;
     sky::Object* panel = menu ? menu->AdsObject.Get() : nullptr;
     if (!panel) {
-        sky::LogInfo(std::string("CustomAds: no house-ads panel to show ") + when + " (the main menu is not open)");
+        sky::LogInfo(std::string("CustomAds: no house-ads panel to show ") + when +
+                     " (the main menu is not open)");
         return;
     }
     panel->SetActive(true);

@@ -19,7 +19,8 @@ SKY_REGISTER(VexaAds) {
     r.Method("ShowRewardedVideoAd", &VexaAds::ShowRewardedVideoAd);
 }
 
-VexaAds::VexaAds() : gameID(sky::ads::Build().rewardedGameId), isTestModeOn(sky::ads::Build().rewardedTestMode) {}
+VexaAds::VexaAds()
+    : gameID(sky::ads::Build().rewardedGameId), isTestModeOn(sky::ads::Build().rewardedTestMode) {}
 
 void VexaAds::OnCreate() {
     if (!instance) {
@@ -55,10 +56,17 @@ void VexaAds::ShowRewardedVideoAd() {
 
 void VexaAds::CallBackForRewardedVideoAd(int result) {
     switch (result) {
-        case int(sky::ads::ShowResult::Failed): sky::LogError("The ad failed to be shown."); break;
-        case int(sky::ads::ShowResult::Skipped): sky::LogInfo("The ad was skipped before reaching the end."); break;
-        case int(sky::ads::ShowResult::Finished): sky::LogInfo("The ad was successfully shown."); break;
-        default: break;
+        case int(sky::ads::ShowResult::Failed):
+            sky::LogError("The ad failed to be shown.");
+            break;
+        case int(sky::ads::ShowResult::Skipped):
+            sky::LogInfo("The ad was skipped before reaching the end.");
+            break;
+        case int(sky::ads::ShowResult::Finished):
+            sky::LogInfo("The ad was successfully shown.");
+            break;
+        default:
+            break;
     }
     if (AdsManager::instance) AdsManager::instance->ShowInterstitialAd();
 }

@@ -22,8 +22,8 @@ bool IsAddress(const std::string& s) { return s.rfind("http://", 0) == 0 || s.rf
 bool IsPlainRelativePath(const std::string& name) {
     if (name.empty() || name.size() > 200 || name.front() == '/' || name.front() == '.') return false;
     for (char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-              c == '.' || c == '/'))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '-' || c == '.' || c == '/'))
             return false;
     return name.find("..") == std::string::npos && name.find("//") == std::string::npos;
 }
@@ -106,7 +106,10 @@ bool ReadColor(const std::string& s, Color* out) {
         int v = 0;
         for (size_t k = i; k < i + 2; ++k) {
             char c = s[k];
-            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
             if (d < 0) return -1;
             v = v * 16 + d;
         }
@@ -119,19 +122,22 @@ bool ReadColor(const std::string& s, Color* out) {
 }
 
 // One creative; null with a reason when a member is missing or of the wrong type.
-std::shared_ptr<const Creative> ReadCreative(const nlohmann::json& entry, const char* pictureMember, Reader& reader,
-                                             std::string* error) {
+std::shared_ptr<const Creative> ReadCreative(const nlohmann::json& entry, const char* pictureMember,
+                                             Reader& reader, std::string* error) {
     if (!entry.is_object()) {
         *error = "an entry is not an object";
         return nullptr;
     }
     auto creative = std::make_shared<Creative>();
-    for (auto [member, field] : {std::pair{"headline", &creative->headline}, {"text", &creative->text},
-                                 {"action", &creative->action}, {"address", &creative->address}}) {
+    for (auto [member, field] : {std::pair{"headline", &creative->headline},
+                                 {"text", &creative->text},
+                                 {"action", &creative->action},
+                                 {"address", &creative->address}}) {
         if (!entry.contains(member)) continue;
         const std::string* s = JsonStringMember(entry, member);
         if (!s || s->size() > kMaxTextBytes) {
-            *error = std::string("\"") + member + "\" is not a string of at most " + std::to_string(kMaxTextBytes) + " bytes";
+            *error = std::string("\"") + member + "\" is not a string of at most " +
+                     std::to_string(kMaxTextBytes) + " bytes";
             return nullptr;
         }
         *field = *s;
@@ -192,9 +198,12 @@ std::shared_ptr<const Catalogue> LoadCatalogue(const std::string& folderOrAddres
         return nullptr;
     }
     auto catalogue = std::make_shared<Catalogue>();
-    const std::pair<const char*, const char*> kinds[] = {{"banners", "icon"}, {"interstitials", "picture"}, {"videos", "frames"}};
+    const std::pair<const char*, const char*> kinds[] = {
+        {"banners", "icon"}, {"interstitials", "picture"}, {"videos", "frames"}};
     for (auto [kind, pictureMember] : kinds) {
-        auto& list = kind == kinds[0].first ? catalogue->banners : kind == kinds[1].first ? catalogue->interstitials : catalogue->videos;
+        auto& list = kind == kinds[0].first   ? catalogue->banners
+                     : kind == kinds[1].first ? catalogue->interstitials
+                                              : catalogue->videos;
         if (!doc->contains(kind)) continue;
         const nlohmann::json* entries = JsonArrayMember(*doc, kind);
         if (!entries) {
@@ -208,7 +217,8 @@ std::shared_ptr<const Catalogue> LoadCatalogue(const std::string& folderOrAddres
             if (auto creative = ReadCreative(entry, pictureMember, reader, &problem))
                 list.push_back(std::move(creative));
             else
-                LogWarning("ad catalogue: " + std::string(kind) + "[" + std::to_string(index) + "] left out: " + problem);
+                LogWarning("ad catalogue: " + std::string(kind) + "[" + std::to_string(index) +
+                           "] left out: " + problem);
             ++index;
         }
     }

@@ -31,7 +31,9 @@ CanvasRect Fit(const CanvasRect& area, const Picture& p, float zoom = 1) {
     return {area.Center() - half, area.Center() + half};
 }
 
-bool Inside(const UiRect& r, Vec2 p) { return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y; }
+bool Inside(const UiRect& r, Vec2 p) {
+    return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y;
+}
 
 class Painting {
 public:
@@ -141,7 +143,9 @@ bool AdsScreen::CloseControlShown() const {
     return modal_.kind == Modal::Interstitial && ShownFor() >= timings_.closeDelay;
 }
 
-bool AdsScreen::SkipControlShown() const { return modal_.kind == Modal::Video && ShownFor() >= timings_.skipDelay; }
+bool AdsScreen::SkipControlShown() const {
+    return modal_.kind == Modal::Video && ShownFor() >= timings_.skipDelay;
+}
 
 std::shared_ptr<BannerSlot> AdsScreen::ShownBanner() const {
     // The newest banner that is loaded and asked to show.
@@ -149,7 +153,8 @@ std::shared_ptr<BannerSlot> AdsScreen::ShownBanner() const {
         std::shared_ptr<BannerSlot> slot = it->lock();
         if (!slot) continue;
         std::lock_guard lock(slot->mutex);
-        if (!slot->destroyed && slot->visible && slot->creative && !slot->creative->pictures.empty()) return slot;
+        if (!slot->destroyed && slot->visible && slot->creative && !slot->creative->pictures.empty())
+            return slot;
     }
     return nullptr;
 }
@@ -207,8 +212,10 @@ AdsScreen::Control AdsScreen::ControlAt(Vec2 at) const {
             // Anywhere but the close corner opens the ad, as a tap on a full-screen ad does.
             if (Inside(CloseRect(), at)) return CloseControlShown() ? Control::Close : Control::None;
             return Control::Action;
-        case Modal::Video: return SkipControlShown() && Inside(SkipRect(), at) ? Control::Skip : Control::None;
-        case Modal::None: return Inside(BannerRect(), at) ? Control::Banner : Control::None;
+        case Modal::Video:
+            return SkipControlShown() && Inside(SkipRect(), at) ? Control::Skip : Control::None;
+        case Modal::None:
+            return Inside(BannerRect(), at) ? Control::Banner : Control::None;
     }
     return Control::None;
 }
@@ -216,14 +223,17 @@ AdsScreen::Control AdsScreen::ControlAt(Vec2 at) const {
 void AdsScreen::Activate(Control control) {
     switch (control) {
         case Control::Close:
-        case Control::Skip: Close(ShowResult::Skipped); break;
+        case Control::Skip:
+            Close(ShowResult::Skipped);
+            break;
         case Control::Action:
             if (std::shared_ptr<const Creative> creative = modal_.creative) OpenAddressOf(*creative);
             break;
         case Control::Banner:
             if (std::shared_ptr<const Creative> banner = VisibleBanner()) OpenAddressOf(*banner);
             break;
-        case Control::None: break;
+        case Control::None:
+            break;
     }
 }
 
@@ -234,11 +244,13 @@ void AdsScreen::TakeInput(Input& input) {
 
     // A control acts when the pointer that went down on it is released over it.
     auto release = [&](const PointerEvent& e) {
-        auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.pointerId == e.pointerId; });
+        auto it = std::find_if(presses_.begin(), presses_.end(),
+                               [&](const Press& p) { return p.pointerId == e.pointerId; });
         if (it == presses_.end()) return;
         Control pressed = it->control;
         presses_.erase(it);
-        if (pressed != Control::None && ControlAt(scaling.WindowFromInput(e.position)) == pressed) Activate(pressed);
+        if (pressed != Control::None && ControlAt(scaling.WindowFromInput(e.position)) == pressed)
+            Activate(pressed);
     };
 
     // Pointers taken earlier: their releases.
@@ -262,7 +274,8 @@ void AdsScreen::TakeInput(Input& input) {
     for (int id : take) input.TakePointer(id);
 
     if (!modalUp) return;
-    if (input.KeyPressed(Key::Escape) && (CloseControlShown() || SkipControlShown())) Close(ShowResult::Skipped);
+    if (input.KeyPressed(Key::Escape) && (CloseControlShown() || SkipControlShown()))
+        Close(ShowResult::Skipped);
     // An ad closed just now still keeps this frame's input from the game: it was meant for the ad.
     input.Withhold();
 }
@@ -273,7 +286,8 @@ void AdsScreen::DrawBanner(UiPainter& painter, const Creative& c, AdPosition pos
     CanvasRect area = BannerArea(position);
     float w = area.Size().x, y0 = area.min.y, h = kBannerHeight;
     p.Box(area, c.color);
-    p.Box({{0, position == AdPosition::Bottom ? y0 + h - 2 : y0}, {w, position == AdPosition::Bottom ? y0 + h : y0 + 2}},
+    p.Box({{0, position == AdPosition::Bottom ? y0 + h - 2 : y0},
+           {w, position == AdPosition::Bottom ? y0 + h : y0 + 2}},
           WithAlpha(kWhite, 0.3f));
     p.Box({{10, y0 + 16}, {48, y0 + 40}}, kBadge, "rounded");
     p.Label({{10, y0 + 16}, {48, y0 + 40}}, "Ad", 18, Color{0.1f, 0.1f, 0.1f, 1}, TextAlign::MiddleCenter);
@@ -284,7 +298,8 @@ void AdsScreen::DrawBanner(UiPainter& painter, const Creative& c, AdPosition pos
     p.Label({{x, y0}, {right, y0 + h}}, c.headline, 30, kWhite, TextAlign::MiddleLeft);
     float headline = painter.MeasureText(c.headline, 30 * scaling.Scale()).x / scaling.Scale();
     if (x + headline + 24 < right)
-        p.Label({{x + headline + 24, y0}, {right, y0 + h}}, c.text, 24, WithAlpha(kWhite, 0.8f), TextAlign::MiddleLeft);
+        p.Label({{x + headline + 24, y0}, {right, y0 + h}}, c.text, 24, WithAlpha(kWhite, 0.8f),
+                TextAlign::MiddleLeft);
     if (!c.action.empty()) {
         CanvasRect button{{w - 250, y0 + 8}, {w - 30, y0 + 48}};
         p.Box(button, kWhite, "rounded");
@@ -305,9 +320,11 @@ void AdsScreen::DrawInterstitial(UiPainter& painter) {
         p.Picture(Fit(area, picture.Pixels()), picture);
     }
     p.Box({{40, size.y - 96}, {130, size.y - 46}}, kBadge, "rounded");
-    p.Label({{40, size.y - 96}, {130, size.y - 46}}, "Ad", 30, Color{0.1f, 0.1f, 0.1f, 1}, TextAlign::MiddleCenter);
+    p.Label({{40, size.y - 96}, {130, size.y - 46}}, "Ad", 30, Color{0.1f, 0.1f, 0.1f, 1},
+            TextAlign::MiddleCenter);
     p.Label({{kMargin, 130}, {size.x - 640, 220}}, c.headline, 64, kWhite, TextAlign::MiddleLeft);
-    p.Label({{kMargin, 50}, {size.x - 640, 130}}, c.text, 36, WithAlpha(kWhite, 0.85f), TextAlign::MiddleLeft);
+    p.Label({{kMargin, 50}, {size.x - 640, 130}}, c.text, 36, WithAlpha(kWhite, 0.85f),
+            TextAlign::MiddleLeft);
     if (!c.action.empty()) {
         CanvasRect button{{size.x - kMargin - 440, 60}, {size.x - kMargin, 190}};
         p.Box(button, kWhite, "rounded");
@@ -349,16 +366,18 @@ void AdsScreen::DrawVideo(UiPainter& painter) {
     // The headline slides in from the left during the first second.
     float slide = std::min(1.0f, t);
     float x = kMargin - (1 - slide) * 400;
-    p.Label({{x, 110}, {size.x - kMargin, 190}}, c.headline, 56, WithAlpha(kWhite, slide), TextAlign::MiddleLeft);
-    p.Label({{x, 70}, {size.x - kMargin, 112}}, c.text, 32, WithAlpha(kWhite, 0.8f * slide), TextAlign::MiddleLeft);
+    p.Label({{x, 110}, {size.x - kMargin, 190}}, c.headline, 56, WithAlpha(kWhite, slide),
+            TextAlign::MiddleLeft);
+    p.Label({{x, 70}, {size.x - kMargin, 112}}, c.text, 32, WithAlpha(kWhite, 0.8f * slide),
+            TextAlign::MiddleLeft);
 
     CanvasRect bar{{kMargin, 36}, {size.x - kMargin, 52}};
     p.Box(bar, Color{1, 1, 1, 0.22f});
     p.Fill(bar, kBadge, t / modal_.seconds);
 
     int rewardIn = int(std::ceil(modal_.seconds - t));
-    p.Label({{40, size.y - 120}, {900, size.y - 40}}, "Reward in " + std::to_string(std::max(0, rewardIn)) + " s", 36,
-            kWhite, TextAlign::MiddleLeft);
+    p.Label({{40, size.y - 120}, {900, size.y - 40}},
+            "Reward in " + std::to_string(std::max(0, rewardIn)) + " s", 36, kWhite, TextAlign::MiddleLeft);
     CanvasRect skip{{size.x - 40 - 300, size.y - 40 - 90}, {size.x - 40, size.y - 40}};
     if (SkipControlShown()) {
         p.Box(skip, WithAlpha(kWhite, 0.92f), "rounded");
@@ -393,7 +412,8 @@ namespace {
 
 class ScreenInputSystem : public EngineSystem {
 public:
-    ScreenInputSystem(Engine& engine, std::shared_ptr<AdsScreen> screen) : engine_(engine), screen_(std::move(screen)) {}
+    ScreenInputSystem(Engine& engine, std::shared_ptr<AdsScreen> screen)
+        : engine_(engine), screen_(std::move(screen)) {}
     void AfterInput() override { screen_->TakeInput(engine_.GetInput()); }
 
 private:

@@ -56,7 +56,8 @@ public:
     /// Puts an interstitial up; onClosed runs (on the main thread) when it goes.
     void ShowInterstitial(std::shared_ptr<const Creative> creative, std::function<void()> onClosed);
     /// Plays a video; onDone runs with Finished at its end or Skipped when skipped.
-    void ShowVideo(std::shared_ptr<const Creative> creative, float seconds, std::function<void(ShowResult)> onDone);
+    void ShowVideo(std::shared_ptr<const Creative> creative, float seconds,
+                   std::function<void(ShowResult)> onDone);
 
     Modal Showing() const { return modal_.kind; }
     bool CloseControlShown() const;

@@ -82,8 +82,8 @@ struct DesktopAds::Core {
     }
 
     // The next creative of a kind, or null with the reason (worker thread).
-    std::shared_ptr<const Creative> Pick(std::vector<std::shared_ptr<const Creative>> Catalogue::*kind, size_t& next,
-                                         std::string* error) {
+    std::shared_ptr<const Creative> Pick(std::vector<std::shared_ptr<const Creative>> Catalogue::*kind,
+                                         size_t& next, std::string* error) {
         if (config.mode == AdsMode::Fail) {
             *error = "no fill (this run fails every ad load: --ads fail)";
             return nullptr;
@@ -308,7 +308,8 @@ public:
             if (state_->initialised) return;  // asked again by a copy of the caller: nothing new
             state_->initialised = true;
         }
-        LogInfo("rewarded video: initialised for game \"" + gameId + "\"" + (testMode ? " in test mode" : ""));
+        LogInfo("rewarded video: initialised for game \"" + gameId + "\"" +
+                (testMode ? " in test mode" : ""));
         LoadNext();
     }
 
@@ -322,7 +323,8 @@ public:
         std::shared_ptr<const Creative> creative;
         {
             std::lock_guard lock(state_->mutex);
-            if (state_->creative && !placementId.empty() && screen && screen->Showing() == AdsScreen::Modal::None)
+            if (state_->creative && !placementId.empty() && screen &&
+                screen->Showing() == AdsScreen::Modal::None)
                 creative = std::move(state_->creative);
         }
         auto callback = std::move(options.resultCallback);
@@ -386,10 +388,14 @@ bool ParseAdsMode(std::string_view text, AdsMode* mode) {
 
 const char* AdsModeName(AdsMode mode) {
     switch (mode) {
-        case AdsMode::On: return "on";
-        case AdsMode::Fail: return "fail";
-        case AdsMode::None: return "none";
-        case AdsMode::Slow: return "slow";
+        case AdsMode::On:
+            return "on";
+        case AdsMode::Fail:
+            return "fail";
+        case AdsMode::None:
+            return "none";
+        case AdsMode::Slow:
+            return "slow";
     }
     return "?";
 }

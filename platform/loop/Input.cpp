@@ -67,7 +67,8 @@ void Input::Withhold() {
 
 void Input::TakePointer(int pointerId) {
     bool down = std::any_of(down_.begin(), down_.end(), [&](auto& p) { return p.id == pointerId; });
-    if (down && std::find(taken_.begin(), taken_.end(), pointerId) == taken_.end()) taken_.push_back(pointerId);
+    if (down && std::find(taken_.begin(), taken_.end(), pointerId) == taken_.end())
+        taken_.push_back(pointerId);
     for (const PointerEvent& e : frameEvents_)
         if (e.pointerId == pointerId) takenEvents_.push_back(e);
     std::erase_if(frameEvents_, [&](const PointerEvent& e) { return e.pointerId == pointerId; });

@@ -19,14 +19,16 @@ constexpr size_t kMaxUrlBytes = 2048;
 // Why an address is refused before any connection is made ("" when it is fine).
 std::string CheckUrl(const std::string& url) {
     if (url.empty()) return "no address";
-    if (url.size() > kMaxUrlBytes) return "the address is longer than " + std::to_string(kMaxUrlBytes) + " bytes";
+    if (url.size() > kMaxUrlBytes)
+        return "the address is longer than " + std::to_string(kMaxUrlBytes) + " bytes";
     for (char c : url) {
         auto u = static_cast<unsigned char>(c);
         if (u <= 0x20 || u == 0x7f) return "the address holds a space or a control character";
     }
     size_t colon = url.find("://");
     std::string scheme = url.substr(0, colon == std::string::npos ? 0 : colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     if (scheme != "http" && scheme != "https") return "only http and https addresses are fetched";
     if (url.size() == colon + 3) return "the address has no host";
     return "";
@@ -167,7 +169,8 @@ private:
     }
 
     void Complete(CURL* easy, CURLcode code) {
-        auto it = std::find_if(transfers_.begin(), transfers_.end(), [&](auto& t) { return t->easy == easy; });
+        auto it =
+            std::find_if(transfers_.begin(), transfers_.end(), [&](auto& t) { return t->easy == easy; });
         if (it == transfers_.end()) return;
         std::unique_ptr<Transfer> t = std::move(*it);
         transfers_.erase(it);
@@ -184,7 +187,8 @@ private:
             else if (r.abortRequested_)
                 r.error_ = "request aborted";
             else
-                r.error_ = t->errorBuffer[0] ? std::string(t->errorBuffer) : std::string(curl_easy_strerror(code));
+                r.error_ =
+                    t->errorBuffer[0] ? std::string(t->errorBuffer) : std::string(curl_easy_strerror(code));
             r.body_.clear();
         } else if (status >= 400) {
             r.error_ = r.statusLine_.empty() ? "HTTP error " + std::to_string(status) : r.statusLine_;
@@ -244,7 +248,9 @@ std::shared_ptr<HttpRequest> HttpGet(std::string url, HttpOptions options) {
     return request;
 }
 
-bool HttpRequest::WaitFor(std::chrono::milliseconds timeout) const { return HttpClient::Get().WaitFor(*this, timeout); }
+bool HttpRequest::WaitFor(std::chrono::milliseconds timeout) const {
+    return HttpClient::Get().WaitFor(*this, timeout);
+}
 
 void HttpRequest::Abort() {
     if (Done()) return;

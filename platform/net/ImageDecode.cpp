@@ -23,7 +23,8 @@ bool Fail(std::string* error, const std::string& why) {
 bool ReadPngHeader(const unsigned char* p, size_t n, PictureHeader* h, std::string* error) {
     // Signature, then the IHDR chunk: length, "IHDR", width, height.
     if (n < 24) return Fail(error, "the PNG header is cut short");
-    if (std::memcmp(p + 12, "IHDR", 4) != 0) return Fail(error, "the PNG does not start with its header chunk");
+    if (std::memcmp(p + 12, "IHDR", 4) != 0)
+        return Fail(error, "the PNG does not start with its header chunk");
     uint32_t w = BigEndian32(p + 16), h32 = BigEndian32(p + 20);
     if (w > 0x7fffffff || h32 > 0x7fffffff) return Fail(error, "the PNG claims an impossible size");
     h->format = PictureFormat::Png;

@@ -14,7 +14,8 @@ namespace sky {
 inline constexpr int kMaxJsonDepth = 32;
 
 /// The parsed document, or nothing with the reason in *error.
-std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* error, int maxDepth = kMaxJsonDepth);
+std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* error,
+                                        int maxDepth = kMaxJsonDepth);
 
 /// The member `name` of an object when it is of the wanted kind; null otherwise.
 const nlohmann::json* JsonArrayMember(const nlohmann::json& object, std::string_view name);

@@ -36,7 +36,9 @@ PictureSprite::~PictureSprite() {
     r.pictures.erase(name_);
 }
 
-bool PictureSprite::IsPictureName(std::string_view sprite) { return sprite.substr(0, kPrefix.size()) == kPrefix; }
+bool PictureSprite::IsPictureName(std::string_view sprite) {
+    return sprite.substr(0, kPrefix.size()) == kPrefix;
+}
 
 std::shared_ptr<const Picture> PictureSprite::Find(std::string_view name) {
     Registry& r = TheRegistry();

@@ -85,7 +85,9 @@ public:
         Deliver([this] { init(sky::ads::InitStatus{true, "ready"}); });
     }
     /// The newest interstitial (null when none was made).
-    std::shared_ptr<ScriptedAd> Interstitial() const { return interstitials.empty() ? nullptr : interstitials.back(); }
+    std::shared_ptr<ScriptedAd> Interstitial() const {
+        return interstitials.empty() ? nullptr : interstitials.back();
+    }
     std::shared_ptr<ScriptedAd> Banner() const { return banners.empty() ? nullptr : banners.back(); }
     /// Reports a load of that ad, whether or not it was destroyed meanwhile (a notice in flight).
     void Loaded(const std::shared_ptr<ScriptedAd>& ad) {
@@ -148,7 +150,8 @@ private:
     std::shared_ptr<ScriptedAd> ad_;
 };
 
-inline std::unique_ptr<sky::ads::BannerView> ScriptedAds::CreateBanner(const std::string& unit, sky::ads::AdSize,
+inline std::unique_ptr<sky::ads::BannerView> ScriptedAds::CreateBanner(const std::string& unit,
+                                                                       sky::ads::AdSize,
                                                                        sky::ads::AdPosition) {
     banners.push_back(std::make_shared<ScriptedAd>());
     banners.back()->unit = unit;
@@ -196,7 +199,8 @@ protected:
     }
 
     void StartEngine() {
-        engine = std::make_unique<sky::Engine>(sky::Engine::Config{SKY_TEST_SCENES "/ads_assets", 0.02f, 1.0f / 3.0f});
+        engine = std::make_unique<sky::Engine>(
+            sky::Engine::Config{SKY_TEST_SCENES "/ads_assets", 0.02f, 1.0f / 3.0f});
         engine->SetSceneList({"MainMenu", "Game"});
         sky::AddMainThreadQueue(*engine);
         ui = sky::AddUi(*engine);

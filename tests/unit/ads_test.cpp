@@ -415,7 +415,8 @@ TEST_F(Ads, WithTheDesktopSdkTheMenuShowsItsAdsAndBackEndsTheApp) {
     ASSERT_TRUE(until([&] { return screen.VisibleBanner() != nullptr; })) << "the banner shows in the menu";
     screen.Dismiss();
     ASSERT_TRUE(until([&] { return log.Has("HandleAdClosed event received"); }));
-    ASSERT_TRUE(until([&] { return ads().interstitial && ads().interstitial->IsLoaded(); })) << "the next one loads";
+    ASSERT_TRUE(until([&] { return ads().interstitial && ads().interstitial->IsLoaded(); }))
+        << "the next one loads";
 
     engine->GetInput().QueueKey(Key::Escape, true);
     Frames(1);

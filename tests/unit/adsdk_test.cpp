@@ -380,7 +380,8 @@ TEST_F(DesktopSdk, BrokenCatalogueEntriesAreLeftOut) {
     ASSERT_NE(catalogue, nullptr) << error;
     ASSERT_EQ(catalogue->banners.size(), 1u);
     EXPECT_EQ(catalogue->banners[0]->headline, "Good");
-    EXPECT_EQ(catalogue->banners[0]->color, (Color{float(0x10) / 255, float(0x20) / 255, float(0x30) / 255, 1}));
+    EXPECT_EQ(catalogue->banners[0]->color,
+              (Color{float(0x10) / 255, float(0x20) / 255, float(0x30) / 255, 1}));
     EXPECT_TRUE(catalogue->interstitials.empty());
     ASSERT_EQ(catalogue->videos.size(), 1u);
     EXPECT_EQ(catalogue->videos[0]->pictures.size(), 2u);
@@ -408,7 +409,8 @@ TEST_F(DesktopSdk, ACatalogueComesOverHttpToo) {
     LocalHttpServer server([&](const std::string& path) {
         if (path == "/ads/catalogue.json")
             return Reply::Text(R"({"interstitials": [{"picture": "p.png", "headline": "Remote"}]})");
-        if (path == "/ads/p.png") return Reply::Text(read(std::string(SKY_ASSET_DIR) + "/ads/icon_rotor_rush.png"));
+        if (path == "/ads/p.png")
+            return Reply::Text(read(std::string(SKY_ASSET_DIR) + "/ads/icon_rotor_rush.png"));
         return Reply::Status(404);
     });
     Start(AdsMode::On, server.Url("/ads/catalogue.json"));

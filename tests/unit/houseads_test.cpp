@@ -28,8 +28,7 @@ std::string ReadAsset(const std::string& name) {
 }
 
 // Three pictures told apart by their width.
-const std::map<std::string, int> kPictureWidth = {
-    {"/a.png", 256}, {"/b.png", 1280}, {"/c.jpg", 512}};
+const std::map<std::string, int> kPictureWidth = {{"/a.png", 256}, {"/b.png", 1280}, {"/c.jpg", 512}};
 
 class HouseAds : public AdsFixture {
 protected:
@@ -64,7 +63,8 @@ protected:
             return Reply::Text(png.substr(0, png.size() / 2), "image/png");
         }
         if (path == "/huge.png") {
-            std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xea\x60\0\0\xea\x60\x08\x06\0\0\0\0\0\0\0", 33);
+            std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xea\x60\0\0\xea\x60\x08\x06\0\0\0\0\0\0\0",
+                          33);
             return Reply::Text(s, "image/png");
         }
         if (path == "/drip.png") {
@@ -81,7 +81,8 @@ protected:
     void SetDocument(const std::vector<std::pair<std::string, std::string>>& entries) {
         nlohmann::json units = nlohmann::json::array();
         for (auto& [picture, link] : entries)
-            units.push_back({{"imgurl", picture.rfind("/", 0) == 0 ? server->Url(picture) : picture}, {"adurl", link}});
+            units.push_back(
+                {{"imgurl", picture.rfind("/", 0) == 0 ? server->Url(picture) : picture}, {"adurl", link}});
         std::lock_guard lock(mutex);
         document = nlohmann::json{{"adsUnits", units}}.dump();
     }
@@ -158,7 +159,9 @@ TEST_F(HouseAds, OneEntryFillsEverySlotAndOpensItsAddress) {
 }
 
 TEST_F(HouseAds, EachEnablingPicksAnEntryUniformlyAndFetchesItsPictureAgain) {
-    SetDocument({{"/a.png", "https://example.com/a"}, {"/b.png", "https://example.com/b"}, {"/c.jpg", "https://example.com/c"}});
+    SetDocument({{"/a.png", "https://example.com/a"},
+                 {"/b.png", "https://example.com/b"},
+                 {"/c.jpg", "https://example.com/c"}});
     Launch();
     std::map<int, int> shown;
     const int rounds = 45;
@@ -172,15 +175,19 @@ TEST_F(HouseAds, EachEnablingPicksAnEntryUniformlyAndFetchesItsPictureAgain) {
         EXPECT_GE(shown[width], 15);
         EXPECT_LE(shown[width], 45);
     }
-    EXPECT_EQ(server->Requests("/a.png") + server->Requests("/b.png") + server->Requests("/c.jpg"), 2 * (rounds + 1))
+    EXPECT_EQ(server->Requests("/a.png") + server->Requests("/b.png") + server->Requests("/c.jpg"),
+              2 * (rounds + 1))
         << "pictures are not cached";
     EXPECT_EQ(server->Requests("/house.json"), 1);
 }
 
 TEST_F(HouseAds, TwoSlotsInOneFrameKeepTheirPictureAndLinkTogether) {
-    SetDocument({{"/a.png", "https://example.com/a"}, {"/b.png", "https://example.com/b"}, {"/c.jpg", "https://example.com/c"}});
+    SetDocument({{"/a.png", "https://example.com/a"},
+                 {"/b.png", "https://example.com/b"},
+                 {"/c.jpg", "https://example.com/c"}});
     Launch();
-    const std::map<int, std::string> linkOf = {{256, "https://example.com/a"}, {1280, "https://example.com/b"}, {512, "https://example.com/c"}};
+    const std::map<int, std::string> linkOf = {
+        {256, "https://example.com/a"}, {1280, "https://example.com/b"}, {512, "https://example.com/c"}};
     int different = 0;
     for (int round = 0; round < 12; ++round) {
         Reenable();
@@ -219,14 +226,17 @@ TEST_F(HouseAds, NoNetworkAtLaunchThenTheMenuReopened) {
 TEST_F(HouseAds, FaultsLeaveTheSlotsAsTheyWereAndNeverHoldAFrame) {
     struct Case {
         const char* name;
-        std::string documentPath;        // where CustomAds looks
-        std::string document;            // served at /house.json ("": a valid one, below)
+        std::string documentPath;  // where CustomAds looks
+        std::string document;      // served at /house.json ("": a valid one, below)
         Reply::Mode mode = Reply::Mode::Normal;
         bool documentKept = false;
     };
-    const std::string refused = "http://127.0.0.1:" + std::to_string(LocalHttpServer::ClosedPort()) + "/house.json";
+    const std::string refused =
+        "http://127.0.0.1:" + std::to_string(LocalHttpServer::ClosedPort()) + "/house.json";
     auto doc = [&](const std::string& picture) {
-        return nlohmann::json{{"adsUnits", {{{"imgurl", server->Url(picture)}, {"adurl", "https://example.com/x"}}}}}.dump();
+        return nlohmann::json{
+            {"adsUnits", {{{"imgurl", server->Url(picture)}, {"adurl", "https://example.com/x"}}}}}
+            .dump();
     };
     const Case cases[] = {
         {"404", "/missing.json", ""},
@@ -234,21 +244,28 @@ TEST_F(HouseAds, FaultsLeaveTheSlotsAsTheyWereAndNeverHoldAFrame) {
         {"refused", refused, ""},
         {"stops mid-body", "/house.json", doc("/a.png"), Reply::Mode::CutMidBody},
         {"drips a byte a second", "/house.json", doc("/a.png"), Reply::Mode::Drip},
-        {"over the cap without Content-Length", "/house.json", std::string(300 * 1024, ' ') + doc("/a.png"), Reply::Mode::NoLength},
+        {"over the cap without Content-Length", "/house.json", std::string(300 * 1024, ' ') + doc("/a.png"),
+         Reply::Mode::NoLength},
         {"redirect loop", "/loop", ""},
         {"redirect to file:", "/to-file", ""},
         {"malformed JSON", "/house.json", "{\"adsUnits\": [", Reply::Mode::Normal},
         {"100,000-deep JSON", "/house.json", std::string(100000, '[') + std::string(100000, ']')},
         {"not an object", "/house.json", "[1, 2]"},
-        {"adsUnits is not a list", "/house.json", R"({"adsUnits": {"imgurl": "x"}})", Reply::Mode::Normal, true},
+        {"adsUnits is not a list", "/house.json", R"({"adsUnits": {"imgurl": "x"}})", Reply::Mode::Normal,
+         true},
         {"empty adsUnits", "/house.json", R"({"adsUnits": []})", Reply::Mode::Normal, true},
-        {"imgurl is a number", "/house.json", R"({"adsUnits": [{"imgurl": 7, "adurl": "https://e.com"}]})", Reply::Mode::Normal, true},
-        {"no adurl", "/house.json", nlohmann::json{{"adsUnits", {{{"imgurl", server->Url("/a.png")}}}}}.dump(), Reply::Mode::Normal, true},
+        {"imgurl is a number", "/house.json", R"({"adsUnits": [{"imgurl": 7, "adurl": "https://e.com"}]})",
+         Reply::Mode::Normal, true},
+        {"no adurl", "/house.json",
+         nlohmann::json{{"adsUnits", {{{"imgurl", server->Url("/a.png")}}}}}.dump(), Reply::Mode::Normal,
+         true},
         {"picture 404", "/house.json", doc("/nothing.png"), Reply::Mode::Normal, true},
         {"truncated PNG", "/house.json", doc("/truncated.png"), Reply::Mode::Normal, true},
         {"PNG claiming 60000x60000", "/house.json", doc("/huge.png"), Reply::Mode::Normal, true},
         {"picture drips", "/house.json", doc("/drip.png"), Reply::Mode::Normal, true},
-        {"picture from file:", "/house.json", R"({"adsUnits": [{"imgurl": "file:///etc/passwd", "adurl": "https://e.com"}]})", Reply::Mode::Normal, true},
+        {"picture from file:", "/house.json",
+         R"({"adsUnits": [{"imgurl": "file:///etc/passwd", "adurl": "https://e.com"}]})", Reply::Mode::Normal,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,7 +277,8 @@ TEST_F(HouseAds, FaultsLeaveTheSlotsAsTheyWereAndNeverHoldAFrame) {
             documentMode = c.mode;
         }
         LogCapture log;
-        std::string path = c.documentPath.rfind("http", 0) == 0 ? c.documentPath : server->Url(c.documentPath);
+        std::string path =
+            c.documentPath.rfind("http", 0) == 0 ? c.documentPath : server->Url(c.documentPath);
         setenv("SKYLIFT_HOUSE_ADS_URL", path.c_str(), 1);
         engine->LoadSceneNow("MainMenu");
         for (HttpOptions* o : {&CustomAds::instance->documentRequest, &CustomAds::instance->pictureRequest}) {

@@ -15,11 +15,16 @@ namespace {
 
 const char* Reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 302: return "Found";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 302:
+            return "Found";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
     }
 }
 
@@ -127,11 +132,13 @@ void LocalHttpServer::Serve(int fd) {
         std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + Reason(r.status) + "\r\n";
         out += "Content-Type: " + r.contentType + "\r\n";
         for (auto& [k, v] : r.headers) out += k + ": " + v + "\r\n";
-        if (r.mode != Reply::Mode::NoLength) out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+        if (r.mode != Reply::Mode::NoLength)
+            out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
         if (r.mode != Reply::Mode::Normal) out += "Connection: close\r\n";
         out += "\r\n";
         switch (r.mode) {
-            case Reply::Mode::Normal: return SendAll(fd, out) && SendAll(fd, r.body);
+            case Reply::Mode::Normal:
+                return SendAll(fd, out) && SendAll(fd, r.body);
             case Reply::Mode::NoLength:
                 if (SendAll(fd, out)) SendAll(fd, r.body);
                 return false;
@@ -142,7 +149,8 @@ void LocalHttpServer::Serve(int fd) {
                 if (!SendAll(fd, out)) return false;
                 for (char c : r.body) {
                     if (stop_ || !SendAll(fd, std::string(1, c))) return false;
-                    for (int i = 0; i < 10 && !stop_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    for (int i = 0; i < 10 && !stop_; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 }
                 return false;
             case Reply::Mode::Hang:

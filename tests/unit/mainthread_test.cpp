@@ -1,5 +1,7 @@
 // The main-thread hand-over queue, and the input an overlay takes before the game sees it.
 
+#include "system/MainThread.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 
 #include "loop/Engine.h"
 #include "loop/Input.h"
-#include "system/MainThread.h"
 
 using namespace sky;
 
@@ -19,7 +20,7 @@ TEST(MainThreadQueue, RunsWhatOtherThreadsPostInOrderAtTheNextFrame) {
     Engine engine(Engine::Config{SKY_TEST_SCENES, 0.02f, 1.0f / 3.0f});
     AddMainThreadQueue(engine);
     AddMainThreadQueue(engine);  // once per engine
-    std::vector<int> ran;  // touched on the main thread only
+    std::vector<int> ran;        // touched on the main thread only
     const std::thread::id main = std::this_thread::get_id();
     std::atomic<int> offMain{0};
     std::vector<std::thread> threads;

@@ -23,8 +23,12 @@ struct Rgb {
     float r, g, b;
 };
 
-Rgb Hex(unsigned v) { return {float((v >> 16) & 255) / 255, float((v >> 8) & 255) / 255, float(v & 255) / 255}; }
-Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+Rgb Hex(unsigned v) {
+    return {float((v >> 16) & 255) / 255, float((v >> 8) & 255) / 255, float(v & 255) / 255};
+}
+Rgb Mix(Rgb a, Rgb b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
 
 float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 // Coverage of a shape from its signed distance (negative inside), softened over one pixel.
@@ -51,7 +55,8 @@ public:
             }
     }
     void Circle(float cx, float cy, float r, Rgb c, float alpha = 1) {
-        Shape(c, [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; }, alpha);
+        Shape(
+            c, [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; }, alpha);
     }
     void Ellipse(float cx, float cy, float rx, float ry, Rgb c) {
         Shape(c, [=](float x, float y) {
@@ -64,7 +69,8 @@ public:
         float ca = std::cos(angle), sa = std::sin(angle);
         Shape(c, [=](float x, float y) {
             float dx = x - cx, dy = y - cy;
-            float lx = std::abs(dx * ca + dy * sa) - (hw - round), ly = std::abs(-dx * sa + dy * ca) - (hh - round);
+            float lx = std::abs(dx * ca + dy * sa) - (hw - round),
+                  ly = std::abs(-dx * sa + dy * ca) - (hh - round);
             float outside = std::hypot(std::max(lx, 0.0f), std::max(ly, 0.0f));
             return outside + std::min(std::max(lx, ly), 0.0f) - round;
         });
@@ -122,16 +128,18 @@ public:
         return w;
     }
     // Draws text with its baseline at y, centred on cx when centred.
-    void Draw(Canvas& c, const std::string& text, float x, float y, float size, Rgb color, bool centred = false) const {
+    void Draw(Canvas& c, const std::string& text, float x, float y, float size, Rgb color,
+              bool centred = false) const {
         float scale = stbtt_ScaleForPixelHeight(&info_, size);
         if (centred) x -= Width(text, size) / 2;
         for (char ch : text) {
             int w, h, xo, yo;
-            unsigned char* bitmap =
-                stbtt_GetCodepointBitmapSubpixel(&info_, scale, scale, x - std::floor(x), 0, (unsigned char)ch, &w, &h, &xo, &yo);
+            unsigned char* bitmap = stbtt_GetCodepointBitmapSubpixel(&info_, scale, scale, x - std::floor(x),
+                                                                     0, (unsigned char)ch, &w, &h, &xo, &yo);
             for (int j = 0; j < h; ++j)
                 for (int i = 0; i < w; ++i)
-                    c.Blend(int(std::floor(x)) + xo + i, int(y) + yo + j, color, float(bitmap[j * w + i]) / 255);
+                    c.Blend(int(std::floor(x)) + xo + i, int(y) + yo + j, color,
+                            float(bitmap[j * w + i]) / 255);
             stbtt_FreeBitmap(bitmap, nullptr);
             int advance, lsb;
             stbtt_GetCodepointHMetrics(&info_, (unsigned char)ch, &advance, &lsb);
@@ -178,7 +186,8 @@ void Sky(Canvas& c, Rgb top, Rgb bottom, float sunX, float sunY, float sunR) {
 }
 
 void Clouds(Canvas& c, float x, float y, float s) {
-    for (auto [dx, dy, r] : {std::tuple{0.0f, 0.0f, 1.0f}, {1.1f, 0.25f, 0.8f}, {-1.0f, 0.3f, 0.7f}, {0.5f, 0.45f, 0.7f}})
+    for (auto [dx, dy, r] :
+         {std::tuple{0.0f, 0.0f, 1.0f}, {1.1f, 0.25f, 0.8f}, {-1.0f, 0.3f, 0.7f}, {0.5f, 0.45f, 0.7f}})
         c.Circle(x + dx * s, y + dy * s, r * s, Hex(0xffffff), 0.9f);
 }
 
@@ -194,7 +203,8 @@ void Containers(Canvas& c, float x, float y, float s) {
         for (int col = 0; col < 3 - row; ++col) {
             float cx = x + (float(col) + 0.5f * float(row)) * 1.05f * s, cy = y - float(row) * 0.52f * s;
             c.Box(cx, cy, 0.5f * s, 0.25f * s, Hex(colours[k++ % 6]), 0, 0.03f * s);
-            for (int rib = -3; rib <= 3; ++rib) c.Box(cx + float(rib) * 0.13f * s, cy, 0.012f * s, 0.2f * s, Hex(0x000000));
+            for (int rib = -3; rib <= 3; ++rib)
+                c.Box(cx + float(rib) * 0.13f * s, cy, 0.012f * s, 0.2f * s, Hex(0x000000));
         }
 }
 
@@ -213,7 +223,9 @@ void Fire(Canvas& c, float x, float ground, float s) {
     c.Triangle(x - 0.8f * s, ground, x + 0.8f * s, ground, x, ground - 2.2f * s, Hex(0xe63946));
     c.Triangle(x - 0.55f * s, ground, x + 0.55f * s, ground, x + 0.1f * s, ground - 1.6f * s, Hex(0xf77f00));
     c.Triangle(x - 0.3f * s, ground, x + 0.3f * s, ground, x, ground - 0.9f * s, Hex(0xfcbf49));
-    for (int i = 0; i < 4; ++i) c.Circle(x - float(i) * 0.55f * s, ground - (2.6f + float(i) * 0.7f) * s, (0.5f + float(i) * 0.2f) * s, Hex(0x5c5c5c), 0.45f);
+    for (int i = 0; i < 4; ++i)
+        c.Circle(x - float(i) * 0.55f * s, ground - (2.6f + float(i) * 0.7f) * s,
+                 (0.5f + float(i) * 0.2f) * s, Hex(0x5c5c5c), 0.45f);
 }
 
 void RotorRushScene(Canvas& c, float heliX, float heliY, float tilt) {
@@ -221,7 +233,9 @@ void RotorRushScene(Canvas& c, float heliX, float heliY, float tilt) {
     Sky(c, Hex(0xff9a3c), Hex(0xffd9a0), w * 0.78f, h * 0.3f, h * 0.11f);
     c.Hills(h * 0.62f, h * 0.05f, w * 0.09f, 1.0f, Hex(0xc76b3a));
     // Canyon walls.
-    c.Shape(Hex(0x9c4a2a), [=](float x, float y) { return std::min(x - w * 0.18f, y - h * (0.2f + 0.4f * x / w)) * -1 + 0 * y; });
+    c.Shape(Hex(0x9c4a2a), [=](float x, float y) {
+        return std::min(x - w * 0.18f, y - h * (0.2f + 0.4f * x / w)) * -1 + 0 * y;
+    });
     c.Shape(Hex(0xa4502d), [=](float x, float y) { return (w * 0.86f - x) - (y - h * 0.25f) * 0.3f; });
     c.Hills(h * 0.86f, h * 0.03f, w * 0.05f, 0.0f, Hex(0x7a3520));
     Helicopter(c, heliX, heliY, h * 0.075f, Hex(0xe63946), Hex(0x9ad1f0), tilt);
@@ -232,7 +246,9 @@ void HarbourScene(Canvas& c, float heliX, float heliY) {
     Sky(c, Hex(0x5fb4e8), Hex(0xd6efff), w * 0.2f, h * 0.22f, h * 0.08f);
     Clouds(c, w * 0.62f, h * 0.18f, h * 0.06f);
     c.Box(w * 0.5f, h * 0.83f, w * 0.6f, h * 0.2f, Hex(0x2a6f97));
-    for (int i = 0; i < 9; ++i) c.Box(w * (0.08f + 0.11f * float(i)), h * (0.72f + 0.03f * float(i % 3)), w * 0.03f, h * 0.004f, Hex(0x8ecae6));
+    for (int i = 0; i < 9; ++i)
+        c.Box(w * (0.08f + 0.11f * float(i)), h * (0.72f + 0.03f * float(i % 3)), w * 0.03f, h * 0.004f,
+              Hex(0x8ecae6));
     Ship(c, w * 0.55f, h * 0.66f, h * 0.07f);
     c.Box(w * 0.93f, h * 0.5f, w * 0.012f, h * 0.18f, Hex(0xffb703));
     c.Box(w * 0.83f, h * 0.33f, w * 0.11f, h * 0.012f, Hex(0xffb703));
@@ -245,13 +261,16 @@ void FireScene(Canvas& c, float heliX, float heliY) {
     float w = float(c.W()), h = float(c.H());
     Sky(c, Hex(0x3d5a80), Hex(0xf2b880), w * 0.85f, h * 0.45f, h * 0.07f);
     c.Hills(h * 0.68f, h * 0.04f, w * 0.12f, 0.5f, Hex(0x2d6a4f));
-    for (int i = 0; i < 12; ++i) Tree(c, w * (0.05f + 0.085f * float(i)), h * (0.74f + 0.02f * float(i % 2)), h * 0.06f, Hex(i % 2 ? 0x1b4332 : 0x2d6a4f));
+    for (int i = 0; i < 12; ++i)
+        Tree(c, w * (0.05f + 0.085f * float(i)), h * (0.74f + 0.02f * float(i % 2)), h * 0.06f,
+             Hex(i % 2 ? 0x1b4332 : 0x2d6a4f));
     c.Box(w * 0.5f, h * 0.9f, w * 0.6f, h * 0.14f, Hex(0x40916c));
     Fire(c, heliX - h * 0.15f, h * 0.8f, h * 0.08f);
     Helicopter(c, heliX, heliY, h * 0.065f, Hex(0xd62828), Hex(0x9ad1f0), -0.12f);
     for (int i = 0; i < 30; ++i) {
         float t = float(i) / 29;
-        c.Circle(heliX - h * 0.02f - t * h * 0.12f, heliY + h * 0.08f + t * h * 0.3f, h * (0.008f + 0.01f * t), Hex(0x8ecae6), 0.8f);
+        c.Circle(heliX - h * 0.02f - t * h * 0.12f, heliY + h * 0.08f + t * h * 0.3f,
+                 h * (0.008f + 0.01f * t), Hex(0x8ecae6), 0.8f);
     }
 }
 
