@@ -24,9 +24,12 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "data/DataError.h"
+#include "input/InputDevice.h"
 #include "loop/Engine.h"
 #include "loop/InputScript.h"
+#include "menu/MainMenuUiManager.h"
 #include "render/Window.h"
+#include "system/OpenAddress.h"
 
 #if __has_include("store/SettingsStore.h")
 #include "store/SettingsStore.h"
@@ -272,6 +275,8 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
         return "this build has no window support; run with --headless";
 #endif
     }
+    // Hints name the controls of the device the player used last.
+    sky::AddInputDeviceTracking(engine);
 #ifdef SKY_APP_HAS_PHYSICS
     sky::AddPhysics(engine);
 #endif
@@ -363,6 +368,10 @@ int Run(const Options& o) {
     sky::LogInfo("skylift " SKY_VERSION ", seed " + std::to_string(seed) + (o.headless ? ", headless" : ""));
 
     StoreSession store(o.dataDir);
+    // The publisher this build names: the account of the menu's more-games link, and the page
+    // that market: addresses open here, where no app store answers them.
+    sky::SetMarketAddress(SKY_PUBLISHER_PAGE);
+    skylift::MainMenuUiManager::buildAccountName = SKY_PUBLISHER_ACCOUNT;
     AdsHolder ads;  // outlives the engine: ad objects the scene holds stay valid to the end
     sky::Engine engine(sky::Engine::Config{assetDir, 0.02f, 1.0f / 3.0f});
     engine.SetSceneList({"MainMenu", "Game"});

@@ -17,6 +17,7 @@
 #include "helicopter/MobileInputController.h"
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
+#include "menu/HelicopterRatings.h"
 #include "physics/Rigidbody.h"
 #include "store/SettingsStore.h"
 #include "ui/Text.h"
@@ -118,6 +119,7 @@ void HelicopterController::SelectModel() {
                         firstModel->Name() + "\" instead");
         chosen = firstModel;
     }
+    PrepareFlownModel(*this, *chosen);
     chosen->SetActive(true);
     _RotRb = chosen->GetComponentInChildren<sky::Rigidbody>(true);
 }

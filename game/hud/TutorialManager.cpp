@@ -4,6 +4,8 @@
 #include "flow/FlowUtil.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "hud/ControlNames.h"
+#include "input/InputDevice.h"
 #include "loop/Engine.h"
 #include "reflect/Reflect.h"
 #include "ui/Text.h"
@@ -102,7 +104,8 @@ sky::Routine TutorialManager::StartTutorial() {
                 if (i + 1 == lines.size()) SetShown(joystickUI_vertical, false);
                 break;
         }
-        const std::string& line = lines[i];
+        // Named for the device in use when the line begins.
+        const std::string line = ExpandControls(lines[i], sky::LastInputDevice());
         std::string shown;
         if (sky::Text* t = messageText.Get()) t->SetText(shown);
         // Waits are counted from a schedule, so frame lengths do not add up into drift.

@@ -237,7 +237,14 @@ void AdsScreen::Activate(Control control) {
     }
 }
 
+void AdsScreen::HoldPause() {
+    if (modal_.kind == Modal::None || engine_.TimeScale() == 0) return;
+    modal_.savedTimeScale = engine_.TimeScale();
+    engine_.SetTimeScale(0);
+}
+
 void AdsScreen::TakeInput(Input& input) {
+    HoldPause();
     if (modal_.kind == Modal::Video && ShownFor() >= modal_.seconds) Close(ShowResult::Finished);
     const CanvasScaling scaling = Scaling();
     const bool modalUp = modal_.kind != Modal::None;
@@ -424,6 +431,8 @@ private:
 class ScreenDrawingSystem : public EngineSystem {
 public:
     explicit ScreenDrawingSystem(std::shared_ptr<AdsScreen> screen) : screen_(std::move(screen)) {}
+    // After the UI's clicks of this frame, before its time advances.
+    void AfterInput() override { screen_->HoldPause(); }
     void Render() override {
         if (UiPainter* painter = CurrentUiPainter()) screen_->Draw(*painter);
     }

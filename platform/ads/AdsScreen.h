@@ -4,9 +4,9 @@
 // after a few seconds) and the rewarded video (an animated clip with its progress and a skip
 // control that appears after a few seconds).
 //
-// While an interstitial or video is up the game underneath is paused (time scale 0, put back
-// as it was when the ad goes) and takes no input: the screen reads the frame's input first
-// and withholds it from the game and its UI. Escape (the Back key) closes an interstitial once
+// While an interstitial or video is up the game underneath is paused (time scale 0; the
+// game's own time scale is put back when the ad goes) and takes no input: the screen reads
+// the frame's input first and withholds it from the game and its UI. Escape (the Back key) closes an interstitial once
 // its close control shows and skips a video once its skip control shows. A tap on the picture
 // or the action button opens the creative's address through the safe opener; a tap on the
 // banner does the same and does not reach the game.
@@ -75,6 +75,9 @@ public:
 
     /// Loop hooks (see above).
     void TakeInput(Input& input);
+    /// Keeps the game paused while an ad is up: a time scale the game sets meanwhile (a button
+    /// pressed in the frame the ad opened) becomes the one put back when the ad goes.
+    void HoldPause();
     void Draw(UiPainter& painter);
     /// Ends an interstitial or video at once, as a close or a skip would.
     void Dismiss();

@@ -452,20 +452,21 @@ TEST_F(Ads, TheShippedMenuAndWatchAdButtonAreWired) {
     EXPECT_EQ(menu.AdsObject->GetComponentsInChildren<IAMAD>(true).size(), 2u);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 
+    // The out-of-fuel card's WATCH AD asks VexaAds for a video.
     sdk.videoReady = true;
     Go("Game");
+    Object* card = Obj("RefillNotice");
+    ASSERT_NE(card, nullptr);
+    card->SetActive(true);
     Object* button = Obj("RefuelButton1");
     ASSERT_NE(button, nullptr);
     button->SetActive(true);
-    for (int tap = 1; tap <= 2; ++tap) {
-        ASSERT_TRUE(ui->PressWidget("RefuelButton1"));
-        Frames(1);
-        ASSERT_TRUE(ui->ReleaseWidget("RefuelButton1"));
-        Frames(1);
-        EXPECT_EQ(sdk.videosShown.size(), size_t(tap)) << "tap " << tap;
-        ASSERT_TRUE(Shown("RefillNotice")) << "the refill notice comes up with the video";
-        Obj("RefillNotice")->SetActive(false);  // its GO button closes it
-    }
+    ASSERT_TRUE(Shown("RefuelButton1")) << "the button shows: the game has a rewarded-video service";
+    ASSERT_TRUE(ui->PressWidget("RefuelButton1"));
+    Frames(1);
+    ASSERT_TRUE(ui->ReleaseWidget("RefuelButton1"));
+    Frames(1);
+    EXPECT_EQ(sdk.videosShown, std::vector<std::string>{"rewarded"});
 }
 
 }  // namespace

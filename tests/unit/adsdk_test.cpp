@@ -182,11 +182,16 @@ TEST_F(DesktopSdk, TheInterstitialPausesTheGameAndClosesAfterItsDelay) {
     EXPECT_EQ(probe->pointerEvents, 0);
     EXPECT_FALSE(probe->heldW);
 
+    // A time scale set while the ad is up waits for the ad to go.
+    engine->SetTimeScale(0.75f);
+    Frames(1);
+    EXPECT_EQ(engine->TimeScale(), 0);
+
     Seconds(2);
     EXPECT_TRUE(screen().CloseControlShown());
     Tap(Centre(screen().CloseRect()));
     EXPECT_EQ(screen().Showing(), AdsScreen::Modal::None);
-    EXPECT_EQ(engine->TimeScale(), 0.5f) << "the time scale is put back as it was";
+    EXPECT_EQ(engine->TimeScale(), 0.75f) << "the time scale is put back as the game last set it";
     Frames(1);
     EXPECT_TRUE(probe->heldW) << "keys held through the ad count again";
     EXPECT_EQ(probe->pointerEvents, 0) << "the taps meant for the ad never reach the game";

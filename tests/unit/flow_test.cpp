@@ -239,9 +239,7 @@ class ShippedContent : public flowtest::FlowFixture {
 protected:
     void SetUp() override {
         FlowFixture::SetUp();
-        engine.reset();
-        engine = std::make_unique<Engine>(Engine::Config{SKY_ASSET_DIR, 0.02f, 1.0f / 3.0f});
-        AddPhysics(*engine);
+        UseShippedContent();
     }
 };
 
