@@ -6,14 +6,14 @@
 //
 // While an interstitial or video is up the game underneath is paused (time scale 0; the
 // game's own time scale is put back when the ad goes) and takes no input: the screen reads
-// the frame's input first and withholds it from the game and its UI. Escape (the Back key) closes an interstitial once
-// its close control shows and skips a video once its skip control shows. A tap on the picture
-// or the action button opens the creative's address through the safe opener; a tap on the
-// banner does the same and does not reach the game.
+// the frame's input first and withholds it from the game and its UI. Escape (the Back key)
+// closes an interstitial once its close control shows and skips a video once its skip
+// control shows. A tap on the picture or the action button opens the creative's address
+// through the safe opener; a tap on the banner does the same and does not reach the game.
 //
-// Everything here runs on the main thread. Wiring: AddAdsScreen(engine, screen) adds two loop
-// systems: one that takes input, which must come before the UI system, and one that draws,
-// which must come after it (and before the frame is shown).
+// Everything here runs on the main thread. Wiring: two loop systems, AddAdsScreenInput, which
+// takes input and must come before the UI system, and AddAdsScreenDrawing, which draws and
+// must come after it (and before the frame is shown).
 
 #include <functional>
 #include <memory>
