@@ -24,10 +24,7 @@
 namespace {
 
 std::string ReadAsset(const std::string& name) {
-    std::ifstream in(std::string(SKY_ASSET_DIR) + "/ads/" + name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return adstest::ReadFile(std::string(SKY_ASSET_DIR) + "/ads/" + name);
 }
 
 void HouseAdsFrames(benchmark::State& state) {

@@ -405,17 +405,11 @@ TEST_F(DesktopSdk, BrokenCatalogueEntriesAreLeftOut) {
 }
 
 TEST_F(DesktopSdk, ACatalogueComesOverHttpToo) {
-    auto read = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
     LocalHttpServer server([&](const std::string& path) {
         if (path == "/ads/catalogue.json")
             return Reply::Text(R"({"interstitials": [{"picture": "p.png", "headline": "Remote"}]})");
         if (path == "/ads/p.png")
-            return Reply::Text(read(std::string(SKY_ASSET_DIR) + "/ads/icon_rotor_rush.png"));
+            return Reply::Text(adstest::ReadFile(std::string(SKY_ASSET_DIR) + "/ads/icon_rotor_rush.png"));
         return Reply::Status(404);
     });
     Start(AdsMode::On, server.Url("/ads/catalogue.json"));

@@ -21,10 +21,7 @@ using namespace adstest;
 namespace {
 
 std::string ReadAsset(const std::string& name) {
-    std::ifstream in(std::string(SKY_ASSET_DIR) + "/ads/" + name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return adstest::ReadFile(std::string(SKY_ASSET_DIR) + "/ads/" + name);
 }
 
 // Three pictures told apart by their width.

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace adstest {
@@ -39,6 +41,13 @@ bool SendAll(int fd, const std::string& data) {
 }
 
 }  // namespace
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 LocalHttpServer::LocalHttpServer(Route route) : route_(std::move(route)) {
     listenFd_ = socket(AF_INET, SOCK_STREAM, 0);

@@ -43,6 +43,9 @@ struct Reply {
     }
 };
 
+/// The bytes of a file (empty when it cannot be read): what a route serves.
+std::string ReadFile(const std::string& path);
+
 class LocalHttpServer {
 public:
     using Route = std::function<Reply(const std::string& path)>;

@@ -21,10 +21,7 @@ using adstest::Reply;
 namespace {
 
 std::string ReadAsset(const std::string& name) {
-    std::ifstream in(std::string(SKY_ASSET_DIR) + "/ads/" + name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return adstest::ReadFile(std::string(SKY_ASSET_DIR) + "/ads/" + name);
 }
 
 // A PNG signature and header chunk claiming a size, with no picture data after it.
