@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <iterator>
 
 #include "core/Assert.h"
 #include "core/Log.h"
@@ -18,12 +19,11 @@ namespace {
 
 enum SpriteKind { kPlain, kCircle, kRing, kRounded, kStar, kArrow, kTriangle, kGradient, kText, kImage };
 
+// kBuiltInSprites lists the names of the kinds before kText, in their order.
 int KindOf(const std::string& sprite) {
-    static const std::pair<const char*, int> kNames[] = {
-        {"", kPlain},    {"circle", kCircle}, {"ring", kRing},         {"rounded", kRounded},
-        {"star", kStar}, {"arrow", kArrow},   {"triangle", kTriangle}, {"gradient", kGradient}};
-    for (auto& [name, kind] : kNames)
-        if (sprite == name) return kind;
+    static_assert(std::size(kBuiltInSprites) == kText);
+    for (int kind = 0; kind < kText; ++kind)
+        if (sprite == kBuiltInSprites[kind]) return kind;
     return kImage;
 }
 
