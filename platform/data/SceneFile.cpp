@@ -317,19 +317,21 @@ nlohmann::json ReadJsonFile(const std::string& path) {
 
 bool IsContentName(std::string_view name) {
     if (name.empty() || name.size() > 128) return false;
-    bool partStart = true;
+    // Parts separated by '/'; each starts and ends with a letter, digit, '_' or '-' and may hold
+    // spaces inside ("Waypoint Arrow"); no dots, so ".." and hidden files cannot be named.
+    auto plain = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    };
+    char last = '/';
     for (char c : name) {
         if (c == '/') {
-            if (partStart) return false;  // leading '/' or "//"
-            partStart = true;
-            continue;
+            if (!plain(last)) return false;  // leading '/', "//", or a part ending in a space
+        } else if (!plain(c)) {
+            if (c != ' ' || last == '/') return false;
         }
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                  c == '-';
-        if (!ok) return false;
-        partStart = false;
+        last = c;
     }
-    return !partStart;
+    return plain(last);
 }
 
 std::unique_ptr<Object> Template::Build(Engine& engine) const {

@@ -310,10 +310,10 @@ TEST_F(DataTest, BrokenLoadsDuringPlayKeepTheSceneAndBadNamesReachNothing) {
 }
 
 TEST(ContentNames, LettersDigitsDashUnderscoreInParts) {
-    for (const char* good : {"Game", "level_24", "world/House-2", "a/b/c"})
+    for (const char* good : {"Game", "level_24", "world/House-2", "a/b/c", "Waypoint Arrow", "a b/c d"})
         EXPECT_TRUE(IsContentName(good)) << good;
     for (const char* bad :
-         {"", "../Game", "/etc/passwd", "a//b", "a/", "a/./b", "a b", "a\\b", "Game.json", "~x"})
+         {"", "../Game", "/etc/passwd", "a//b", "a/", "a/./b", " a", "a ", "a / b", "a\\b", "Game.json", "~x", "a\tb"})
         EXPECT_FALSE(IsContentName(bad)) << bad;
     EXPECT_FALSE(IsContentName(std::string(129, 'a')));
 }
