@@ -260,6 +260,8 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
         auto system = sky::CreateWindowSystem(window, &error);
         if (!system) return "cannot open a window: " + error + " (run with --headless to play without one)";
         engine.AddSystem(std::move(system));
+        // The frames are kept (read back before they are shown) only when one is to be saved.
+        sky::SetFrameCapture(!o.screenshot.empty());
 #else
         return "this build has no window support; run with --headless";
 #endif
