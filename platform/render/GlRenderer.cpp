@@ -108,7 +108,8 @@ GlRenderer::~GlRenderer() {
         glDeleteTextures(1, &t.color);
         glDeleteRenderbuffers(1, &t.depth);
     }
-    for (GLuint p : {meshProgram_, depthProgram_, skyProgram_, sunProgram_, particleProgram_, textProgram_})
+    for (GLuint p : {meshProgram_, unshadowedProgram_, depthProgram_, skyProgram_, sunProgram_,
+                     particleProgram_, textProgram_})
         if (p) glDeleteProgram(p);
     glDeleteVertexArrays(1, &domeVao_);
     glDeleteBuffers(1, &domeVbo_);
@@ -122,14 +123,20 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Init(std::string* error) {
-    meshProgram_ = BuildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
+    {
+        const std::string define = "#define SKY_SHADOWS\n";
+        meshProgram_ = BuildProgram("mesh", (define + shaders::kMeshVertex).c_str(),
+                                    (define + shaders::kMeshFragment).c_str());
+        unshadowedProgram_ =
+            BuildProgram("mesh without shadows", shaders::kMeshVertex, shaders::kMeshFragment);
+    }
     depthProgram_ = BuildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
     skyProgram_ = BuildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
     sunProgram_ = BuildProgram("sun", shaders::kSunVertex, shaders::kSunFragment);
     particleProgram_ = BuildProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
     textProgram_ = BuildProgram("world text", shaders::kTextVertex, shaders::kTextFragment);
-    if (!meshProgram_ || !depthProgram_ || !skyProgram_ || !sunProgram_ || !particleProgram_ ||
-        !textProgram_) {
+    if (!meshProgram_ || !unshadowedProgram_ || !depthProgram_ || !skyProgram_ || !sunProgram_ ||
+        !particleProgram_ || !textProgram_) {
         if (error) *error = "the renderer's shaders do not build (see the log)";
         return false;
     }
@@ -428,10 +435,13 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
     std::vector<const Item*>& casters = casters_;
     casterOrder_.clear();
     float top = hi.z;
+    const float minCaster = std::max(rectHi.x - rectLo.x, rectHi.y - rectLo.y) / float(shadowSize_);
     for (const LightBox& b : lightBoxes_) {
         if (b.hi.x < rectLo.x || b.lo.x > rectHi.x || b.hi.y < rectLo.y || b.lo.y > rectHi.y || b.hi.z < lo.z)
             continue;
         if (!shadowReachesView(*b.item)) continue;
+        // A caster smaller than a texel leaves no shadow worth its draw.
+        if (std::max(b.hi.x - b.lo.x, b.hi.y - b.lo.y) < minCaster) continue;
         casterOrder_.push_back(&b);
         top = std::max(top, b.hi.z);
     }
@@ -447,6 +457,9 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
         glm::ortho(origin.x, origin.x + size.x, origin.y, origin.y + size.y, -top - margin, -lo.z + margin);
     *lightViewProjection = projection * view;
     shadowTexelWorld_ = std::max(texel.x, texel.y);
+    lightView_ = view;
+    shadowRectLo_ = origin;
+    shadowRectHi_ = origin + size;
 
     stats_.shadowCasters = int(casterOrder_.size());
     // By mesh for instancing, then nearest the sun first, so that hidden depth fails early.
@@ -564,7 +577,10 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
         if (t.fbo == fbo) toScreen = false;
     if (!toScreen) mode = ShadowMode::None;  // texture cameras (the minimap) go without shadows
     Mat4 lightViewProjection(1);
-    if (mode != ShadowMode::None) RenderShadowMap(v, *sun, &lightViewProjection);
+    if (mode != ShadowMode::None) {
+        RenderShadowMap(v, *sun, &lightViewProjection);
+        if (casters_.empty()) mode = ShadowMode::None;  // nothing to shade anything
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, v.width, v.height);
@@ -580,16 +596,37 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
+    // Pixels per world unit at unit depth (perspective) or anywhere (orthographic): objects
+    // that would cover less than kMinPixels pixels across are left out.
+    constexpr float kMinPixels = 2.0f;
+    const float pixelScale = v.projection[1][1] * 0.5f * float(v.height);
     Frustum frustum = Frustum::FromMatrix(v.viewProjection);
-    std::vector<const Item*> opaque, transparent;
+    std::vector<const Item*> shadowed, unshadowed, transparent;
     for (const Item& it : items_) {
         if (!frustum.SphereVisible(it.centre, it.radius)) {
             ++stats_.objectsCulled;
             continue;
         }
+        const float depth = glm::dot(it.centre - v.position, v.forward);
+        const float across = 2 * it.radius * pixelScale / (perspective ? std::max(depth, it.radius) : 1.0f);
+        if (across < kMinPixels) {
+            ++stats_.objectsCulled;
+            continue;
+        }
         ++stats_.objectsDrawn;
-        bool seeThrough = it.renderer->transparency > 0 || it.renderer->color.a < 1;
-        (seeThrough ? transparent : opaque).push_back(&it);
+        if (it.renderer->transparency > 0 || it.renderer->color.a < 1) {
+            transparent.push_back(&it);
+            continue;
+        }
+        // Shadows fall only inside the map's box across the sun's rays.
+        bool receives = false;
+        if (mode != ShadowMode::None) {
+            Vec3 lo, hi;
+            TransformBox(lightView_, it.boundsMin, it.boundsMax, &lo, &hi);
+            receives = hi.x >= shadowRectLo_.x && lo.x <= shadowRectHi_.x && hi.y >= shadowRectLo_.y &&
+                       lo.y <= shadowRectHi_.y;
+        }
+        (receives ? shadowed : unshadowed).push_back(&it);
     }
     // By mesh for instancing, then near to far so that hidden fragments fail the depth test
     // early; ground (planes, terrain) last, since what stands on it hides much of it.
@@ -597,11 +634,13 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     auto ground = [](const Item* it) {
         return it->renderer->mesh == MeshKind::Plane || it->renderer->mesh == MeshKind::Terrain;
     };
-    std::sort(opaque.begin(), opaque.end(), [&](const Item* a, const Item* b) {
+    auto order = [&](const Item* a, const Item* b) {
         if (ground(a) != ground(b)) return ground(b);
         if (a->mesh != b->mesh) return a->mesh < b->mesh;
         return depth(a) < depth(b);
-    });
+    };
+    std::sort(shadowed.begin(), shadowed.end(), order);
+    std::sort(unshadowed.begin(), unshadowed.end(), order);
     std::sort(transparent.begin(), transparent.end(), [&](const Item* a, const Item* b) {
         return glm::dot(a->centre - v.position, v.forward) > glm::dot(b->centre - v.position, v.forward);
     });
@@ -612,39 +651,45 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     glCullFace(GL_BACK);
     // The view flips z (see Camera::ViewMatrix), which turns outward faces clockwise on screen.
     glFrontFace(GL_CW);
-    glUseProgram(meshProgram_);
-    Uniform(meshProgram_, "uViewProjection", v.viewProjection);
     // From the light's clip space to the shadow map's texture space.
     const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
-    Uniform(meshProgram_, "uLightViewProjection", bias * lightViewProjection);
-    Uniform(meshProgram_, "uSunDirection", sun ? sun->Direction() : Vec3(0, -1, 0));
-    Uniform(meshProgram_, "uSunColor", sun ? Rgb(sun->color) * sun->intensity * sky.sunScale : Vec3(0));
-    Uniform(meshProgram_, "uAmbient", Rgb(sky.ambient));
-    Uniform(meshProgram_, "uCameraPosition", v.position);
-    Uniform(meshProgram_, "uCameraForward", v.forward);
-    Uniform(meshProgram_, "uFogColor", Rgb(sky.fog));
-    glUniform2f(glGetUniformLocation(meshProgram_, "uFog"), sky.fogStart,
-                1.0f / std::max(sky.fogEnd - sky.fogStart, 1.0f));
-    glUniform1i(glGetUniformLocation(meshProgram_, "uShadowMode"), int(mode));
-    glUniform1f(glGetUniformLocation(meshProgram_, "uShadowStrength"),
-                sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0);
-    glUniform1f(glGetUniformLocation(meshProgram_, "uNormalBias"),
-                mode == ShadowMode::None ? 0.0f : shadowTexelWorld_ * 1.5f);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    GLint filter = mode == ShadowMode::Hard ? GL_NEAREST : GL_LINEAR;
-    if (filter != shadowFilter_) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        shadowFilter_ = filter;
-    }
-    glUniform1i(glGetUniformLocation(meshProgram_, "uShadowMap"), 0);
+    auto useMeshProgram = [&](GLuint program) {
+        glUseProgram(program);
+        Uniform(program, "uViewProjection", v.viewProjection);
+        Uniform(program, "uLightViewProjection", bias * lightViewProjection);
+        Uniform(program, "uSunDirection", sun ? sun->Direction() : Vec3(0, -1, 0));
+        Uniform(program, "uSunColor", sun ? Rgb(sun->color) * sun->intensity * sky.sunScale : Vec3(0));
+        Uniform(program, "uAmbient", Rgb(sky.ambient));
+        Uniform(program, "uCameraPosition", v.position);
+        Uniform(program, "uCameraForward", v.forward);
+        Uniform(program, "uFogColor", Rgb(sky.fog));
+        glUniform2f(glGetUniformLocation(program, "uFog"), sky.fogStart,
+                    1.0f / std::max(sky.fogEnd - sky.fogStart, 1.0f));
+        glUniform1f(glGetUniformLocation(program, "uShadowStrength"),
+                    sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0);
+        glUniform1f(glGetUniformLocation(program, "uNormalBias"),
+                    mode == ShadowMode::None ? 0.0f : shadowTexelWorld_ * 1.5f);
+        glUniform1i(glGetUniformLocation(program, "uShadowMap"), 0);
+    };
     glDisable(GL_BLEND);
-    DrawItems(opaque);
+    if (!shadowed.empty()) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+        GLint filter = mode == ShadowMode::Hard ? GL_NEAREST : GL_LINEAR;
+        if (filter != shadowFilter_) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            shadowFilter_ = filter;
+        }
+        useMeshProgram(meshProgram_);
+        DrawItems(shadowed);
+    }
+    useMeshProgram(unshadowedProgram_);
+    DrawItems(unshadowed);
     if (perspective) DrawSky(v);
 
     if (!transparent.empty()) {
-        glUseProgram(meshProgram_);
+        useMeshProgram(unshadowedProgram_);
         glEnable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -109,8 +109,8 @@ private:
     void DrawWorldText(const View& view);
     Target& TargetFor(uint32_t id, int width, int height);
 
-    GLuint meshProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, sunProgram_ = 0, particleProgram_ = 0,
-           textProgram_ = 0;
+    GLuint meshProgram_ = 0, unshadowedProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, sunProgram_ = 0,
+           particleProgram_ = 0, textProgram_ = 0;
     GLuint emptyVao_ = 0, instanceVbo_ = 0, quadVao_ = 0, quadVbo_ = 0;
     GLuint domeVao_ = 0, domeVbo_ = 0, domeEbo_ = 0;
     GLsizei domeCount_ = 0;
@@ -122,6 +122,8 @@ private:
     // (the lookups cost about half as much).
     int shadowSize_ = 768;
     float shadowTexelWorld_ = 0;
+    Mat4 lightView_{1};                       ///< the last shadow map's light space (x, y across the rays)
+    Vec2 shadowRectLo_{0}, shadowRectHi_{0};  ///< the map's extent in light space
     GLint shadowFilter_ = 0;
 
     std::vector<std::pair<MeshShape, std::unique_ptr<GpuMesh>>> meshes_;

@@ -3,6 +3,8 @@
 
 namespace sky::shaders {
 
+// Built twice: with SKY_SHADOWS for what the sun's shadows can fall on, and without for the
+// rest (far away, or with no caster near), which then skips the shadow map entirely.
 // The meshes are flat shaded, so everything but shadow and fog is the same across a triangle:
 // the light is worked out per vertex and handed on flat; only the shadow lookup and the fog
 // vary per pixel (fewer varyings to set up and interpolate). Fog goes by depth along the view:
@@ -27,7 +29,9 @@ uniform vec3 uCameraPosition;
 uniform vec3 uCameraForward;
 uniform vec2 uFog;  // start, 1 / (end - start)
 out float vFog;
+#ifdef SKY_SHADOWS
 out vec3 vLight;
+#endif
 flat out vec4 vBase;  // ambient-lit colour and emissive; alpha
 flat out vec4 vSun;   // colour lit by the sun when unshadowed; w > 0 when facing the sun
 void main() {
@@ -44,23 +48,27 @@ void main() {
     vFog = (dot(world.xyz - uCameraPosition, uCameraForward) - uFog.x) * uFog.y;
     vBase = vec4(aColor.rgb * sky + aEmissive.rgb, aColor.a);
     vSun = vec4(aColor.rgb * uSunColor * facing, facing);
+#ifdef SKY_SHADOWS
     // The light's projection is orthographic: w stays 1. The matrix maps into the map's
     // texture space (0 to 1).
     vLight = (uLightViewProjection * vec4(world.xyz + n * uNormalBias, 1.0)).xyz;
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
 in float vFog;
+#ifdef SKY_SHADOWS
 in vec3 vLight;
+#endif
 flat in vec4 vBase;
 flat in vec4 vSun;
 uniform vec3 uFogColor;
-uniform int uShadowMode;
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
+#ifdef SKY_SHADOWS
 // One comparison: with the map's linear filter (Soft) it weighs the four texels around the
 // point, a soft edge a texel wide; with nearest filtering (Hard) it is a plain test.
 float SunVisibility() {
@@ -68,8 +76,13 @@ float SunVisibility() {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     return texture(uShadowMap, p);
 }
+#endif
 void main() {
-    float visible = (uShadowMode != 0 && vSun.w > 0.0) ? SunVisibility() : 1.0;
+#ifdef SKY_SHADOWS
+    float visible = vSun.w > 0.0 ? SunVisibility() : 1.0;
+#else
+    float visible = 1.0;
+#endif
     vec3 color = vBase.rgb + vSun.rgb * mix(1.0 - uShadowStrength, 1.0, visible);
     fragColor = vec4(mix(color, uFogColor, clamp(vFog, 0.0, 1.0)), vBase.a);
 }
