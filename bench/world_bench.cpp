@@ -140,6 +140,8 @@ void BM_WorldView(benchmark::State& state, const Viewpoint& view) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = LastFrameDrawCalls();
     state.counters["culled"] = LastFrameCulledObjects();
+    state.counters["drawn"] = LastFrameDrawnObjects();
+    state.counters["vertices"] = double(LastFrameVertices());
     state.counters["shadow_casters"] = LastFrameShadowCasters();
     state.counters["load_s"] = game.loadSeconds;
     const char* threads = std::getenv("LP_NUM_THREADS");

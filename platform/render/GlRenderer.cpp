@@ -294,6 +294,13 @@ void GlRenderer::Gather() {
             c.mesh = mesh;
             c.item = {mesh, model, Vec3(model * Vec4(mesh->centre, 1)), mesh->radius * scale, r, {}, {}};
             TransformBox(model, mesh->min, mesh->max, &c.item.boundsMin, &c.item.boundsMax);
+            // The sphere around the world-space box where that is the tighter one: shapes scaled
+            // unevenly (a terrain patch is wide in x and z but takes its heights unscaled).
+            const float boxRadius = glm::length(c.item.boundsMax - c.item.boundsMin) * 0.5f;
+            if (boxRadius < c.item.radius) {
+                c.item.centre = (c.item.boundsMin + c.item.boundsMax) * 0.5f;
+                c.item.radius = boxRadius;
+            }
         }
         items_.push_back(c.item);
     }
@@ -522,8 +529,9 @@ void GlRenderer::DrawItems(const std::vector<const Item*>& items, bool shadowPas
             glVertexAttribPointer(GLuint(2 + i), 4, GL_FLOAT, GL_FALSE, stride, base + i * 16);
             glVertexAttribDivisor(GLuint(2 + i), 1);
         }
-        glDrawElementsInstanced(GL_TRIANGLES, shadowPass ? mesh->shadowCount : mesh->count, GL_UNSIGNED_INT,
-                                nullptr, GLsizei(end - start));
+        const GLsizei count = shadowPass ? mesh->shadowCount : mesh->count;
+        glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, GLsizei(end - start));
+        stats_.vertices += int64_t(count) * int64_t(end - start);
         ++stats_.drawCalls;
         start = end;
     }
@@ -597,8 +605,9 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     }
 
     // Pixels per world unit at unit depth (perspective) or anywhere (orthographic): objects
-    // that would cover less than kMinPixels pixels across are left out.
-    constexpr float kMinPixels = 2.0f;
+    // whose bounding sphere would be under kMinPixels pixels across are left out (at that size
+    // the object itself is a pixel or two, or less).
+    constexpr float kMinPixels = 4.0f;
     const float pixelScale = v.projection[1][1] * 0.5f * float(v.height);
     Frustum frustum = Frustum::FromMatrix(v.viewProjection);
     std::vector<const Item*> shadowed, unshadowed, transparent;
@@ -609,7 +618,7 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
         }
         const float depth = glm::dot(it.centre - v.position, v.forward);
         const float across = 2 * it.radius * pixelScale / (perspective ? std::max(depth, it.radius) : 1.0f);
-        if (across < kMinPixels) {
+        if (across < kMinPixels || (it.renderer->drawDistance > 0 && depth > it.renderer->drawDistance)) {
             ++stats_.objectsCulled;
             continue;
         }

@@ -26,6 +26,7 @@ struct RenderStats {
     int objectsDrawn = 0;
     int objectsCulled = 0;
     int shadowCasters = 0;  ///< drawn into the shadow map
+    int64_t vertices = 0;   ///< vertices put through the vertex stage, every pass counted
 };
 
 class GlRenderer {

@@ -205,6 +205,7 @@ public:
     const std::string& Version() const { return version_; }
     int DrawCalls() const { return renderer_->Stats().drawCalls; }
     int Culled() const { return renderer_->Stats().objectsCulled; }
+    RenderStats Stats() const { return renderer_->Stats(); }
     int ShadowCasters() const { return renderer_->Stats().shadowCasters; }
 
 private:
@@ -296,6 +297,8 @@ void SetFullscreen(bool fullscreen) {
 bool WindowHasFocus() { return gWindow && gWindow->Focused(); }
 int LastFrameDrawCalls() { return gWindow ? gWindow->DrawCalls() : 0; }
 int LastFrameCulledObjects() { return gWindow ? gWindow->Culled() : 0; }
+int LastFrameDrawnObjects() { return gWindow ? gWindow->Stats().objectsDrawn : 0; }
+int64_t LastFrameVertices() { return gWindow ? gWindow->Stats().vertices : 0; }
 int LastFrameShadowCasters() { return gWindow ? gWindow->ShadowCasters() : 0; }
 void WaitForGpu() {
     if (gWindow) glFinish();

@@ -69,8 +69,12 @@ void UnsubscribeWindowResize(int token);
 
 /// Draw calls of the last frame's 3D view (benchmarks, tests).
 int LastFrameDrawCalls();
-/// Objects left out of the last frame's 3D view because they were outside it.
+/// Objects left out of the last frame's 3D view because they were outside it or too small.
 int LastFrameCulledObjects();
+/// Objects drawn in the last frame, every camera counted.
+int LastFrameDrawnObjects();
+/// Vertices the last frame put through the vertex stage (meshes in every pass and camera).
+int64_t LastFrameVertices();
 /// Objects the last frame drew into the sun's shadow map.
 int LastFrameShadowCasters();
 /// Waits until the GPU finished the frame's work (benchmarks time whole frames with it).
