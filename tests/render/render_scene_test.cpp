@@ -275,6 +275,23 @@ TEST_F(SceneRender, ScreenshotWritesTheLastFrame) {
     EXPECT_TRUE(Near({p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f}, centre, 0.01f));
 }
 
+TEST_F(SceneRender, LeavesOutWhatCannotBeSeen) {
+    // Drawn: the near box and the landmark. Left out: a speck under a pixel or two, a detail
+    // beyond its draw distance, and a tall terrain patch well beside the view.
+    Load("render_culling");
+    Frame();
+    Camera* camera = engine->FindComponent<Camera>();
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(LastFrameDrawnObjects(), 2);
+    EXPECT_EQ(LastFrameCulledObjects(), 3);
+    const Rgb landmark = PixelAt(*camera, Vec3(-6, 2, 118.5f));
+    EXPECT_GT(landmark.r, landmark.b + 0.05f) << "the yellow landmark at 120 m, against the sky";
+    // Closer than its draw distance, the detail shows.
+    engine->Find("Detail")->GetTransform().SetPosition(Vec3(6, 2, 60));
+    Frame();
+    EXPECT_EQ(LastFrameDrawnObjects(), 3);
+}
+
 TEST_F(SceneRender, FramesAreKeptOnlyWhileCaptureIsOn) {
     Load("render_basic");
     SetFrameCapture(false);
