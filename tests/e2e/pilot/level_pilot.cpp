@@ -95,6 +95,9 @@ private:
     int frames_ = 0;
 };
 
+/// How high above a chased car to follow it: over the rooftops in the city's streets.
+float FollowHeight(int level) { return level == 17 ? 62 : 20; }
+
 struct Options {
     int level = -1;
     std::string out;
@@ -181,7 +184,7 @@ int main(int argc, char** argv) {
                 const sky::Transform& t = car->GetTransform();
                 const Vec3 target = t.Position();
                 if (!car->isTank) {
-                    // Follow the car: a point behind it along its heading, 20 m up.
+                    // Follow the car: a point behind it along its heading, 20 m up (or over the roofs).
                     auto* path = car->GetObject().GetComponent<sky::PathFollower>();
                     const float carSpeed = path && path->Enabled() && !path->Paused() ? path->speed : 0;
                     const Vec3 heading = glm::normalize(Flat(t.Forward()));
@@ -193,7 +196,7 @@ int main(int argc, char** argv) {
                     const Vec3 aim = far > 25 ? toFollow : heading * 30.0f + toFollow;
                     pilot.Heading(keys, Yaw(aim));
                     pilot.Speed(keys, std::clamp(carSpeed + 0.7f * (far > 25 ? far : along), 0.0f, 34.0f));
-                    pilot.Height(keys, target.y + 20);
+                    pilot.Height(keys, target.y + FollowHeight(o.level));
                     if (far < 25) pilot.Sideways(keys, follow);
                 } else {
                     // Stand off the target, face it, and fire whenever the lock holds.
