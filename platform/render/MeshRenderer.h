@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Math.h"
+#include "render/ActiveList.h"
 #include "render/MeshBuilder.h"
 #include "scene/Component.h"
 
@@ -54,6 +55,10 @@ public:
 private:
     uint64_t terrainVersion_ = 0;
 };
+
+/// The renderer sorts what it draws, so the live meshes need no order of their own.
+template <>
+inline constexpr bool kActiveListUnordered<MeshRenderer> = true;
 
 /// Parses "#rrggbb" / "#rrggbbaa"; false when malformed.
 bool ParseHexColor(const std::string& hex, Color* out);
