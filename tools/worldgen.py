@@ -487,7 +487,7 @@ def square(cx, cz):
 # Roads outside the city
 
 
-def road_pieces(points, closed, width, template, name):
+def road_pieces(points, closed, width, template, name, y=0):
     """Pieces from point to point; on bends each piece is lengthened so the outer edge closes."""
     n = len(points)
     pieces = []
@@ -505,7 +505,7 @@ def road_pieces(points, closed, width, template, name):
             tp = math.atan2(a[1] - p[1], a[0] - p[0])
             turn = max(abs(math.remainder(t1 - t0, math.tau)), abs(math.remainder(t0 - tp, math.tau)))
         extra = width * math.tan(turn / 2)
-        pieces.append(instance(template, ((a[0] + b[0]) / 2, 0, (a[1] + b[1]) / 2), name="%s%d" % (name, i),
+        pieces.append(instance(template, ((a[0] + b[0]) / 2, y, (a[1] + b[1]) / 2), name="%s%d" % (name, i),
                                yaw=yaw_of(dx, dz), scale=(width, 1, length + extra)))
     return pieces
 
@@ -717,7 +717,7 @@ def military_base():
                              shadows=False))
     children.append(group("Fences", fence))
     loop = base_loop(12)
-    children.append(group("TankRoad", road_pieces(loop, True, 10, "RoadPiece", "Piece")))
+    children.append(group("TankRoad", road_pieces(loop, True, 10, "RoadPiece", "Piece", y=0.1)))
     hangars = [instance("Hangar", (-1230, 0.12, -980), name="Hangar0", yaw=180),
                instance("Hangar", (-1230, 0.12, -1040), name="Hangar1", yaw=90),
                instance("Hangar", (-880, 0.12, -1230), name="Hangar2", yaw=0)]
@@ -733,6 +733,36 @@ def military_base():
     children.append(instance("RadioMast", (-860, 0.12, -960), name="Mast"))
     for i, (x, z) in enumerate([(-900, -1000), (-910, -1010), (-895, -1020)]):
         children.append(box("Bunker%d" % i, (x, 1.2, z), (8, 2.4, 5), "#6b6e5c", collider=True))
+    # Barracks in rows along the west side, fuel tanks in the south-east, a helipad and
+    # parked lorries by the gate.
+    rng = random.Random(6606)
+    barracks = []
+    for i, z in enumerate(range(-1260, -1100, 32)):
+        barracks.append(building("Barracks%d" % i, -1255, z, 40, 14, r(rng.uniform(6, 8), 0),
+                                 rng.choice(["#8a8a6a", "#7f8466", "#93907a"])))
+    children.append(group("Barracks", barracks))
+    tanks = []
+    for i, (x, z) in enumerate([(-860, -1250), (-860, -1215), (-830, -1250), (-830, -1215)]):
+        tanks.append({"name": "FuelTank%d" % i, "position": vec(x, 4.1, z),
+                      "components": [renderer("Cylinder", (14, 8, 14), "#c8c8b8", segments=12),
+                                     {"type": "BoxCollider", "size": [12, 8, 12]}]})
+    children.append(group("FuelTanks", tanks))
+    children.append(group("Helipad", [
+        {"name": "BaseHelipad", "position": vec(-930, 0.16, -1060),
+         "components": [renderer("Cylinder", (16, 0.08, 16), "#3b4b5c", False),
+                        {"type": "BoxCollider", "center": [0, -0.02, 0], "size": [16, 0.12, 16]}]},
+        box("BarA", (-932, 0.21, -1060), (1.2, 0.02, 7), "#ffffff", shadows=False),
+        box("BarB", (-928, 0.21, -1060), (1.2, 0.02, 7), "#ffffff", shadows=False),
+        box("BarC", (-930, 0.21, -1060), (3, 0.02, 1.2), "#ffffff", shadows=False),
+    ]))
+    lorries = []
+    for i in range(4):
+        x, z = -940 + i * 6, -930
+        lorries.append(group("Lorry%d" % i, [
+            box("Cab", (x, 1.7, z + 3.3), (2.4, 2.2, 2.2), "#5d6448", collider=True),
+            box("Load", (x, 2, z - 1), (2.5, 3, 6.4), "#6b7152", collider=True),
+        ]))
+    children.append(group("Lorries", lorries))
     return group("MilitaryBase", children,
                  "Flat concrete (x -1300..-800, z -1300..-900) with fences, hangars, watchtowers and the tank road "
                  "loop (world/path_BaseLoop) around the open apron at (-1050, -1100).")
