@@ -25,9 +25,12 @@
 #include "core/Random.h"
 #include "data/DataError.h"
 #include "flow/LevelLaunch.h"
+#include "input/InputDevice.h"
 #include "loop/Engine.h"
 #include "loop/InputScript.h"
+#include "menu/MainMenuUiManager.h"
 #include "render/Window.h"
+#include "system/OpenAddress.h"
 
 #if __has_include("store/SettingsStore.h")
 #include "store/SettingsStore.h"
@@ -44,6 +47,12 @@
 #if __has_include("audio/AudioSystem.h")
 #include "audio/AudioSystem.h"
 #define SKY_APP_HAS_AUDIO 1
+#endif
+#if __has_include("ads/DesktopAds.h")
+#include "ads/BuildSettings.h"
+#include "ads/DesktopAds.h"
+#include "system/MainThread.h"
+#define SKY_APP_HAS_ADS 1
 #endif
 
 namespace {
@@ -72,6 +81,8 @@ const char kUsage[] =
     "  --resolution WxH      window size (default 1280x720)\n"
     "  --screenshot FILE     write the last frame as a PNG at the end of the run\n"
     "  --seed N              seed the random numbers (default: a random seed, written to the log)\n"
+    "  --ads MODE            advertising: on (default), fail (every load fails), none (no ads),\n"
+    "                        slow (ads load after a long wait)\n"
     "  --help                show this text\n"
     "  --version             show the version\n"
     "\n"
@@ -89,6 +100,7 @@ struct Options {
     int width = 1280, height = 720;
     std::optional<uint64_t> seed;
     std::optional<int32_t> level;
+    std::string ads = "on";
     bool help = false, version = false;
 };
 
@@ -164,6 +176,10 @@ Options ParseOptions(int argc, char** argv) {
             uint64_t seed = 0;
             if (!ParseNumber(v, seed)) throw bad(v, "a whole number");
             o.seed = seed;
+        } else if (arg == "--ads") {
+            o.ads = value();
+            if (o.ads != "on" && o.ads != "fail" && o.ads != "none" && o.ads != "slow")
+                throw bad(o.ads, "an ads mode (on, fail, none or slow)");
         } else if (arg == "--resolution") {
             std::string v = value();
             size_t x = v.find_first_of("xX");
@@ -248,8 +264,14 @@ bool PressOrRelease(Ui& ui, const std::string& name, bool down) {
 // ======== Systems: every module that plugs into the loop is added here, in loop order ========
 // (the window first: its PollEvents feeds Input before anything reads it). Returns an error
 // text when the run cannot go on.
+#ifdef SKY_APP_HAS_ADS
+using AdsHolder = std::unique_ptr<sky::ads::DesktopAds>;
+#else
+using AdsHolder = std::unique_ptr<int>;
+#endif
+
 std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
-                       [[maybe_unused]] sky::InputScript& script) {
+                       [[maybe_unused]] sky::InputScript& script, [[maybe_unused]] AdsHolder& ads) {
     if (!o.headless) {
 #ifdef SKYLIFT_HAS_WINDOW
         sky::WindowOptions window;
@@ -266,8 +288,22 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
         return "this build has no window support; run with --headless";
 #endif
     }
+    // Hints name the controls of the device the player used last.
+    sky::AddInputDeviceTracking(engine);
 #ifdef SKY_APP_HAS_PHYSICS
     sky::AddPhysics(engine);
+#endif
+#ifdef SKY_APP_HAS_ADS
+    // Notices from other threads reach the game at the start of each frame; the ads' screen
+    // reads input before the UI does, and draws after it.
+    sky::AddMainThreadQueue(engine);
+    sky::ads::DesktopAdsConfig adsConfig;
+    sky::ads::ParseAdsMode(o.ads, &adsConfig.mode);
+    adsConfig.catalogue = sky::ads::Build().catalogueAddress.empty() ? engine.AssetDir() + "/ads"
+                                                                     : sky::ads::Build().catalogueAddress;
+    ads = std::make_unique<sky::ads::DesktopAds>(engine, adsConfig);
+    ads->Install();
+    sky::ads::AddAdsScreenInput(engine, ads->Screen());
 #endif
 #ifdef SKY_APP_HAS_UI
     auto* ui = engine.FindSystem<sky::UiSystem>();
@@ -288,6 +324,9 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
 #ifdef SKY_APP_HAS_AUDIO
     // Headless runs mix into a loopback device whose output is dropped: same game, no sound.
     sky::AddAudio(engine, o.headless);
+#endif
+#ifdef SKY_APP_HAS_ADS
+    sky::ads::AddAdsScreenDrawing(engine, ads->Screen());
 #endif
 #ifdef SKYLIFT_HAS_WINDOW
     // Last: the frame is shown after the 3D view and the UI are drawn.
@@ -343,9 +382,14 @@ int Run(const Options& o) {
     sky::LogInfo("skylift " SKY_VERSION ", seed " + std::to_string(seed) + (o.headless ? ", headless" : ""));
 
     StoreSession store(o.dataDir);
+    // The publisher this build names: the account of the menu's more-games link, and the page
+    // that market: addresses open here, where no app store answers them.
+    sky::SetMarketAddress(SKY_PUBLISHER_PAGE);
+    skylift::MainMenuUiManager::buildAccountName = SKY_PUBLISHER_ACCOUNT;
+    AdsHolder ads;  // outlives the engine: ad objects the scene holds stay valid to the end
     sky::Engine engine(sky::Engine::Config{assetDir, 0.02f, 1.0f / 3.0f});
     engine.SetSceneList({"MainMenu", "Game"});
-    if (std::string error = AddSystems(engine, o, script); !error.empty()) return fail(error);
+    if (std::string error = AddSystems(engine, o, script, ads); !error.empty()) return fail(error);
 
     const std::string scenePath = engine.AssetPath("scenes", scene, ".json");
     if (!std::filesystem::exists(scenePath, ec))

@@ -1,11 +1,14 @@
 #include "flow/HeliLink.h"
 
+#include <algorithm>
+
 #include "flow/GameManager.h"
 #include "helicopter/FirstPersonCam.h"
 #include "helicopter/FuelManager.h"
 #include "helicopter/HelicopterController.h"
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
+#include "physics/Collider.h"
 
 namespace skylift {
 
@@ -30,6 +33,15 @@ bool HeliReSpawn(const GameManager& gm) {
     if (!heli) return false;
     heli->ReSpawn();
     return true;
+}
+
+bool HeliCrashed(const GameManager& gm) {
+    HelicopterController* heli = gm.Helicopter();
+    if (!heli) return false;
+    if (heli->deathEffect && heli->deathEffect->ActiveSelf()) return true;
+    const auto colliders = heli->GetObject().GetComponents<sky::Collider>();
+    return !colliders.empty() && std::none_of(colliders.begin(), colliders.end(),
+                                              [](const sky::Collider* c) { return c->Enabled(); });
 }
 
 void HeliReleaseMagnet(const GameManager& gm) {

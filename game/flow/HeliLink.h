@@ -14,6 +14,8 @@ void HeliLeaveGround(const GameManager& gm);
 bool HeliIdleStart(const GameManager& gm);
 /// Restarts from scratch through the helicopter; false when there is none to ask.
 bool HeliReSpawn(const GameManager& gm);
+/// True once the helicopter has crashed (its wreck effect shows or its colliders are off).
+bool HeliCrashed(const GameManager& gm);
 /// Switches the helicopter's magnet off.
 void HeliReleaseMagnet(const GameManager& gm);
 /// Tells the scene's look-around camera that the helicopter stands at a new start.

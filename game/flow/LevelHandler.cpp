@@ -1,5 +1,7 @@
 #include "flow/LevelHandler.h"
 
+#include <algorithm>
+
 #include "core/Log.h"
 #include "flow/FlowUtil.h"
 #include "flow/GameManager.h"
@@ -39,6 +41,7 @@ SKY_REGISTER(LevelHandler) {
     r.Method("UpdateCheckPointCount", &LevelHandler::UpdateCheckPointCount);
     r.Method("UpdateContainerCount", &LevelHandler::UpdateContainerCount);
     r.Method("LevelSuccess", &LevelHandler::LevelSuccess);
+    r.Method("NextMissionLine", &LevelHandler::NextMissionLine);
 }
 
 std::string LevelHandler::StarKey(int32_t levelNumber) { return "LevelsStar" + std::to_string(levelNumber); }
@@ -73,10 +76,24 @@ void LevelHandler::OnFirstFrame() {
 
     SetShown(gm->magneticRope, saveContainers);
     SetShown(hud->containersObj, saveContainers);
+    SetShown(hud->magnetBtn, saveContainers);
     if (saveContainers)
         if (sky::Text* total = hud->totalContainers.Get())
             total->SetText("/" + std::to_string(totalContainers));
 }
+
+std::string LevelHandler::CurrentMissionLine() const {
+    if (missions.empty()) return "";
+    auto counted = [&](int32_t done, int32_t total, bool all) {
+        if (all) return missions.back();
+        return missions.front() + " (" + std::to_string(done) + "/" + std::to_string(total) + ")";
+    };
+    if (checkPointLevel) return counted(currentCheckpoints, totalCheckpoints, allCheckpointsAchieved);
+    if (saveContainers) return counted(currentContainer, totalContainers, allContainersDropped);
+    return missions[size_t(std::min<int32_t>(missionLine_, int32_t(missions.size()) - 1))];
+}
+
+void LevelHandler::NextMissionLine() { ++missionLine_; }
 
 void LevelHandler::UpdateCheckPointCount() {
     if (!checkPointLevel) return;

@@ -56,8 +56,18 @@ public:
     /// Decides a win, writes the stars and shows the success screen; may run many times.
     void LevelSuccess();
 
+    /// The mission line the player is on, for the HUD: in checkpoint and container levels the
+    /// first line with the count until all are done, then the last line; in other levels the
+    /// line that NextMissionLine has reached.
+    std::string CurrentMissionLine() const;
+    /// Moves the HUD's mission line on by one (a scene binding, e.g. a waypoint's event).
+    void NextMissionLine();
+
     /// The settings key of a level's stars: "LevelsStar" and the number.
     static std::string StarKey(int32_t levelNumber);
+
+private:
+    int32_t missionLine_ = 0;
 };
 
 }  // namespace skylift

@@ -14,6 +14,7 @@ SKY_REGISTER(FuelManager) {
     r.Method("StartDecreasingFuel", &FuelManager::StartDecreasingFuel);
     r.Method("DecreaseFuelValue", &FuelManager::DecreaseFuelValue);
     r.Method("ShowRefuelButtons", &FuelManager::ShowRefuelButtons);
+    r.Method("HideRefuel", &FuelManager::HideRefuel);
     r.Method("GameOver", &FuelManager::GameOver);
 }
 
@@ -55,6 +56,14 @@ void FuelManager::DecreaseFuelValue() {
 void FuelManager::ShowRefuelButtons() {
     for (size_t i = 0; i < RefuelButtons.size() && i < 2; ++i)
         if (RefuelButtons[i]) RefuelButtons[i]->SetActive(true);
+}
+
+void FuelManager::HideRefuel() {
+    // Buttons that are not out yet stay away too.
+    CancelInvoke("ShowRefuelButtons");
+    if (RefillObject) RefillObject->SetActive(false);
+    for (const auto& button : RefuelButtons)
+        if (button) button->SetActive(false);
 }
 
 void FuelManager::GameOver() { CancelInvoke("DecreaseFuelValue"); }

@@ -32,6 +32,8 @@ public:
     /// One drain tick; runs as the repeating call "DecreaseFuelValue".
     void DecreaseFuelValue();
     void ShowRefuelButtons();
+    /// Puts away the out-of-fuel notice and the refuel buttons (after a refuel).
+    void HideRefuel();
     /// Stops the drain (the level ended).
     void GameOver();
 

@@ -21,4 +21,10 @@ void MapAnimation::MapClosed() {
     if (mapCamera) mapCamera->SetActive(false);
 }
 
+void MapAnimation::OnDisable() {
+    if (GetObject().MarkedForRemoval()) return;  // the scene is going
+    if (miniMap) miniMap->SetActive(true);
+    if (mapCamera) mapCamera->SetActive(false);
+}
+
 }  // namespace skylift

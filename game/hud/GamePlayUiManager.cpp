@@ -3,8 +3,11 @@
 #include "core/Log.h"
 #include "flow/FlowUtil.h"
 #include "flow/GameConstants.h"
+#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/HeliLink.h"
+#include "flow/LevelHandler.h"
+#include "flow/LevelManager.h"
 #include "helicopter/FuelManager.h"
 #include "loop/Engine.h"
 #include "render/Light.h"
@@ -57,6 +60,15 @@ SKY_REGISTER(GamePlayUiManager) {
     r.Field("goButton", &GamePlayUiManager::goButton);
     r.Field("retryBtn", &GamePlayUiManager::retryBtn);
     r.Field("pauseScreen", &GamePlayUiManager::pauseScreen);
+    r.Field("magnetBtn", &GamePlayUiManager::magnetBtn);
+    r.Field("graphicsButtons", &GamePlayUiManager::graphicsButtons);
+    r.Field("graphicsSelectedColor", &GamePlayUiManager::graphicsSelectedColor);
+    r.Field("graphicsIdleColor", &GamePlayUiManager::graphicsIdleColor);
+    r.Field("failureReasonText", &GamePlayUiManager::failureReasonText);
+    r.Field("crashReason", &GamePlayUiManager::crashReason);
+    r.Field("hitPersonReason", &GamePlayUiManager::hitPersonReason);
+    r.Field("escapedReason", &GamePlayUiManager::escapedReason);
+    r.Field("coinsText", &GamePlayUiManager::coinsText);
     r.Method("OnApplicationFocus", &GamePlayUiManager::OnApplicationFocus);
     r.Method("OnClickGraphicsHandle", &GamePlayUiManager::OnClickGraphicsHandle);
     r.Method("OnClickPauseButton", &GamePlayUiManager::OnClickPauseButton);
@@ -64,6 +76,8 @@ SKY_REGISTER(GamePlayUiManager) {
     r.Method("OnClickHangarButton", &GamePlayUiManager::OnClickHangarButton);
     r.Method("OnClickMainMenu", &GamePlayUiManager::OnClickMainMenu);
     r.Method("OnClickRefilGoButton", &GamePlayUiManager::OnClickRefilGoButton);
+    r.Method("OnClickContinueButton", &GamePlayUiManager::OnClickContinueButton);
+    r.Method("SetFailureReason", &GamePlayUiManager::SetFailureReason);
     r.Method("GoBtn", &GamePlayUiManager::GoBtn);
     r.Method("UpdateGroundState", &GamePlayUiManager::UpdateGroundState);
     r.Method("UpdateSpeed", &GamePlayUiManager::UpdateSpeed);
@@ -99,7 +113,19 @@ void GamePlayUiManager::OnDisable() {
     focusToken_ = 0;
 }
 
+namespace {
+
+sky::Light* SunLight() {
+    sky::Object* sun = sky::Engine::Get().Find("Directional Light");
+    return sun ? sun->GetComponent<sky::Light>() : nullptr;
+}
+
+}  // namespace
+
 void GamePlayUiManager::OnFirstFrame() {
+    // The graphics buttons start out showing the shadows in force.
+    if (sky::Light* sun = SunLight()) ShowGraphicsChoice(sun->shadows);
+
     auto& store = Store();
     const std::string& key = GameConstants::PLAYER_PREFS_LeftHandedMode;
     if (!store.HasKey(key) || store.GetInt(key) != 0) return;
@@ -107,13 +133,24 @@ void GamePlayUiManager::OnFirstFrame() {
     sky::RectTransform* lift = movementButtonsObject.Get();
     sky::RectTransform* joystick = joyStickObject.Get();
     if (!lift || !joystick) return;
+    // The two groups trade places. The joystick takes the corner the lift buttons were
+    // anchored to, so that a group anchored to the lower-right corner keeps the joystick on
+    // screen; a lift group anchored to the lower-left corner sends it to that corner.
     const sky::Vec2 liftOffset = lift->anchoredPosition;
+    const sky::Vec2 liftMin = lift->anchorMin, liftMax = lift->anchorMax;
     lift->anchorMin = joystick->anchorMin;
     lift->anchorMax = joystick->anchorMax;
     lift->anchoredPosition = joystick->anchoredPosition;
-    joystick->anchorMin = sky::Vec2(0, 0);
-    joystick->anchorMax = sky::Vec2(0, 0);
+    joystick->anchorMin = liftMin;
+    joystick->anchorMax = liftMax;
     joystick->anchoredPosition = liftOffset;
+}
+
+void GamePlayUiManager::ShowGraphicsChoice(sky::ShadowMode shadows) {
+    const size_t chosen = shadows == sky::ShadowMode::None ? 0 : shadows == sky::ShadowMode::Soft ? 1 : 2;
+    for (size_t i = 0; i < graphicsButtons.size(); ++i)
+        if (sky::Image* button = graphicsButtons[i].Get())
+            button->SetColor(i == chosen ? graphicsSelectedColor : graphicsIdleColor);
 }
 
 void GamePlayUiManager::OnClickGraphicsHandle(float value) {
@@ -127,9 +164,8 @@ void GamePlayUiManager::OnClickGraphicsHandle(float value) {
         shadows = sky::ShadowMode::Soft;
     }
     if (sky::Text* t = _graphicsText.Get()) t->SetText(label);
-    sky::Object* sun = sky::Engine::Get().Find("Directional Light");
-    sky::Light* light = sun ? sun->GetComponent<sky::Light>() : nullptr;
-    if (light)
+    ShowGraphicsChoice(shadows);
+    if (sky::Light* light = SunLight())
         light->shadows = shadows;
     else
         sky::LogWarning("GamePlayUiManager: no \"Directional Light\" to set shadows on");
@@ -172,6 +208,26 @@ void GamePlayUiManager::OnClickRefilGoButton() {
     RestartFuel(*this);
 }
 
+void GamePlayUiManager::OnClickContinueButton() {
+    GameManager* gm = GameManager::instance;
+    LevelManager* lm = gm ? gm->GetObject().GetComponent<LevelManager>() : nullptr;
+    if (!lm) lm = sky::Engine::Get().FindComponent<LevelManager>();
+    int32_t next = 0;
+    if (gm && lm) {
+        // Levels whose template is not there yet are skipped; past the last, free flight.
+        for (int32_t n = gm->currentLevelNumber + 1; lm->HasLevel(n); ++n)
+            if (lm->LevelExists(n)) {
+                next = n;
+                break;
+            }
+    }
+    // The reloaded scene resumes the level named here, objective dialog first.
+    Store().SetInt("lastPlayedLevel", next);
+    sky::SetTimeScale(1);
+    auto& engine = sky::Engine::Get();
+    engine.LoadScene(engine.ActiveScene().Name());
+}
+
 void GamePlayUiManager::GoBtn() {
     SetShown(ObjectiveDialogue, false);
     PostLevelLoading();
@@ -202,6 +258,17 @@ void GamePlayUiManager::LevelFinish() {
     SetShown(goButton, true);
     SetShown(retryBtn, false);
     StopFuel(*this);
+    if (sky::Text* coins = coinsText.Get()) {
+        // The stars paid as the star group came up; the gold star paid when it was picked up.
+        GameManager* gm = GameManager::instance;
+        const int32_t stars = gm ? Store().GetInt(LevelHandler::StarKey(gm->currentLevelNumber)) : 0;
+        const LevelHandler* level = GameManager::CurrentLevel();
+        const int32_t star = level && level->collectedStar ? 1 : 0;
+        const int32_t total = GameData::instance ? GameData::instance->totalCoins : Store().GetInt("Coins");
+        std::string line = "+" + std::to_string(stars + star) + (stars + star == 1 ? " coin" : " coins");
+        if (star) line += " (" + std::to_string(stars) + " for stars, 1 for the gold star)";
+        coins->SetText(line + "   Total: " + std::to_string(total));
+    }
     if (sky::Object* screen = finishScreen.Get()) {
         auto& panel = screen->GetTransform();
         if (panel.ChildCount() > 0 && panel.Child(0)->ChildCount() > 0)
@@ -211,8 +278,23 @@ void GamePlayUiManager::LevelFinish() {
     Store().SetInt("lastPlayedLevel", 0);
 }
 
+void GamePlayUiManager::SetFailureReason(std::string reason) { failureReason_ = std::move(reason); }
+
+std::string GamePlayUiManager::FailureReason() const {
+    if (!failureReason_.empty()) return failureReason_;
+    // The person's own message is up when the helicopter hit one.
+    if (IsShown(hitHumanText)) return hitPersonReason;
+    // A chase is lost by the car getting away, unless the helicopter came down first.
+    const LevelHandler* level = GameManager::CurrentLevel();
+    const bool crashed = GameManager::instance && HeliCrashed(*GameManager::instance);
+    if (level && (level->chaseLevel || level->policeChase) && !crashed) return escapedReason;
+    return crashReason;
+}
+
 void GamePlayUiManager::GameOver() {
     if (isFinish) return;
+    if (sky::Text* reason = failureReasonText.Get()) reason->SetText(FailureReason());
+    failureReason_.clear();
     SetShown(gamePlayUi, false);
     SetShown(finishScreen, true);
     SetShown(StarsParentWin, false);

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/Math.h"
 #include "reflect/Reflect.h"
+#include "render/Light.h"
 #include "scene/Component.h"
 #include "scene/Handle.h"
 
@@ -71,6 +73,19 @@ public:
     bool isFinish = false;
     /// The pause screen, opened from code when the window loses focus during play.
     sky::Handle<sky::Object> pauseScreen;
+    /// The magnet button, shown in container levels.
+    sky::Handle<sky::Object> magnetBtn;
+    /// The graphics buttons Low, Medium and High: the one in force is highlighted.
+    std::vector<sky::Handle<sky::Image>> graphicsButtons;
+    sky::Color graphicsSelectedColor{0.22f, 0.69f, 0.36f, 1};
+    sky::Color graphicsIdleColor{0.23f, 0.27f, 0.33f, 1};
+    /// The failure screen's line that says what went wrong.
+    sky::Handle<sky::Text> failureReasonText;
+    std::string crashReason = "The helicopter is down. Try again!";
+    std::string hitPersonReason = "You hit a person. Try again!";
+    std::string escapedReason = "The car got away. Try again!";
+    /// The success screen's line with the coins the level paid and the new total.
+    sky::Handle<sky::Text> coinsText;
 
     void OnCreate() override;
     void OnFirstFrame() override;
@@ -82,6 +97,9 @@ public:
     void OnClickHangarButton();
     void OnClickMainMenu();
     void OnClickRefilGoButton();
+    /// The success screen's button: the next level that exists, with its objective dialog;
+    /// after the last one, free flight.
+    void OnClickContinueButton();
     /// The objective dialog's Go button.
     void GoBtn();
 
@@ -95,6 +113,9 @@ public:
     void LevelFinish();
     /// The failure screen (ignored once the success screen was shown).
     void GameOver();
+    /// What the failure screen will say went wrong, for a mission whose failure is none of the
+    /// known ones; cleared when the screen shows it.
+    void SetFailureReason(std::string reason);
 
     /// The window or app lost (false) or regained (true) focus: losing it during play pauses
     /// the game behind the pause screen.
@@ -104,6 +125,10 @@ public:
 
 private:
     int focusToken_ = 0;
+    std::string failureReason_;
+
+    void ShowGraphicsChoice(sky::ShadowMode shadows);
+    std::string FailureReason() const;
 };
 
 }  // namespace skylift

@@ -5,6 +5,8 @@
 #include "flow/GameManager.h"
 #include "flow/LevelLaunch.h"
 #include "flow/LevelManager.h"
+#include "hud/ControlNames.h"
+#include "input/InputDevice.h"
 #include "loop/Engine.h"
 #include "reflect/Reflect.h"
 #include "ui/Text.h"
@@ -12,7 +14,7 @@
 namespace skylift {
 
 SKY_REGISTER(TutorialManager) {
-    r.Field("dataFilePath", &TutorialManager::dataFilePath);
+    r.Field("dataFilePath", &TutorialManager::dataFilePath).Names("text");
     r.Field("messageText", &TutorialManager::messageText);
     r.Field("selectionLevels", &TutorialManager::selectionLevels);
     r.Field("lookAroundUI", &TutorialManager::lookAroundUI);
@@ -103,7 +105,8 @@ sky::Routine TutorialManager::StartTutorial() {
                 if (i + 1 == lines.size()) SetShown(joystickUI_vertical, false);
                 break;
         }
-        const std::string& line = lines[i];
+        // Named for the device in use when the line begins.
+        const std::string line = ExpandControls(lines[i], sky::LastInputDevice());
         std::string shown;
         if (sky::Text* t = messageText.Get()) t->SetText(shown);
         // Waits are counted from a schedule, so frame lengths do not add up into drift.

@@ -1,7 +1,8 @@
 #pragma once
 // The guided first flight: on the helicopter's first visit to its trigger, a panel types out
 // the lines of the tutorial text one by one while hints point at the controls; then level 0
-// starts. Later visits start level 0 directly.
+// starts. Later visits start level 0 directly. Lines name controls in braces ("{climb}"),
+// typed as the controls of the device in use (see ControlNames.h).
 
 #include <string>
 #include <vector>

@@ -1,26 +1,40 @@
 #include "menu/MainMenuUiManager.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "ads/AdsManager.h"
+#include "ads/SHOWBIXO.h"
 #include "core/Log.h"
 #include "flow/FlowUtil.h"
 #include "flow/GameConstants.h"
 #include "flow/GameData.h"
 #include "loop/Engine.h"
+#include "system/OpenAddress.h"
 #include "ui/Text.h"
 #include "ui/Toggle.h"
 
 namespace skylift {
 
 MainMenuUiManager* MainMenuUiManager::instance = nullptr;
+std::string MainMenuUiManager::buildAccountName;
 
 SKY_REGISTER(MainMenuUiManager) {
+    r.Field("developerAccountUserName", &MainMenuUiManager::developerAccountUserName);
     r.Field("totalCoinsTexts", &MainMenuUiManager::totalCoinsTexts);
     r.Field("mainMenuHelicopters", &MainMenuUiManager::mainMenuHelicopters);
+    r.Field("helicopterRoster", &MainMenuUiManager::helicopterRoster);
     r.Field("soundToggle", &MainMenuUiManager::soundToggle);
     r.Field("storeObject", &MainMenuUiManager::storeObject);
     r.Field("generalCanvas", &MainMenuUiManager::generalCanvas);
     r.Field("generalCanvasCamera", &MainMenuUiManager::generalCanvasCamera);
     r.Field("controlsToggle", &MainMenuUiManager::controlsToggle);
+    r.Field("AdsObject", &MainMenuUiManager::AdsObject);
+    r.Field("_showBixoScript", &MainMenuUiManager::_showBixoScript);
+    r.Field("loadingAdImg", &MainMenuUiManager::loadingAdImg);
     r.Method("OnClickPlayButton", &MainMenuUiManager::OnClickPlayButton);
+    r.Method("OnClickTopGames", &MainMenuUiManager::OnClickTopGames);
+    r.Method("OnClickHangarButton", &MainMenuUiManager::OnClickHangarButton);
     r.Method("OnClickToggleSounds", &MainMenuUiManager::OnClickToggleSounds);
     r.Method("OnClickToggleLeftHandMode", &MainMenuUiManager::OnClickToggleLeftHandMode);
     r.Method("OnClickStoreSelectButton", &MainMenuUiManager::OnClickStoreSelectButton);
@@ -38,10 +52,33 @@ void ToggleFromKey(const sky::Handle<sky::Toggle>& toggle, const std::string& ke
     if (sky::Toggle* t = toggle.Get()) t->SetIsOnWithoutNotify(store.GetInt(key) == 1);
 }
 
+// Everything but the letters, digits and "-._~" is percent-encoded, so that no account name can
+// reach past the query of the address it is put in.
+std::string EncodeQueryValue(const std::string& value) {
+    std::string out;
+    for (char c : value) {
+        auto u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
+            out += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", unsigned(u));
+            out += escaped;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void MainMenuUiManager::OnCreate() {
     if (!instance) instance = this;
+    if (developerAccountUserName.empty()) developerAccountUserName = buildAccountName;
+    if (sky::Object* roster = helicopterRoster.Get()) {
+        mainMenuHelicopters.clear();
+        for (const auto& model : roster->Children()) mainMenuHelicopters.emplace_back(model.get());
+    }
 }
 
 void MainMenuUiManager::OnRemove() {
@@ -56,15 +93,18 @@ void MainMenuUiManager::OnFirstFrame() {
         store.DeleteKey(storeFlag);
         store.Flush();
         if (storeObject.Get()) {
-            SetShown(generalCanvas, false);
-            SetShown(generalCanvasCamera, false);
-            SetShown(storeObject, true);
+            ShowStoreView();
         } else {
             sky::LogWarning("MainMenuUiManager: this menu has no store view yet; opening the main view");
         }
     }
     ToggleFromKey(soundToggle, GameConstants::PLAYER_PREFS_Sound);
     ToggleFromKey(controlsToggle, GameConstants::PLAYER_PREFS_LeftHandedMode);
+    // The stage shows the helicopter the player flies; until one is chosen, the layout's model.
+    const std::string flown = store.GetString(GameConstants::PLAYER_PREFS_SelectedHelicopter);
+    if (std::any_of(mainMenuHelicopters.begin(), mainMenuHelicopters.end(),
+                    [&](const auto& model) { return model && model->Name() == flown; }))
+        UpdateMainMenuHelicopters(flown);
     // The next game scene starts in free flight.
     store.SetInt("lastPlayedLevel", 0);
     if (GameData::instance)
@@ -77,9 +117,18 @@ void MainMenuUiManager::OnFirstFrame() {
 void MainMenuUiManager::OnFrame() {
     if (!sky::GetInput().KeyPressed(sky::Key::Escape)) return;
     Store().SetInt("AppClose", 1);
-    // Without the advertising exit path there is no interstitial to wait for: the app ends at
-    // once, and the request is taken back first, as the exit path does, so it cannot outlive
-    // this run and end a later one.
+    ShowInterstitialAd();
+}
+
+// The exit path hands over to AdsManager::ShowInterstitialAd(), which shows a loaded
+// interstitial and ends the app when it closes, or ends it at once when none is loaded. With no
+// advertising in this build there is never one to wait for: the app ends at once, and the
+// request is taken back first, as the exit path does, so that it cannot end a later run.
+void MainMenuUiManager::ShowInterstitialAd() {
+    if (AdsManager::instance) {
+        AdsManager::instance->ShowInterstitialAd();
+        return;
+    }
     quitRequested = true;
     sky::LogInfo("MainMenuUiManager: quit requested");
     Store().DeleteKey("AppClose");
@@ -87,6 +136,21 @@ void MainMenuUiManager::OnFrame() {
 }
 
 void MainMenuUiManager::OnClickPlayButton() { sky::Engine::Get().LoadScene("Game"); }
+
+void MainMenuUiManager::OnClickTopGames() {
+    sky::LogInfo("OPEN STORE ACCOUNT");
+    // On desktop the opener maps market: to the publisher's web page given to this build, and
+    // logs it when nothing can open the address.
+    sky::OpenAddress("market://search?q=pub:" + EncodeQueryValue(developerAccountUserName));
+}
+
+void MainMenuUiManager::OnClickHangarButton() { ShowStoreView(); }
+
+void MainMenuUiManager::ShowStoreView() {
+    SetShown(generalCanvas, false);
+    SetShown(generalCanvasCamera, false);
+    SetShown(storeObject, true);
+}
 
 void MainMenuUiManager::OnClickToggleSounds(bool on) {
     Store().SetInt(GameConstants::PLAYER_PREFS_Sound, on ? 1 : 0);

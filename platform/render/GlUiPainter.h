@@ -54,6 +54,9 @@ private:
     GLuint SpriteTexture(const std::string& name);
     /// The program for one sprite kind and fill method, built when first needed.
     GLuint ProgramFor(int kind, int fill);
+    /// A run-time picture (ui/PictureSprite.h), uploaded on first use.
+    GLuint PictureTexture(const std::string& name);
+    void DropUnusedPictures();
 
     GlRenderer& renderer_;
     Font font_;
@@ -67,6 +70,7 @@ private:
     int batchKind_ = 0, batchFill_ = 0;
     std::vector<Vertex> vertices_;
     std::map<std::string, GLuint> sprites_;
+    std::map<std::string, GLuint> pictures_;
     int drawCalls_ = 0;
 };
 

@@ -20,8 +20,19 @@ CanvasRect RectTransform::PlaceIn(const CanvasRect& parent) const {
 CanvasRect RectTransform::RectOf(const Object& object, const CanvasScaling& scaling) {
     if (object.GetComponent<Canvas>()) return scaling.CanvasBounds();
     CanvasRect parent = object.Parent() ? RectOf(*object.Parent(), scaling) : scaling.CanvasBounds();
-    if (const auto* rt = object.GetComponent<RectTransform>()) return rt->PlaceIn(parent);
-    return parent;
+    const auto* rt = object.GetComponent<RectTransform>();
+    if (!rt) return parent;
+    CanvasRect r = rt->PlaceIn(parent);
+    // The object's scale grows or shrinks the rectangle about its pivot (an opening panel).
+    const Vec3 scale = object.GetTransform().LocalScale();
+    if (scale.x != 1 || scale.y != 1) {
+        const Vec2 pivotAt = r.min + r.Size() * rt->pivot;
+        const Vec2 s(scale.x, scale.y);
+        const Vec2 a = pivotAt + (r.min - pivotAt) * s, b = pivotAt + (r.max - pivotAt) * s;
+        r.min = glm::min(a, b);
+        r.max = glm::max(a, b);
+    }
+    return r;
 }
 
 CanvasRect RectTransform::Rect() const { return RectOf(GetObject(), Canvas::CurrentScaling()); }

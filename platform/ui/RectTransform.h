@@ -7,7 +7,9 @@
 // of its own size) sits at anchoredPosition from the anchors' reference point, which is the
 // anchor box at the pivot's fraction. So a 120x120 button 80 units in from the top-right
 // corner is anchorMin = anchorMax = (1,1), pivot (0.5,0.5), anchoredPosition (-80,-80).
-// Fields may be changed at any time; the rectangle is worked out when asked for.
+// The object's local scale (x, y) grows or shrinks the rectangle about its pivot; the
+// children are laid out in the scaled rectangle. Fields may be changed at any time; the
+// rectangle is worked out when asked for.
 
 #include "core/Math.h"
 #include "scene/Component.h"

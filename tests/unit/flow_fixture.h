@@ -50,6 +50,13 @@ protected:
 
     static sky::SettingsStore& store() { return sky::SettingsStore::Get(); }
 
+    /// A fresh engine on the shipped content (assets/) in place of the fixture scenes.
+    void UseShippedContent() {
+        engine.reset();
+        engine = std::make_unique<sky::Engine>(sky::Engine::Config{SKY_ASSET_DIR, 0.02f, 1.0f / 3.0f});
+        sky::AddPhysics(*engine);
+    }
+
     /// Loads the fixture game scene and runs its first frame.
     void Load(const std::string& scene = "flow_game") {
         engine->LoadSceneNow(scene);

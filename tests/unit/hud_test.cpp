@@ -1,12 +1,17 @@
 // The gameplay HUD: control layout, graphics control, pause, end-of-level screens, the fade,
 // mission panels by level type and the mission-button zones.
 
+#include <functional>
+
 #include "flow/LevelNumberSpawner.h"
 #include "flow_fixture.h"
 #include "helicopter/FuelManager.h"
+#include "helicopter/HelicopterController.h"
+#include "hud/ObjectiveLine.h"
 #include "physics/BoxCollider.h"
 #include "physics/Rigidbody.h"
 #include "render/Light.h"
+#include "ui/Image.h"
 #include "ui/RectTransform.h"
 #include "ui/Text.h"
 
@@ -53,21 +58,126 @@ TEST_F(Hud, LeftHandLayoutSwapsOnlyWhenTheKeyReadsZero) {
     }
 }
 
-TEST_F(Hud, GraphicsControlSetsTextAndSunShadows) {
+TEST_F(Hud, GraphicsControlSetsTextAndSunShadowsAndShowsTheChoice) {
     Load();
+    // The buttons start out on the shadows in force (the fixture's sun has soft ones).
+    auto lit = [&] {
+        std::string on;
+        for (const char* name : {"GfxLow", "GfxMedium", "GfxHigh"})
+            if (Obj(name)->GetComponent<Image>()->color == hud().graphicsSelectedColor) on += name;
+        return on;
+    };
+    EXPECT_EQ(lit(), "GfxMedium");
     struct Case {
         float value;
         const char* text;
         ShadowMode shadows;
+        const char* button;
     };
-    for (Case c :
-         {Case{0, "Graphics: Low", ShadowMode::None}, Case{1, "Graphics: Medium", ShadowMode::Soft},
-          Case{2, "Graphics: High", ShadowMode::Hard}, Case{0.5f, "Graphics: High", ShadowMode::Hard},
-          Case{-1, "Graphics: High", ShadowMode::Hard}}) {
+    for (Case c : {Case{0, "Graphics: Low", ShadowMode::None, "GfxLow"},
+                   Case{1, "Graphics: Medium", ShadowMode::Soft, "GfxMedium"},
+                   Case{2, "Graphics: High", ShadowMode::Hard, "GfxHigh"},
+                   Case{0.5f, "Graphics: High", ShadowMode::Hard, "GfxHigh"},
+                   Case{-1, "Graphics: High", ShadowMode::Hard, "GfxHigh"}}) {
         hud().OnClickGraphicsHandle(c.value);
         EXPECT_EQ(TextOf("GraphicsText"), c.text) << c.value;
         EXPECT_EQ(Obj("Directional Light")->GetComponent<Light>()->shadows, c.shadows) << c.value;
+        EXPECT_EQ(lit(), c.button) << c.value;
     }
+}
+
+TEST_F(Hud, FailureScreenNamesTheCause) {
+    struct Case {
+        const char* what;
+        int level;
+        std::function<void()> cause;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a crash", 1, [this] { gm().Helicopter()->GameOver(); }, "The helicopter is down. Try again!"},
+        {"a person hit", 1, [this] { Obj("HitHuman")->SetActive(true); }, "You hit a person. Try again!"},
+        {"a chase lost", 1, [this] { level()->chaseLevel = true; }, "The car got away. Try again!"},
+        {"a crash in a chase", 1,
+         [this] {
+             level()->policeChase = true;
+             gm().Helicopter()->GameOver();
+         },
+         "The helicopter is down. Try again!"},
+        {"a mission's own", 2, [this] { hud().SetFailureReason("The fire spread. Try again!"); },
+         "The fire spread. Try again!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load();
+        lm().StartLevel(c.level);
+        hud().GoBtn();
+        c.cause();
+        hud().GameOver();
+        EXPECT_EQ(TextOf("Reason"), c.reason);
+        EXPECT_TRUE(Shown("Reason"));
+    }
+    // A reason set for one failure is not kept for the next.
+    hud().isFinish = false;
+    hud().GameOver();
+    EXPECT_EQ(TextOf("Reason"), "The helicopter is down. Try again!");
+}
+
+TEST_F(Hud, SuccessScreenShowsTheCoinsThisLevelPaidAndTheTotal) {
+    struct Case {
+        bool star;
+        const char* line;
+    };
+    for (Case c : {Case{false, "+2 coins   Total: 12"},
+                   Case{true, "+4 coins (3 for stars, 1 for the gold star)   Total: 14"}}) {
+        SCOPED_TRACE(c.star ? "with the star" : "without the star");
+        store().SetInt("Coins", 10);
+        if (GameData::instance) GameData::instance->totalCoins = 10;
+        Load();
+        lm().StartLevel(0);
+        gm().currentLevelNumber = 0;
+        if (c.star) {  // as the pick-up does
+            GameData::AddCoins(1);
+            level()->collectedStar = true;
+        }
+        level()->currentCheckpoints = level()->totalCheckpoints;
+        level()->allCheckpointsAchieved = true;
+        level()->LevelSuccess();
+        EXPECT_EQ(TextOf("Coins"), c.line);
+        EXPECT_EQ(store().GetInt("Coins"), c.star ? 14 : 12);
+    }
+}
+
+TEST_F(Hud, ContinueOpensTheNextLevelThatExistsAndAfterTheLastFreeFlight) {
+    store().SetInt("TutorialOver", 1);
+    Load();
+    Obj("Marker1")->GetComponent<LevelNumberSpawner>()->LevelSpawner();
+    hud().GoBtn();
+    level()->LevelSuccess();  // a rescue level: every call wins
+    ASSERT_TRUE(hud().isFinish);
+    hud().OnClickContinueButton();
+    EXPECT_EQ(store().GetInt("lastPlayedLevel"), 2);
+    EXPECT_EQ(engine->TimeScale(), 1);
+    Frames(2);
+    ASSERT_NE(level(), nullptr) << "the scene came back with the next level";
+    EXPECT_TRUE(level()->waterTank);
+    EXPECT_EQ(gm().currentLevelNumber, 2);
+    EXPECT_TRUE(Shown("Dialog")) << "with its objective dialog";
+    EXPECT_EQ(engine->TimeScale(), 0);
+
+    // Level 2 is the last in the fixture's list: free flight follows.
+    hud().GoBtn();
+    level()->LevelSuccess();
+    hud().OnClickContinueButton();
+    EXPECT_EQ(store().GetInt("lastPlayedLevel"), 0);
+    Frames(2);
+    EXPECT_EQ(level(), nullptr);
+    EXPECT_TRUE(Shown("Markers"));
+
+    // A level named in the list whose file is not there yet is skipped.
+    lm()._levelPrefabs = {"flow_level0", "flow_level1", "flow_not_made_yet", "flow_level2"};
+    gm().currentLevelNumber = 1;
+    hud().OnClickContinueButton();
+    EXPECT_EQ(store().GetInt("lastPlayedLevel"), 3);
 }
 
 TEST_F(Hud, FailureAfterSuccessChangesNothing) {
@@ -180,10 +290,54 @@ TEST_F(Hud, TextsWrittenByTheHelicopter) {
     EXPECT_EQ(TextOf("Speed"), "12.5");
 }
 
+TEST_F(Hud, ObjectiveLineTellsWhatToDoNow) {
+    Load();
+    Object* panel = engine->CreateObject("ObjectivePanel");
+    auto* objective = engine->CreateObject("Objective", &panel->GetTransform())->AddComponent<Text>();
+    auto* mission = engine->CreateObject("Mission", &panel->GetTransform())->AddComponent<Text>();
+    auto* line = panel->AddComponent<ObjectiveLine>();
+    line->objectiveText = objective;
+    line->missionText = mission;
+    auto shows = [&](const std::string& o, const std::string& m) {
+        Frames(1);
+        EXPECT_EQ(objective->text, o);
+        EXPECT_EQ(mission->text, m);
+    };
+    shows("FREE FLIGHT", "Fly into the green TUTORIAL ring to learn to fly");
+    store().SetInt("TutorialOver", 1);
+    shows("FREE FLIGHT", "Fly into a LEVEL marker to start its mission");
+
+    // Counted levels show the count on the first line, then the last line once all are done.
+    lm().StartLevel(0);
+    level()->mainObjective = "Fly the rings";
+    level()->missions = {"Follow the rings", "Grab the star", "Land on the pad"};
+    shows("Fly the rings", "Follow the rings (0/2)");
+    level()->UpdateCheckPointCount();
+    shows("Fly the rings", "Follow the rings (1/2)");
+    level()->UpdateCheckPointCount();
+    shows("Fly the rings", "Land on the pad");
+
+    // Other levels go on line by line as the level's bindings say, and stay on the last.
+    Load();
+    lm().StartLevel(2);
+    hud().GoBtn();
+    panel = engine->CreateObject("ObjectivePanel");
+    objective = engine->CreateObject("Objective", &panel->GetTransform())->AddComponent<Text>();
+    mission = engine->CreateObject("Mission", &panel->GetTransform())->AddComponent<Text>();
+    line = panel->AddComponent<ObjectiveLine>();
+    line->objectiveText = objective;
+    line->missionText = mission;
+    shows("Put out the fire", "Fill the tank");
+    for (const char* next : {"Fly to the fire", "Open the tank", "Open the tank"}) {
+        level()->NextMissionLine();
+        shows("Put out the fire", next);
+    }
+}
+
 TEST_F(Hud, LevelShowsThePanelsOfItsMissionType) {
     struct Case {
         const char* flag;
-        bool tank, water, containers;
+        bool tank, water, containers;  // containers: the counter, the magnet rope and the magnet button
     };
     for (Case c : {Case{"isTankChase", true, false, false}, Case{"waterTank", false, true, false},
                    Case{"saveContainers", false, false, true}, Case{"rescueMission", false, false, false}}) {
@@ -191,7 +345,7 @@ TEST_F(Hud, LevelShowsThePanelsOfItsMissionType) {
         Load();
         // Every panel starts shown, so hiding is tested too.
         for (const char* name : {"TankPanel", "MissileButton", "Target", "WaterPanel", "FirePanel",
-                                 "ContainerPanel", "Rope", "Magnet"})
+                                 "ContainerPanel", "Rope", "Magnet", "MagnetButton"})
             Obj(name)->SetActive(true);
         Object* root = engine->CreateObject("Level");
         auto* l = root->AddComponent<LevelHandler>();
@@ -209,6 +363,7 @@ TEST_F(Hud, LevelShowsThePanelsOfItsMissionType) {
         EXPECT_EQ(Shown("Rope"), c.water);
         EXPECT_EQ(Shown("ContainerPanel"), c.containers);
         EXPECT_EQ(Shown("Magnet"), c.containers);
+        EXPECT_EQ(Shown("MagnetButton"), c.containers);
         if (c.containers) {
             EXPECT_EQ(TextOf("ContainersTotal"), "/4");
         }

@@ -2,7 +2,9 @@
 // hand-over to level 0, and later visits.
 
 #include "flow_fixture.h"
+#include "hud/ControlNames.h"
 #include "hud/TutorialManager.h"
+#include "input/InputDevice.h"
 #include "ui/Text.h"
 
 using namespace sky;
@@ -30,6 +32,41 @@ TEST(TutorialText, SplitsAtLineFeedsOnly) {
     EXPECT_EQ(SplitLines("a\nb"), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(SplitLines("a\r\nb\n"), (std::vector<std::string>{"a\r", "b", ""}));
     EXPECT_EQ(SplitLines(""), (std::vector<std::string>{""}));
+}
+
+TEST(TutorialText, NamesTheControlsOfTheDeviceInUse) {
+    struct Case {
+        InputDevice device;
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {InputDevice::KeyboardMouse, "Hold {climb} to climb and {descend} to descend.",
+         "Hold W to climb and S to descend."},
+        {InputDevice::Controller, "Hold {climb} to climb.", "Hold the right trigger (or A) to climb."},
+        {InputDevice::Touch, "Hold {climb} to climb.", "Hold the CLIMB button to climb."},
+        // A name that opens a sentence starts with a capital letter.
+        {InputDevice::KeyboardMouse, "{turn} to turn. Great! {forward} now.",
+         "Press the Left or Right arrow key to turn. Great! Hold the Up arrow key now."},
+        {InputDevice::Touch, "Then {turn}.", "Then push the joystick left or right."},
+        // Unknown names and unclosed braces stay as they are.
+        {InputDevice::Touch, "{nothing} and {climb", "{nothing} and {climb"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExpandControls(c.text, c.device), c.shown) << c.text;
+}
+
+TEST_F(Tutorial, EachLineNamesTheControlsOfTheDeviceInUseWhenItBegins) {
+    Load();
+    tutorial().dataFilePath = "hud_controls";
+    SetLastInputDevice(InputDevice::Controller);
+    const double t0 = Enter();
+    RunUntil(t0, 0.05 * 40);
+    EXPECT_EQ(Typed(), "Hold the right trigger (or A).");
+    // The player picks up the keyboard while the first line waits: the next one names its keys.
+    SetLastInputDevice(InputDevice::KeyboardMouse);
+    RunUntil(t0, 0.05 * 30 + 7 + 0.05 * 60);
+    EXPECT_EQ(Typed(), "Press the Left or Right arrow key now.");
+    ResetLastInputDevice();
 }
 
 TEST_F(Tutorial, FirstVisitStartsTheTutorialAtOnce) {

@@ -1,109 +1,30 @@
 // The main menu: what its start takes from the settings store, its toggles, the hangar return
-// flag, the play button, the Back key, the stage's display models and the published instance;
-// first on a small fixture menu, then on the shipped one.
+// flag, the play button, the Back key, the stage's display models (the flown one when the menu
+// opens), the more-games link, coins won in the game and the published instance; first on a
+// small fixture menu, then on the shipped one.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
 #include "data/SceneFile.h"
 #include "flow/GameData.h"
-#include "loop/Engine.h"
-#include "menu/MainMenuUiManager.h"
-#include "physics/PhysicsWorld.h"
-#include "render/RenderSettings.h"
-#include "store/SettingsStore.h"
-#include "ui/Text.h"
-#include "ui/Toggle.h"
-#include "ui/UiSystem.h"
+#include "menu_fixture.h"
+#include "physics/Rigidbody.h"
+#include "system/OpenAddress.h"
 
 using namespace sky;
 using namespace skylift;
+using skylift::test::kShippedAssets;
 
 namespace {
 
-const std::string kFixtureAssets = SKY_TEST_SCENES "/menu_assets";
-const std::string kShippedAssets = SKY_ASSET_DIR;
-
-class Menu : public ::testing::Test {
+class Menu : public skylift::test::MenuFixture {
 protected:
-    void SetUp() override {
-        SetLogToStderr(false);
-        char pattern[] = "/tmp/skylift_menu_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dataDir = pattern;
-        ASSERT_TRUE(store().Open(dataDir));
-        StartEngine(kFixtureAssets);
-    }
-    void TearDown() override {
-        engine.reset();
-        store().Close();
-        std::filesystem::remove_all(dataDir);
-    }
-
-    void StartEngine(const std::string& assets) {
-        engine.reset();
-        ResetSky();
-        engine = std::make_unique<Engine>(Engine::Config{assets, 0.02f, 1.0f / 3.0f});
-        engine->SetSceneList({"MainMenu", "Game"});
-        AddPhysics(*engine);
-        ui = AddUi(*engine);
-    }
-
-    static SettingsStore& store() { return SettingsStore::Get(); }
-
-    /// What the last flush left on disk: a second store reads the folder without writing.
-    std::optional<int> OnDisk(const std::string& key) const {
-        SettingsStore disk;
-        disk.Open(dataDir);
-        if (!disk.HasKey(key)) return std::nullopt;
-        return disk.GetInt(key);
-    }
-
-    /// Loads the menu and runs its first frame.
-    void Open() {
-        engine->LoadSceneNow("MainMenu");
-        Frames(1);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine->RunFrame(0.02);
-    }
-    /// A tap on a widget: down in one frame, up (the click) in the next.
-    void Tap(const std::string& name) {
-        ASSERT_TRUE(ui->PressWidget(name)) << name;
-        Frames(1);
-        ASSERT_TRUE(ui->ReleaseWidget(name)) << name;
-        Frames(1);
-    }
-
-    Object* Obj(const std::string& name) const {
-        Object* found = nullptr;
-        engine->ActiveScene().ForEachObject(
-            [&](Object& o) {
-                if (!found && o.Name() == name) found = &o;
-            },
-            true);
-        return found;
-    }
-    bool Shown(const std::string& name) const {
-        Object* o = Obj(name);
-        return o && o->ActiveInHierarchy();
-    }
-    std::string TextOf(const std::string& name) const { return Obj(name)->GetComponent<Text>()->text; }
-    bool IsOn(const std::string& name) const { return Obj(name)->GetComponent<Toggle>()->IsOn(); }
-    MainMenuUiManager& menu() const { return *MainMenuUiManager::instance; }
-
-    std::string dataDir;
-    std::unique_ptr<Engine> engine;
-    UiSystem* ui = nullptr;
+    Menu() : MenuFixture(SKY_TEST_SCENES "/menu_assets") {}
 };
 
 TEST_F(Menu, StartClearsTheLevelToResumeAndShowsTheStoredCoins) {
@@ -241,6 +162,90 @@ TEST_F(Menu, StageShowsOnlyTheNamedModel) {
     }
 }
 
+TEST_F(Menu, StageShowsTheFlownHelicopterWhenTheMenuOpens) {
+    struct Case {
+        std::optional<std::string> selected;  // nullopt: nothing chosen yet
+        bool bell, kestrel, atlas;
+    };
+    // The layout shows Bell 407 and Atlas; a selection that names no model leaves the layout.
+    for (Case c : {Case{std::nullopt, true, false, true}, Case{"Kestrel", false, true, false},
+                   Case{"Atlas", false, false, true}, Case{"Sea King", true, false, true}}) {
+        SCOPED_TRACE(c.selected.value_or("nothing"));
+        if (c.selected)
+            store().SetString("SelectedHelicopter", *c.selected);
+        else
+            store().DeleteKey("SelectedHelicopter");
+        Open();
+        EXPECT_EQ(Shown("Bell 407"), c.bell);
+        EXPECT_EQ(Shown("Kestrel"), c.kestrel);
+        EXPECT_EQ(Shown("Atlas"), c.atlas);
+        EXPECT_EQ(store().HasKey("SelectedHelicopter"), c.selected.has_value())
+            << "the menu writes no selection";
+    }
+}
+
+TEST_F(Menu, MoreGamesOpensThePublisherPageThroughTheSafeOpener) {
+    std::vector<std::string> opened;
+    bool handlerWorks = true;
+    SetAddressHandler([&](const std::string& address) {
+        opened.push_back(address);
+        return handlerWorks;
+    });
+    struct Case {
+        const char* account;
+        const char* marketPage;  // what market: opens on this build ("" nowhere)
+        bool handlerWorks;
+        const char* opened;  // nullptr: nothing reaches the handler
+        const char* logged;
+    };
+    for (Case c : {Case{"Skylift", "https://example.org/publisher", true, "https://example.org/publisher",
+                        "opened \"https://example.org/publisher\""},
+                   Case{"Skylift", "https://example.org/publisher", false, "https://example.org/publisher",
+                        "nothing on this system can open \"https://example.org/publisher\""},
+                   // With no page for market:, the refusal names the address, its account encoded.
+                   Case{"Sky lift&x=\"1\"", "", true, nullptr,
+                        "refused to open the address \"market://search?q=pub:Sky%20lift%26x%3D%221%22\""}}) {
+        SCOPED_TRACE(c.account);
+        SetMarketAddress(c.marketPage);
+        ResetAddressRateLimit();
+        handlerWorks = c.handlerWorks;
+        opened.clear();
+        Open();
+        menu().developerAccountUserName = c.account;
+        LogCapture log;
+        menu().OnClickTopGames();
+        EXPECT_TRUE(log.Has("OPEN STORE ACCOUNT"));
+        EXPECT_EQ(opened.size(), c.opened ? 1u : 0u);
+        if (c.opened && !opened.empty()) {
+            EXPECT_EQ(opened[0], c.opened);
+        }
+        EXPECT_TRUE(
+            log.HasContaining(c.handlerWorks && c.opened ? LogLevel::Info : LogLevel::Warning, c.logged));
+    }
+    SetAddressHandler({});
+    SetMarketAddress("");
+}
+
+TEST_F(Menu, ALayoutWithoutAnAccountNameTakesTheBuildsOne) {
+    MainMenuUiManager::buildAccountName = "BuildPublisher";
+    Open();
+    EXPECT_EQ(menu().developerAccountUserName, "BuildPublisher");
+    MainMenuUiManager::buildAccountName.clear();
+}
+
+TEST_F(Menu, CoinsWonInTheGameShowWhenTheMenuLoadsBack) {
+    store().SetInt("Coins", 4);
+    Open();
+    Tap("PlayButton");
+    ASSERT_EQ(engine->ActiveScene().Name(), "Game");
+    GameData::AddCoins(3);  // a level's stars and a collectable star pay like this
+    engine->LoadScene("MainMenu");
+    Frames(2);
+    EXPECT_EQ(TextOf("CoinsA"), "7");
+    EXPECT_EQ(TextOf("CoinsB"), "7");
+    EXPECT_EQ(OnDisk("Coins"), 7);
+}
+
 TEST_F(Menu, ASecondMenuLeavesTheInstanceAlone) {
     Open();
     MainMenuUiManager* first = MainMenuUiManager::instance;
@@ -270,7 +275,7 @@ protected:
     }
 };
 
-TEST_F(ShippedMenu, OpensTheMainViewWithTheCoinsAndTheDefaultModel) {
+TEST_F(ShippedMenu, TheHangarFlagOpensTheStoreWithTheCoins) {
     store().SetInt("Coins", 315);
     store().SetInt("Store", 1);
     LogCapture log;
@@ -278,24 +283,31 @@ TEST_F(ShippedMenu, OpensTheMainViewWithTheCoinsAndTheDefaultModel) {
     Frames(2);
     ASSERT_NE(MainMenuUiManager::instance, nullptr);
     const MainMenuUiManager& m = menu();
-    ASSERT_FALSE(m.totalCoinsTexts.empty());
+    ASSERT_GE(m.totalCoinsTexts.size(), 2u) << "the main view and the store both show the total";
     for (const auto& label : m.totalCoinsTexts) EXPECT_EQ(label->text, "315");
     EXPECT_FALSE(store().HasKey("Store"));
-    EXPECT_TRUE(m.generalCanvas->ActiveInHierarchy()) << "no store view yet: the main view opens";
-    EXPECT_TRUE(log.Has("MainMenuUiManager: this menu has no store view yet; opening the main view"));
+    EXPECT_TRUE(m.storeObject->ActiveInHierarchy());
+    EXPECT_FALSE(m.generalCanvas->ActiveInHierarchy());
+    EXPECT_FALSE(m.generalCanvasCamera->ActiveInHierarchy());
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+}
 
-    // Every display model is named as a model of the flown helicopter; the default one shows.
-    const nlohmann::json heli = ReadJsonFile(kShippedAssets + "/templates/Helicopter.json");
+TEST_F(ShippedMenu, StageModelsAreTheFlownHelicoptersWithTheDefaultShown) {
+    Open();
+    // The flown helicopter's models: the children of the built template that carry a hull.
+    std::unique_ptr<Object> heli = engine->LoadTemplate("Helicopter").Build(*engine);
     std::vector<std::string> flown;
-    for (const auto& child : heli["children"]) flown.push_back(child["name"].get<std::string>());
-    std::vector<std::string> shown;
-    ASSERT_EQ(m.mainMenuHelicopters.size(), 4u);
-    for (const auto& model : m.mainMenuHelicopters) {
+    for (const auto& child : heli->Children())
+        if (child->GetComponentInChildren<Rigidbody>(true)) flown.push_back(child->Name());
+    std::vector<std::string> staged, shown;
+    for (const auto& model : menu().mainMenuHelicopters) {
         ASSERT_NE(model.Get(), nullptr);
-        EXPECT_NE(std::find(flown.begin(), flown.end(), model->Name()), flown.end()) << model->Name();
+        staged.push_back(model->Name());
         if (model->ActiveInHierarchy()) shown.push_back(model->Name());
     }
+    EXPECT_GE(staged.size(), 4u);
+    EXPECT_EQ(staged, flown);
     EXPECT_EQ(shown, std::vector<std::string>{"Bell 407"});
 }
 

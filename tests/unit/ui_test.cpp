@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/Log.h"
 #include "data/SceneFile.h"
 #include "loop/Engine.h"
@@ -460,6 +462,98 @@ TEST_F(UiTest, PressAndReleaseANamedWidget) {
     EXPECT_FALSE(ui->PressWidget("Nowhere"));
     EXPECT_FALSE(ui->ReleaseWidget("Pause")) << "not pressed";
     EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
+}
+
+// ---- Text layout
+
+// Every character is 10 px wide at size 20 (half the size), lines are 20 px tall.
+Vec2 FixedMeasure(std::string_view text, float px) {
+    float widest = 0, width = 0, lines = 1;
+    for (char c : text) {
+        if (c == '\n') {
+            widest = std::max(widest, width);
+            width = 0;
+            ++lines;
+        } else {
+            width += px / 2;
+        }
+    }
+    return {std::max(widest, width), lines * px};
+}
+
+TEST(TextWrap, BreaksAtSpacesWithinTheWidth) {
+    struct Case {
+        const char* text;
+        float width;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"fly through the rings", 1000, "fly through the rings"},
+        {"fly through the rings", 120, "fly through\nthe rings"},
+        {"fly through the rings", 100, "fly\nthrough\nthe rings"},
+        {"fly through the rings", 60, "fly\nthrough\nthe\nrings"},  // "through" is wider: its own line
+        {"one\ntwo three", 60, "one\ntwo\nthree"},                  // line feeds stay
+        {"", 50, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WrapText(c.text, c.width, 20, FixedMeasure), c.lines) << c.text << " in " << c.width;
+}
+
+TEST(TextWrap, BestFitShrinksUntilTheTextFitsOnlyWhenAsked) {
+    Text label;
+    label.text = "Land on the hospital roof";  // 25 characters
+    label.fontSize = 40;
+    label.wrap = true;
+    // 200 x 50 px at scale 1: at 40 px a line holds 10 characters and only one line fits.
+    TextLayout plain = label.LayOut({200, 50}, 1, FixedMeasure);
+    EXPECT_FALSE(plain.fits);
+    EXPECT_FLOAT_EQ(plain.pixelSize, 40);
+
+    label.bestFit = true;
+    label.minFontSize = 10;
+    TextLayout fitted = label.LayOut({200, 50}, 1, FixedMeasure);
+    EXPECT_TRUE(fitted.fits);
+    EXPECT_LT(fitted.pixelSize, 40);
+    EXPECT_GT(fitted.pixelSize, 14) << "as large as still fits, not the minimum";
+    EXPECT_LE(fitted.size.x, 200.5f);
+    EXPECT_LE(fitted.size.y, 50.5f);
+
+    // Text that fits keeps its size; the canvas scale applies to the size and the minimum.
+    label.text = "Land";
+    EXPECT_FLOAT_EQ(label.LayOut({200, 50}, 1, FixedMeasure).pixelSize, 40);
+    label.text = std::string(200, 'x');
+    TextLayout tooLong = label.LayOut({200, 50}, 0.5f, FixedMeasure);
+    EXPECT_FALSE(tooLong.fits);
+    EXPECT_FLOAT_EQ(tooLong.pixelSize, 5) << "never below the minimum";
+}
+
+TEST_F(UiTest, LabelsDrawTheirWrappedLines) {
+    Build(nlohmann::json::parse(R"([
+      {"name": "Ui", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Note", "components": [{"type": "RectTransform", "sizeDelta": [200, 200]},
+          {"type": "Text", "text": "one two three four", "fontSize": 40}]},
+        {"name": "Sign", "components": [{"type": "RectTransform", "sizeDelta": [200, 200]},
+          {"type": "Text", "text": "one two three four", "fontSize": 40, "wrap": false}]}]}])"));
+    Frame();
+    // The recording painter measures half the size per character: 20 px at 40, ten to a line.
+    EXPECT_EQ(painter.Drawn("text"), (std::vector<std::string>{"one two\nthree four", "one two three four"}));
+}
+
+TEST_F(UiTest, ObjectScaleGrowsTheRectangleAboutItsPivot) {
+    Build(nlohmann::json::parse(R"([
+      {"name": "Ui", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Map", "scale": [0.5, 0.5, 1], "components": [
+          {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "anchoredPosition": [-100, -100],
+           "sizeDelta": [200, 200], "pivot": [1, 1]}],
+         "children": [{"name": "Fill", "components": [
+           {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}]}]}]}])"));
+    const CanvasScaling scaling;  // 1920 x 1080
+    CanvasRect map = RectTransform::RectOf(*engine->Find("Ui/Map"), scaling);
+    EXPECT_EQ(map.min, Vec2(1720, 880));
+    EXPECT_EQ(map.max, Vec2(1820, 980)) << "the pivot corner stays put";
+    EXPECT_EQ(RectTransform::RectOf(*engine->Find("Ui/Map/Fill"), scaling).min, Vec2(1720, 880));
+    engine->Find("Ui/Map")->GetTransform().SetLocalScale(Vec3(1));
+    EXPECT_EQ(RectTransform::RectOf(*engine->Find("Ui/Map"), scaling).min, Vec2(1620, 780));
 }
 
 }  // namespace

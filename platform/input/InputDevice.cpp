@@ -1,0 +1,85 @@
+#include "input/InputDevice.h"
+
+#include <cmath>
+
+#include "input/Gamepads.h"
+
+namespace sky {
+namespace {
+
+#ifdef __ANDROID__
+constexpr InputDevice kDefaultDevice = InputDevice::Touch;
+#else
+constexpr InputDevice kDefaultDevice = InputDevice::KeyboardMouse;
+#endif
+
+// Pointer ids at or above this are presses made by tools (UiSystem::PressWidget), not fingers.
+constexpr int kToolPointerFirst = 1000;
+// A stick or trigger this far off rest is the player's doing, not drift.
+constexpr float kAxisUsed = 0.5f;
+
+InputDevice gDevice = kDefaultDevice;
+
+bool PadUsed(const Gamepads& pads) {
+    for (const GamepadState& pad : pads.Pads()) {
+        for (size_t b = 0; b < size_t(GamepadButton::Count); ++b)
+            if (pad.Pressed(GamepadButton(b))) return true;
+        for (float a : pad.axes)
+            if (std::fabs(a) > kAxisUsed) return true;
+    }
+    return false;
+}
+
+class InputDeviceTracker : public EngineSystem {
+public:
+    explicit InputDeviceTracker(Engine& engine) : engine_(engine) {}
+    void AfterInput() override { NoteInputDevice(engine_.GetInput(), Gamepads::Get()); }
+
+private:
+    Engine& engine_;
+};
+
+}  // namespace
+
+const char* InputDeviceName(InputDevice device) {
+    switch (device) {
+        case InputDevice::Controller:
+            return "controller";
+        case InputDevice::Touch:
+            return "touch";
+        case InputDevice::KeyboardMouse:
+            break;
+    }
+    return "keyboard";
+}
+
+InputDevice LastInputDevice() { return gDevice; }
+
+void SetLastInputDevice(InputDevice device) { gDevice = device; }
+
+void ResetLastInputDevice() { gDevice = kDefaultDevice; }
+
+void NoteInputDevice(const Input& input, const Gamepads& pads) {
+    if (PadUsed(pads)) {
+        gDevice = InputDevice::Controller;
+        return;
+    }
+    bool mouse = input.Axis("Mouse X") != 0 || input.Axis("Mouse Y") != 0;
+    for (const PointerEvent& e : input.PointerEvents()) {
+        if (e.pointerId >= 1 && e.pointerId < kToolPointerFirst) {
+            gDevice = InputDevice::Touch;
+            return;
+        }
+        if (e.pointerId == 0) mouse = true;
+    }
+    if (!mouse)
+        for (size_t k = 1; k < size_t(Key::Count) && !mouse; ++k) mouse = input.KeyPressed(Key(k));
+    if (mouse) gDevice = InputDevice::KeyboardMouse;
+}
+
+void AddInputDeviceTracking(Engine& engine) {
+    if (!engine.FindSystem<InputDeviceTracker>())
+        engine.AddSystem(std::make_unique<InputDeviceTracker>(engine));
+}
+
+}  // namespace sky
