@@ -58,7 +58,13 @@ CANYON = dict(x=-1100, floor=36, z0=-600, z1=600)
 FOREST = dict(x0=-1400, x1=-200, z0=700, z1=1400)
 SOUTH_HILLS = dict(x0=-600, x1=600, z0=-1450, z1=-700)
 BASE = dict(x0=-1300, x1=-800, z0=-1300, z1=-900, apron=(-1050, -1100, 60))
-YARD = dict(x0=650, x1=950, z0=-700, z1=-500, drop=(700, 900, -680, -620))
+YARD = dict(x0=650, x1=950, z0=-700, z1=-500, drop=(700, 900, -680, -620),
+            # Kept open for the cargo level: its containers stand in a row at z -540, its finish
+            # pad at (930, -590).
+            clear=[(690, 890, -560, -520), (905, 955, -615, -565)])
+# Roofs stay at or below this, and their 6.6 m beacons below 90 m, so that flights crossing the
+# city at 95 m clear them.
+MAX_BUILDING = 80
 HARBOUR = dict(x0=950, x1=1050, z0=-900, z1=-200)
 COAST_X = 1050
 SEA_Y = 0.2
@@ -357,7 +363,7 @@ def block_buildings(rng, cx, cz):
     out = []
 
     def height():
-        return r(max(10.0, top * rng.uniform(0.35, 1.0)), 0)
+        return r(min(max(10.0, top * rng.uniform(0.35, 1.0)), MAX_BUILDING), 0)
 
     def color(tall):
         return rng.choice(GLASS) if tall and rng.random() < 0.6 else rng.choice(PALETTE)
@@ -380,7 +386,7 @@ def block_buildings(rng, cx, cz):
     elif layout == "single":
         out.append((cx, cz, 56, 56, r(rng.uniform(12, 22), 0), rng.choice(PALETTE)))
     else:
-        h = r(max(top, 40) * rng.uniform(0.9, 1.15), 0)
+        h = r(min(max(top, 40) * rng.uniform(0.9, 1.15), MAX_BUILDING), 0)
         out.append((cx, cz, 34, 34, h, rng.choice(GLASS)))
         out.append((cx - 22, cz + 22, 16, 16, r(h * 0.3, 0), rng.choice(PALETTE)))
     return out
@@ -668,6 +674,8 @@ def coast():
         for z in range(y["z0"] + 16, y["z1"] - 10, 16):
             if inside(x, z, dx0, dx1, dz0, dz1, 12) or rng.random() < 0.25:
                 continue
+            if any(inside(x, z, *rect, 6) for rect in y["clear"]):
+                continue
             yard.append(instance("ContainerStack", (x, 0.12, z), name="Stack%d" % k, yaw=rng.choice([0, 180])))
             k += 1
 
@@ -748,12 +756,13 @@ def military_base():
                                      {"type": "BoxCollider", "size": [12, 8, 12]}]})
     children.append(group("FuelTanks", tanks))
     children.append(group("Helipad", [
-        {"name": "BaseHelipad", "position": vec(-930, 0.16, -1060),
-         "components": [renderer("Cylinder", (16, 0.08, 16), "#3b4b5c", False),
-                        {"type": "BoxCollider", "center": [0, -0.02, 0], "size": [16, 0.12, 16]}]},
-        box("BarA", (-932, 0.21, -1060), (1.2, 0.02, 7), "#ffffff", shadows=False),
-        box("BarB", (-928, 0.21, -1060), (1.2, 0.02, 7), "#ffffff", shadows=False),
-        box("BarC", (-930, 0.21, -1060), (3, 0.02, 1.2), "#ffffff", shadows=False),
+        # Raised like the airfield's pads: its top (0.3) stands clear of the ground under it.
+        {"name": "BaseHelipad", "position": vec(-930, 0.2, -1060),
+         "components": [renderer("Cylinder", (16, 0.2, 16), "#3b4b5c", False),
+                        {"type": "BoxCollider", "size": [16, 0.2, 16]}]},
+        box("BarA", (-932, 0.31, -1060), (1.2, 0.02, 7), "#ffffff", shadows=False),
+        box("BarB", (-928, 0.31, -1060), (1.2, 0.02, 7), "#ffffff", shadows=False),
+        box("BarC", (-930, 0.31, -1060), (3, 0.02, 1.2), "#ffffff", shadows=False),
     ]))
     lorries = []
     for i in range(4):
