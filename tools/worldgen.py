@@ -816,14 +816,14 @@ def traffic():
     cars = []
     lanes = []
     ring = ring_centre(40, 15)
-    lanes.append(("RingCw", list(reversed(offset(ring, -3.5, True))), True, 6))
-    lanes.append(("RingCcw", offset(ring, 3.5, True), True, 6))
+    lanes.append(("RingCw", list(reversed(offset(ring, -3.5, True))), True, 4))
+    lanes.append(("RingCcw", offset(ring, 3.5, True), True, 4))
     hw = highway_centre(100)
     east = offset(hw, 5, False)
     west = offset(list(reversed(hw)), 5, False)
     # The highway's two directions joined at its ends into one loop per lane pair.
     hw_loop = east + west
-    lanes.append(("Highway", hw_loop, True, 12))
+    lanes.append(("Highway", hw_loop, True, 7))
     for name, pts, closed, count in lanes:
         for i in range(count):
             start = (len(pts) * i) // count
