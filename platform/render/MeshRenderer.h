@@ -53,7 +53,9 @@ public:
     Vec3 MeshScale() const;
 
 private:
+    friend class GlRenderer;
     uint64_t terrainVersion_ = 0;
+    size_t cacheSlot_ = ~size_t(0);  ///< the renderer's cache entry for this mesh
 };
 
 /// The renderer sorts what it draws, so the live meshes need no order of their own.
