@@ -260,7 +260,7 @@ def mountain_height(x, z):
         return 0.0
     # Peaks up to 250 m in the middle of the range, falling to the plain at its edges.
     edge = min(x - m["x0"], m["x1"] - x, z - m["z0"], m["z1"] - z)
-    h = (40 + 190 * RIDGES(x, z) ** 1.6 + 30 * BUMPS(x, z)) * smoothstep(0, 140, edge)
+    h = (40 + 190 * RIDGES(x, z) ** 1.6 + 30 * BUMPS(x, z)) * smoothstep(0, 80, edge)
     # The canyon: a flat floor 60 m wide at y 0 between walls that climb to 150 m, blending
     # into the range further out.
     c = CANYON
@@ -306,15 +306,15 @@ def height(x, z):
 
 
 def terrain_patch(name, x0, z0, size, resolution, fn, color):
-    # Sampled heights; on the plain the field sinks just under the ground so the flat ground
-    # shows and no two surfaces fight at y 0.
+    # Sampled heights, a metre lower: the field meets the ground where the slopes begin, and on
+    # the plain it lies under the ground, so the flat ground shows and no two surfaces fight at
+    # y 0 (nor does a thin skirt of terrain show around the foot of a hill).
     heights = []
     for j in range(resolution):
         for i in range(resolution):
             x = x0 + size * i / (resolution - 1)
             z = z0 + size * j / (resolution - 1)
-            h = fn(x, z)
-            heights.append(r(h if h > 0.05 else -0.4, 1))
+            heights.append(r(max(fn(x, z) - 1.0, -0.4), 1))
     centre = (x0 + size / 2, z0 + size / 2)
     return {
         "name": name,
