@@ -416,8 +416,13 @@ def city():
                                             name="Beacon%d_%d_%d" % (bx, bz, i)))
             blocks.append(group("Block%d_%d" % (bx, bz), children))
 
-    streets = [box("Asphalt", ((CITY_EDGE[0] + CITY_EDGE[1]) / 2, 0.05, (CITY_EDGE[0] + CITY_EDGE[1]) / 2),
-                   (CITY_EDGE[1] - CITY_EDGE[0], 0.1, CITY_EDGE[1] - CITY_EDGE[0]), "#4a4e54", shadows=False)]
+    # The streets' asphalt in tiles a block wide: only the tiles near the camera take shadows.
+    streets = []
+    cut = [CITY_EDGE[0] + (CITY_EDGE[1] - CITY_EDGE[0]) * k / 7 for k in range(8)]
+    for i, (x0, x1) in enumerate(zip(cut, cut[1:])):
+        for j, (z0, z1) in enumerate(zip(cut, cut[1:])):
+            streets.append(box("Asphalt%d_%d" % (i, j), ((x0 + x1) / 2, 0.05, (z0 + z1) / 2), (x1 - x0, 0.1, z1 - z0),
+                               "#4a4e54", shadows=False))
     # Centre lines of the streets between the crossings.
     spans = []
     edges = [CITY_EDGE[0]] + [s for c in CITY_STREETS for s in (c - STREET_WIDTH / 2, c + STREET_WIDTH / 2)] + [CITY_EDGE[1]]
