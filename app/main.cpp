@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "BuildInfo.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "data/DataError.h"
@@ -73,7 +74,7 @@ const char kUsage[] =
     "  --screenshot FILE     write the last frame as a PNG at the end of the run\n"
     "  --seed N              seed the random numbers (default: a random seed, written to the log)\n"
     "  --help                show this text\n"
-    "  --version             show the version\n"
+    "  --version             show the version and the commit it was built from\n"
     "\n"
     "Environment: SKYLIFT_ASSET_DIR overrides the content folder.\n"
     "Exit codes: 0 done, 1 failed at the end of the run, 2 bad options, content or no window,\n"
@@ -288,9 +289,19 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
     return "";
 }
 
+// The content folder: $SKYLIFT_ASSET_DIR, else the installed content beside the binary
+// (<prefix>/share/skylift for <prefix>/bin/skylift, wherever the prefix is), else the sources'
+// assets/ of a binary run from its build folder.
 std::string AssetDir() {
     const char* env = std::getenv("SKYLIFT_ASSET_DIR");
-    return env && *env ? std::string(env) : std::string(SKY_ASSET_DIR);
+    if (env && *env) return env;
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path installed = (self.parent_path() / SKY_INSTALLED_ASSETS).lexically_normal();
+        if (std::filesystem::is_directory(installed / "scenes", ec)) return installed.string();
+    }
+    return SKY_ASSET_DIR;
 }
 
 uint64_t RandomSeed() {
@@ -331,9 +342,16 @@ int Run(const Options& o) {
 
     const uint64_t seed = o.seed ? *o.seed : RandomSeed();
     sky::Random::Global().Seed(seed);
-    sky::LogInfo("skylift " SKY_VERSION ", seed " + std::to_string(seed) + (o.headless ? ", headless" : ""));
+    sky::LogInfo("skylift " SKY_VERSION " (commit " + std::string(skylift::BuildCommit()) + "), seed " +
+                 std::to_string(seed) + (o.headless ? ", headless" : ""));
+    sky::LogInfo("content from \"" + assetDir + "\"");
 
     StoreSession store(o.dataDir);
+#ifdef SKYLIFT_HAS_WINDOW
+    // The desktop shell ties the window to the launcher entry (its icon and name) by this class.
+    setenv("SDL_VIDEO_X11_WMCLASS", SKY_APP_ID, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", SKY_APP_ID, 0);
+#endif
     // The publisher this build names: the account of the menu's more-games link, and the page
     // that market: addresses open here, where no app store answers them.
     sky::SetMarketAddress(SKY_PUBLISHER_PAGE);
@@ -402,7 +420,7 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     if (options.version) {
-        std::puts("skylift " SKY_VERSION);
+        std::printf("skylift %s (commit %s)\n", SKY_VERSION, skylift::BuildCommit());
         return kExitOk;
     }
     try {
