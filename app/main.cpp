@@ -30,6 +30,7 @@
 #include "loop/InputScript.h"
 #include "menu/MainMenuUiManager.h"
 #include "render/Window.h"
+#include "system/CrashReport.h"
 #include "system/OpenAddress.h"
 
 #if __has_include("store/SettingsStore.h")
@@ -347,6 +348,12 @@ int Run(const Options& o) {
     sky::LogInfo("content from \"" + assetDir + "\"");
 
     StoreSession store(o.dataDir);
+#ifdef SKY_APP_HAS_STORE
+    // A report left by a crash of the last run is mentioned once; this run may leave its own.
+    const std::string dataDir = o.dataDir.empty() ? sky::DefaultDataDir() : o.dataDir;
+    sky::TakeOverCrashReport(dataDir);
+    sky::InstallCrashHandler(dataDir, "skylift " SKY_VERSION " (commit " + std::string(skylift::BuildCommit()) + ")");
+#endif
 #ifdef SKYLIFT_HAS_WINDOW
     // The desktop shell ties the window to the launcher entry (its icon and name) by this class.
     setenv("SDL_VIDEO_X11_WMCLASS", SKY_APP_ID, 0);

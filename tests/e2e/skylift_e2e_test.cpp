@@ -224,4 +224,53 @@ TEST(SkyliftRun, TermSignalStopsCleanly) {
     std::remove(log.c_str());
 }
 
+
+// A crash (here a signal sent from outside, which reaches the same handler) leaves a report in
+// the data folder; the next start mentions it once and the one after says nothing.
+TEST(SkyliftRun, CrashLeavesAReportTheNextStartMentionsOnce) {
+    struct Case {
+        int signal;
+        const char* name;
+    };
+    for (const Case& c : {Case{SIGSEGV, "SIGSEGV"}, Case{SIGABRT, "SIGABRT"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string data = TempPath(std::string("crash_") + c.name);
+        const std::string log = data + ".log";
+        std::filesystem::remove_all(data);
+        std::remove(log.c_str());
+        Child child = Spawn({"--headless", "--scene", "Demo", "--data-dir", data, "--log", log}, {});
+        ASSERT_GE(child.pid, 0);
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (ReadFile(log).find("demo: Spinner report 1") == std::string::npos &&
+               std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(child.pid, c.signal);
+        Result crashed = Finish(child);
+        EXPECT_EQ(crashed.exitCode, 128 + c.signal) << crashed.output;
+        EXPECT_NE(crashed.output.find(std::string("skylift: crashed (") + c.name + "); a report is in " + data),
+                  std::string::npos)
+            << crashed.output;
+
+        const std::string report = ReadFile(data + "/crash.txt");
+        const std::string signalLine = "signal: " + std::to_string(c.signal) + " (" + c.name + ")";
+        for (const std::string& fragment :
+             {std::string("version: skylift " SKY_VERSION " (commit "), signalLine, std::string("back-trace:\n"),
+              std::string("(main+")})
+            EXPECT_NE(report.find(fragment), std::string::npos) << "missing: " << fragment << "\n" << report;
+
+        const std::string mention = "the previous run crashed with signal " + signalLine.substr(8);
+        Result next = RunSkylift({"--headless", "--scene", "Demo", "--frames", "2", "--data-dir", data});
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        size_t at = next.output.find(mention);
+        EXPECT_NE(at, std::string::npos) << next.output;
+        EXPECT_EQ(next.output.find(mention, at + 1), std::string::npos) << next.output;
+        EXPECT_FALSE(std::filesystem::exists(data + "/crash.txt"));
+
+        Result after = RunSkylift({"--headless", "--scene", "Demo", "--frames", "2", "--data-dir", data});
+        EXPECT_EQ(after.output.find("previous run crashed"), std::string::npos) << after.output;
+        std::filesystem::remove_all(data);
+        std::remove(log.c_str());
+    }
+}
+
 }  // namespace
