@@ -129,6 +129,9 @@ TEST_P(Cli, ExitCodeAndMessage) {
 }
 
 const std::string kHeadless = "--headless";
+// A real window without a display (SDL's offscreen driver). Mesa's software driver keeps
+// allocations until exit, which LeakSanitizer would report as leaks inside the driver.
+const std::vector<std::string> kWindowed = {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"};
 
 INSTANTIATE_TEST_SUITE_P(
     Skylift, Cli,
@@ -224,6 +227,24 @@ TEST(SkyliftRun, TermSignalStopsCleanly) {
     std::remove(log.c_str());
 }
 
+
+// With no sound device the terminal shows our log only: neither ALSA's nor OpenAL's own error
+// lines, and the fallback to silence once.
+TEST(SkyliftRun, NoSoundDeviceLeavesOnlyOurLine) {
+    std::vector<std::string> env = kWindowed;
+    env.insert(env.end(), {"ALSOFT_CONF=" + kFixtures + "/audio/no-device.conf", "ALSOFT_LOGLEVEL="});
+    Result r = RunSkylift({"--scene", "Demo", "--frames", "2"}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("AL lib"), std::string::npos) << r.output;
+    std::istringstream lines(r.output);
+    int fallback = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("[", 0), 0u) << "not a line of our log: " << line;
+        fallback += line.find("no sound device could be opened") != std::string::npos;
+    }
+    EXPECT_EQ(fallback, 1) << r.output;
+}
 
 // A crash (here a signal sent from outside, which reaches the same handler) leaves a report in
 // the data folder; the next start mentions it once and the one after says nothing.
