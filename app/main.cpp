@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BuildInfo.h"
+#include "ScreenshotKey.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "data/DataError.h"
@@ -284,6 +285,8 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
     sky::AddAudio(engine, o.headless);
 #endif
 #ifdef SKYLIFT_HAS_WINDOW
+    // F12 reads the finished frame (3D view and UI) before it is shown.
+    if (!o.headless) engine.AddSystem(skylift::CreateScreenshotKey());
     // Last: the frame is shown after the 3D view and the UI are drawn.
     if (!o.headless) engine.AddSystem(sky::CreatePresentSystem());
 #endif

@@ -246,6 +246,30 @@ TEST(SkyliftRun, NoSoundDeviceLeavesOnlyOurLine) {
     EXPECT_EQ(fallback, 1) << r.output;
 }
 
+// F12 writes the frame to the pictures folder (made when missing) under a time-stamped name.
+TEST(SkyliftRun, F12SavesAScreenshotToThePicturesFolder) {
+    const std::string pictures = TempPath("pictures") + "/Shots";
+    const std::string log = TempPath("f12.log");
+    std::filesystem::remove_all(TempPath("pictures"));
+    std::remove(log.c_str());
+    std::vector<std::string> env = kWindowed;
+    env.push_back("XDG_PICTURES_DIR=" + pictures);
+    Result r = RunSkylift({"--scene", "Demo", "--frames", "30", "--resolution", "640x360", "--log", log, "--input",
+                           kFixtures + "/scripts/f12.txt"},
+                          env);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<std::filesystem::path> shots;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(pictures, ec)) shots.push_back(e.path());
+    ASSERT_EQ(shots.size(), 1u) << r.output;
+    const std::string name = shots[0].filename().string();
+    EXPECT_TRUE(name.rfind("skylift-", 0) == 0 && name.ends_with(".png")) << name;
+    EXPECT_EQ(ReadFile(shots[0]).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_NE(ReadFile(log).find("screenshot saved to " + shots[0].string()), std::string::npos) << ReadFile(log);
+    std::filesystem::remove_all(TempPath("pictures"));
+    std::remove(log.c_str());
+}
+
 // A crash (here a signal sent from outside, which reaches the same handler) leaves a report in
 // the data folder; the next start mentions it once and the one after says nothing.
 TEST(SkyliftRun, CrashLeavesAReportTheNextStartMentionsOnce) {
