@@ -27,6 +27,9 @@
 #include "core/Random.h"
 #include "data/DataError.h"
 #include "input/InputDevice.h"
+#ifdef SKYLIFT_HAS_WINDOW
+#include "input/ControllerMappings.h"
+#endif
 #include "loop/Engine.h"
 #include "loop/InputScript.h"
 #include "menu/MainMenuUiManager.h"
@@ -361,6 +364,10 @@ int Run(const Options& o) {
     // The desktop shell ties the window to the launcher entry (its icon and name) by this class.
     setenv("SDL_VIDEO_X11_WMCLASS", SKY_APP_ID, 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", SKY_APP_ID, 0);
+#ifdef SKY_APP_HAS_STORE
+    // Extra controller mappings beside the settings file, read when the window opens.
+    if (!o.headless) sky::UseControllerMappings(dataDir);
+#endif
 #endif
     // The publisher this build names: the account of the menu's more-games link, and the page
     // that market: addresses open here, where no app store answers them.
