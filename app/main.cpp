@@ -33,6 +33,7 @@
 #include "loop/Engine.h"
 #include "loop/InputScript.h"
 #include "menu/MainMenuUiManager.h"
+#include "menu/OptionsScreen.h"
 #include "render/Window.h"
 #include "system/CrashReport.h"
 #include "system/OpenAddress.h"
@@ -46,6 +47,7 @@
 #define SKY_APP_HAS_PHYSICS 1
 #endif
 #if __has_include("ui/UiSystem.h")
+#include "ui/Navigation.h"
 #include "ui/UiSystem.h"
 #define SKY_APP_HAS_UI 1
 #endif
@@ -253,7 +255,10 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
         sky::WindowOptions window;
         window.width = o.width;
         window.height = o.height;
-        window.fullscreen = o.fullscreen;
+        // The command line wins over the options screen's saved choice.
+        bool savedFullscreen = false;
+        window.fullscreen = o.fullscreen || (!o.windowed && skylift::OptionsScreen::SavedFullscreen(&savedFullscreen) &&
+                                             savedFullscreen);
         std::string error;
         auto system = sky::CreateWindowSystem(window, &error);
         if (!system) return "cannot open a window: " + error + " (run with --headless to play without one)";
@@ -270,6 +275,8 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
 #ifdef SKY_APP_HAS_UI
     auto* ui = engine.FindSystem<sky::UiSystem>();
     if (!ui) ui = sky::AddUi(engine);
+    // Keyboard and controller reach the screens' controls; its highlight draws over the UI.
+    sky::AddNavigation(engine);
     script.SetWidgetHook(
         [ui](const std::string& name, bool down) { return PressOrRelease(*ui, name, down); });
 #else

@@ -58,6 +58,10 @@ public:
     /// Where each pointer that is down is now.
     bool PointerDown(int pointerId, Vec2* position = nullptr) const;
 
+    /// Takes this frame's press of a key away from everyone who reads input later in the frame
+    /// (the UI answered it); the key still counts as held.
+    void ConsumeKeyPress(Key key) { pressed_[size_t(key)] = false; }
+
     /// Drops held keys and pointers (the window lost focus).
     void ReleaseAll();
 
