@@ -55,6 +55,12 @@
 #include "audio/AudioSystem.h"
 #define SKY_APP_HAS_AUDIO 1
 #endif
+#if __has_include("ads/DesktopAds.h")
+#include "ads/BuildSettings.h"
+#include "ads/DesktopAds.h"
+#include "system/MainThread.h"
+#define SKY_APP_HAS_ADS 1
+#endif
 
 namespace {
 
@@ -80,6 +86,8 @@ const char kUsage[] =
     "  --resolution WxH      window size (default 1280x720)\n"
     "  --screenshot FILE     write the last frame as a PNG at the end of the run\n"
     "  --seed N              seed the random numbers (default: a random seed, written to the log)\n"
+    "  --ads MODE            advertising: on (default), fail (every load fails), none (no ads),\n"
+    "                        slow (ads load after a long wait)\n"
     "  --help                show this text\n"
     "  --version             show the version and the commit it was built from\n"
     "\n"
@@ -96,6 +104,7 @@ struct Options {
     bool windowed = false, fullscreen = false;
     int width = 1280, height = 720;
     std::optional<uint64_t> seed;
+    std::string ads = "on";
     bool help = false, version = false;
 };
 
@@ -166,6 +175,10 @@ Options ParseOptions(int argc, char** argv) {
             uint64_t seed = 0;
             if (!ParseNumber(v, seed)) throw bad(v, "a whole number");
             o.seed = seed;
+        } else if (arg == "--ads") {
+            o.ads = value();
+            if (o.ads != "on" && o.ads != "fail" && o.ads != "none" && o.ads != "slow")
+                throw bad(o.ads, "an ads mode (on, fail, none or slow)");
         } else if (arg == "--resolution") {
             std::string v = value();
             size_t x = v.find_first_of("xX");
@@ -248,8 +261,14 @@ bool PressOrRelease(Ui& ui, const std::string& name, bool down) {
 // ======== Systems: every module that plugs into the loop is added here, in loop order ========
 // (the window first: its PollEvents feeds Input before anything reads it). Returns an error
 // text when the run cannot go on.
+#ifdef SKY_APP_HAS_ADS
+using AdsHolder = std::unique_ptr<sky::ads::DesktopAds>;
+#else
+using AdsHolder = std::unique_ptr<int>;
+#endif
+
 std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
-                       [[maybe_unused]] sky::InputScript& script) {
+                       [[maybe_unused]] sky::InputScript& script, [[maybe_unused]] AdsHolder& ads) {
     if (!o.headless) {
 #ifdef SKYLIFT_HAS_WINDOW
         sky::WindowOptions window;
@@ -272,6 +291,18 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
 #ifdef SKY_APP_HAS_PHYSICS
     sky::AddPhysics(engine);
 #endif
+#ifdef SKY_APP_HAS_ADS
+    // Notices from other threads reach the game at the start of each frame; the ads' screen
+    // reads input before the UI does, and draws after it.
+    sky::AddMainThreadQueue(engine);
+    sky::ads::DesktopAdsConfig adsConfig;
+    sky::ads::ParseAdsMode(o.ads, &adsConfig.mode);
+    adsConfig.catalogue = sky::ads::Build().catalogueAddress.empty() ? engine.AssetDir() + "/ads"
+                                                                     : sky::ads::Build().catalogueAddress;
+    ads = std::make_unique<sky::ads::DesktopAds>(engine, adsConfig);
+    ads->Install();
+    sky::ads::AddAdsScreenInput(engine, ads->Screen());
+#endif
 #ifdef SKY_APP_HAS_UI
     auto* ui = engine.FindSystem<sky::UiSystem>();
     if (!ui) ui = sky::AddUi(engine);
@@ -293,6 +324,9 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
 #ifdef SKY_APP_HAS_AUDIO
     // Headless runs mix into a loopback device whose output is dropped: same game, no sound.
     sky::AddAudio(engine, o.headless);
+#endif
+#ifdef SKY_APP_HAS_ADS
+    sky::ads::AddAdsScreenDrawing(engine, ads->Screen());
 #endif
 #ifdef SKYLIFT_HAS_WINDOW
     // F12 reads the finished frame (3D view and UI) before it is shown.
@@ -380,9 +414,10 @@ int Run(const Options& o) {
     // that market: addresses open here, where no app store answers them.
     sky::SetMarketAddress(SKY_PUBLISHER_PAGE);
     skylift::MainMenuUiManager::buildAccountName = SKY_PUBLISHER_ACCOUNT;
+    AdsHolder ads;  // outlives the engine: ad objects the scene holds stay valid to the end
     sky::Engine engine(sky::Engine::Config{assetDir, 0.02f, 1.0f / 3.0f});
     engine.SetSceneList({"MainMenu", "Game"});
-    if (std::string error = AddSystems(engine, o, script); !error.empty()) return fail(error);
+    if (std::string error = AddSystems(engine, o, script, ads); !error.empty()) return fail(error);
 
     const std::string scenePath = engine.AssetPath("scenes", scene, ".json");
     if (!std::filesystem::exists(scenePath, ec))

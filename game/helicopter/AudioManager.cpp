@@ -10,7 +10,7 @@ namespace skylift {
 AudioManager* AudioManager::instance = nullptr;
 
 SKY_REGISTER(AudioManager) {
-    r.Field("explosionSound", &AudioManager::explosionSound);
+    r.Field("explosionSound", &AudioManager::explosionSound).Names("clip");
     r.Method("PlayCrashSound", &AudioManager::PlayCrashSound);
 }
 

@@ -34,10 +34,12 @@ SKY_REGISTER(HelicopterController) {
     r.Field("engineSpeed", &HelicopterController::engineSpeed);
     r.Field("tiltSpeed", &HelicopterController::tiltSpeed);
     r.Field("sideMoveSpeed", &HelicopterController::sideMoveSpeed);
+    r.Field("turnResponse", &HelicopterController::turnResponse);
+    r.Field("pitchResponse", &HelicopterController::pitchResponse);
     r.Field("FPSCam", &HelicopterController::FPSCam);
     r.Field("deathEffect", &HelicopterController::deathEffect);
     r.Field("smokeEffect", &HelicopterController::smokeEffect);
-    r.Field("missile", &HelicopterController::missile);
+    r.Field("missile", &HelicopterController::missile).Names("template");
     r.Field("targetImageTransforms", &HelicopterController::targetImageTransforms);
     r.Field("ladder", &HelicopterController::ladder);
     r.Field("water", &HelicopterController::water);
@@ -146,6 +148,10 @@ void HelicopterController::OnFrame() {
 
 void HelicopterController::ProcessInputs() {
     const float step = sky::FixedStep();
+    // Ramps, decays, forces and the forward build-up are tuned per frame at 60 frames per
+    // second; each frame gets its share of that by its length, so every frame rate flies alike
+    // (and a paused frame adds nothing).
+    const float k = FrameScale();
     sky::AudioSource* sound = HeliSoundManager.Get();
 
     if (!IsOnGround && _engineCurrentSpeed > 0 && _RB) {
@@ -154,28 +160,28 @@ void HelicopterController::ProcessInputs() {
 
         if (isMovingDown || heliinput::DescendHeld()) {
             if (sound) sound->SetPitch(0.8f);
-            _engineDownForce = std::clamp(_engineDownForce + engineSpeed, 10.0f, 30.0f);
+            _engineDownForce = std::clamp(_engineDownForce + engineSpeed * k, 10.0f, 30.0f);
             LiftDownProcess();
         } else if (_engineDownForce < 2.5f) {
             _engineDownForce = 2.5f;
         } else {
-            _engineDownForce -= engineSpeed;
+            _engineDownForce -= engineSpeed * k;
         }
 
         // Right wins when both are held.
         if (isMovingRight || heliinput::RightHeld()) {
             tiltVar = step;
-            _RB->AddRelativeForce(sky::Vec3(sideMoveSpeed, 0, 0));
+            _RB->AddRelativeForce(sky::Vec3(sideMoveSpeed * k, 0, 0));
         } else if (isMovingLeft || heliinput::LeftHeld()) {
             tiltVar = -step;
-            _RB->AddRelativeForce(sky::Vec3(-sideMoveSpeed, 0, 0));
+            _RB->AddRelativeForce(sky::Vec3(-sideMoveSpeed * k, 0, 0));
         } else {
             tiltVar = 0;
         }
 
         // Forward input builds up while the stick is held and drops at once when let go.
-        if (V * step != 0)
-            hMove.y += V * step;
+        if (V != 0)
+            hMove.y += V * step * k;
         else
             hMove.y = 0;
         hMove.y = std::clamp(hMove.y, -1.0f, 1.0f);
@@ -193,30 +199,36 @@ void HelicopterController::ProcessInputs() {
             sound->SetPitch(1.0f);
         }
         _engineCurrentSpeed = 1;
-        _engineUpForce = std::clamp(_engineUpForce + engineSpeed, 10.0f, 100.0f);
+        _engineUpForce = std::clamp(_engineUpForce + engineSpeed * k, 10.0f, 100.0f);
         LiftUpProcess();
-        // One more repeating call per frame of climb during the spin-up; tick 80 cancels them all.
-        if (startEngine) InvokeRepeating("IncreaseFansSpeed", 0, 0.1f);
+        // While climb is held during the spin-up, one more repeating call per 1/60 s (tick 80
+        // cancels them all), so the rotors spin up as fast at every frame rate.
+        if (startEngine) {
+            spinUpCalls_ += k;
+            for (; spinUpCalls_ >= 1; spinUpCalls_ -= 1) InvokeRepeating("IncreaseFansSpeed", 0, 0.1f);
+        }
     } else {
         if (_engineUpForce < 10)
             _engineUpForce = 10;
         else
-            _engineUpForce -= engineSpeed;
+            _engineUpForce -= engineSpeed * k;
         if (sound) sound->SetPitch(0.8f);
     }
 }
+
+float HelicopterController::FrameScale() const { return sky::DeltaTime() * 60.0f; }
 
 void HelicopterController::LiftUpProcess() {
     if (!_RB) return;
     const float height = GetTransform().Position().y;
     float c =
         EffectiveHeight > 0 ? std::clamp(height / EffectiveHeight, 0.0f, 1.0f) : (height >= 0 ? 1.0f : 0.0f);
-    _RB->AddRelativeForce(sky::Vec3(0, _engineUpForce * (1 - c) * _RB->mass, 0));
+    _RB->AddRelativeForce(sky::Vec3(0, _engineUpForce * (1 - c) * _RB->mass * FrameScale(), 0));
 }
 
 void HelicopterController::LiftDownProcess() {
     if (!_RB) return;
-    _RB->AddRelativeForce(sky::Vec3(0, -0.5f * _engineDownForce * _RB->mass, 0));
+    _RB->AddRelativeForce(sky::Vec3(0, -0.5f * _engineDownForce * _RB->mass * FrameScale(), 0));
 }
 
 void HelicopterController::OnPhysicsStep() {
@@ -232,8 +244,10 @@ void HelicopterController::MoveProcess() {
 
 void HelicopterController::TiltProcess() {
     const float dt = sky::FixedStep();
-    hTilt.x = sky::Lerp(hTilt.x, hMove.x * TurnTiltForce, dt);
-    hTilt.y = sky::Lerp(hTilt.y, hMove.y * ForwardTiltForce, dt);
+    // The responses set how quickly the turn and the nose follow the stick: a turn stops soon
+    // after the stick is let go, and the nose levels as the helicopter slows down.
+    hTilt.x = sky::Lerp(hTilt.x, hMove.x * TurnTiltForce, dt * turnResponse);
+    hTilt.y = sky::Lerp(hTilt.y, hMove.y * ForwardTiltForce, dt * pitchResponse);
     if (_RotRb) _RotRb->GetTransform().SetLocalEulerAngles(sky::Vec3(hTilt.y, 0, 0));
     // The root turns by hTilt.x every step; its pitch and roll are overwritten.
     sky::Transform& root = GetTransform();

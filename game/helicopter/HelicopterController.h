@@ -28,6 +28,9 @@ class FirstPersonCam;
 
 class HelicopterController : public sky::Component {
 public:
+    /// A hull contact above this displayed speed (body speed x 3) is a crash.
+    static constexpr float kCrashSpeed = 20;
+
     // Flight (set in the scene unless noted).
     sky::Handle<sky::AudioSource> HeliSoundManager;
     sky::Handle<MobileInputController> _joyStick;
@@ -38,6 +41,11 @@ public:
     float engineSpeed = 0;
     float tiltSpeed = 0;
     float sideMoveSpeed = 0;
+    /// How fast the turn follows the stick, as a multiple of the step length (1: the turn
+    /// runs on for a second's worth after the stick is let go).
+    float turnResponse = 1;
+    /// How fast the hull's pitch follows the forward input, likewise.
+    float pitchResponse = 1;
     bool IsOnGround = true;
     sky::Handle<sky::Rigidbody> _RB;
     sky::Handle<sky::Rigidbody> _RotRb;
@@ -127,6 +135,12 @@ public:
 private:
     /// Set by the first GameOver: a wreck is not crashed again.
     bool crashed_ = false;
+    /// Spin-up calls owed to the frames of held climb (one per 1/60 s); starts half-way so
+    /// that a 60 fps frame, whose length rounds either way, owes exactly one.
+    float spinUpCalls_ = 0.5f;
+
+    /// This frame's length relative to 1/60 s (0 while paused).
+    float FrameScale() const;
 
     void SelectModel();
     void ThrowOffRotor(sky::Transform& rotor);

@@ -118,7 +118,7 @@ void HelicopterController::OnContactEnter(const sky::ContactNotice& contact) {
     if (!mine && !contact.contacts.empty()) mine = contact.contacts.front().thisCollider;
     const auto* hull = GetObject().GetComponent<sky::CapsuleCollider>();
     if (mine && mine == hull) {
-        if (currentSpeed > 20) {
+        if (currentSpeed > kCrashSpeed) {
             GameOver();
             if (GameManager::instance) GameManager::instance->isGameOver = true;
         }
@@ -126,6 +126,13 @@ void HelicopterController::OnContactEnter(const sky::ContactNotice& contact) {
     }
 
     IsOnGround = true;
+    // The stick does nothing on the ground (its inputs are read only in the air), so what it
+    // left behind must not push or turn a landed helicopter: forward and turn input and the
+    // tilts fall to level at touchdown.
+    hMove = sky::Vec2(0);
+    hTilt = sky::Vec2(0);
+    zTilt = sky::Vec2(0);
+    tiltVar = 0;
     if (GamePlayUiManager* hud = GamePlayUiManager::instance)
         if (hud->_groundedText) hud->_groundedText->SetText("Grounded");
     if (firstPlay) {

@@ -13,7 +13,7 @@
 namespace skylift {
 
 SKY_REGISTER(TutorialManager) {
-    r.Field("dataFilePath", &TutorialManager::dataFilePath);
+    r.Field("dataFilePath", &TutorialManager::dataFilePath).Names("text");
     r.Field("messageText", &TutorialManager::messageText);
     r.Field("selectionLevels", &TutorialManager::selectionLevels);
     r.Field("lookAroundUI", &TutorialManager::lookAroundUI);

@@ -1,11 +1,14 @@
 #include "audio/AudioClip.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
+#include "audio/AudioSynth.h"
 #include "audio/AudioSystem.h"
 #include "core/Assert.h"
 #include "core/Log.h"
+#include "loop/Engine.h"
 
 namespace sky {
 
@@ -39,6 +42,16 @@ const AudioClip* AudioClip::Load(const std::string& name) {
         return nullptr;
     }
     return system->Clip(name);
+}
+
+bool AudioClip::Exists(const std::string& name) {
+    constexpr std::string_view kSynth = "synth:";
+    if (name.starts_with(kSynth)) return IsSynthKind(std::string_view(name).substr(kSynth.size()));
+    // The same names the audio system accepts: a plain name under audio/.
+    if (name.empty() || name.find("..") != std::string::npos || name.front() == '/' || !Engine::Exists())
+        return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(Engine::Get().AssetPath("audio", name, ".wav"), ec);
 }
 
 std::unique_ptr<AudioClip> AudioClip::FromWav(std::span<const uint8_t> bytes, const std::string& name) {

@@ -33,6 +33,10 @@ public:
     /// audio system.
     static const AudioClip* Load(const std::string& name);
 
+    /// True when Load could have the clip: a known "synth:" kind or a file under audio/
+    /// (looked at, not read; needs no audio system).
+    static bool Exists(const std::string& name);
+
     /// Decodes a WAV file's bytes (PCM 8/16-bit, mono/stereo); null and a logged error when broken.
     static std::unique_ptr<AudioClip> FromWav(std::span<const uint8_t> bytes, const std::string& name);
     /// Reads and decodes a WAV file; null and a logged error when missing or broken.

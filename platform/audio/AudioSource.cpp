@@ -12,7 +12,7 @@
 namespace sky {
 
 SKY_REGISTER(AudioSource) {
-    r.Field("clip", &AudioSource::clip);
+    r.Field("clip", &AudioSource::clip).Names("clip");
     r.Field("loop", &AudioSource::loop);
     r.Field("playOnEnable", &AudioSource::playOnEnable);
     r.Field("volume", &AudioSource::volume);

@@ -141,14 +141,48 @@ std::unique_ptr<AudioClip> PickupBeep() {
     return ToClip("synth:beep", out, 0.5f);
 }
 
+// Half a second of alarm that loops: a high and a lower tone with short gaps, each a whole
+// number of cycles with soft edges, so the loop joins cleanly.
+std::unique_ptr<AudioClip> WarningTone() {
+    constexpr float kLength = 0.5f;
+    const size_t frames = size_t(kLength * kRate);
+    std::vector<float> out(frames, 0.0f);
+    const struct {
+        float start, length, hz;
+    } tones[] = {{0.0f, 0.18f, 1320.0f}, {0.25f, 0.18f, 990.0f}};
+    for (const auto& tone : tones)
+        for (size_t i = size_t(tone.start * kRate); i < size_t((tone.start + tone.length) * kRate) && i < frames; ++i) {
+            float t = float(i) / kRate - tone.start;
+            float edge = std::min({1.0f, t / 0.006f, (tone.length - t) / 0.006f});
+            out[i] = std::max(0.0f, edge) * (std::sin(kTwoPi * tone.hz * t) + 0.25f * std::sin(kTwoPi * 2 * tone.hz * t));
+        }
+    return ToClip("synth:warning", out, 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+struct SynthKind {
+    std::string_view name;
+    std::unique_ptr<AudioClip> (*make)();
+};
+constexpr SynthKind kSynthKinds[] = {
+    {"engine", EngineLoop}, {"explosion", ExplosionBurst}, {"click", UiClick}, {"beep", PickupBeep},
+    {"warning", WarningTone}};
+
 }  // namespace
 
 std::unique_ptr<AudioClip> SynthesizeClip(std::string_view kind) {
-    if (kind == "engine") return EngineLoop();
-    if (kind == "explosion") return ExplosionBurst();
-    if (kind == "click") return UiClick();
-    if (kind == "beep") return PickupBeep();
+    for (const SynthKind& k : kSynthKinds)
+        if (k.name == kind) return k.make();
     return nullptr;
+}
+
+bool IsSynthKind(std::string_view kind) {
+    for (const SynthKind& k : kSynthKinds)
+        if (k.name == kind) return true;
+    return false;
 }
 
 }  // namespace sky

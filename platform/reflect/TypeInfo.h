@@ -45,6 +45,11 @@ struct FieldInfo {
     std::string kind;  ///< "bool", "int", "float", "string", "vec2", "vec3", "color", "enum", "object", "component", "list", "events"
     /// Fills the field from JSON; throws DataError with a reason on a wrong value.
     std::function<void(Component&, const nlohmann::json&, FieldReadContext&)> read;
+    /// What a text field names, when it names content ("clip", "sprite", "template", "text",
+    /// "sky"); empty otherwise. Content checks resolve every such name.
+    std::string names;
+    /// The field's current text(s), for text and text-list fields (empty function otherwise).
+    std::function<std::vector<std::string>(const Component&)> texts;
 };
 
 struct MethodInfo {

@@ -16,7 +16,7 @@ void SceneSky::Apply() {
 }
 
 SKY_REGISTER(SceneSky) {
-    r.Field("sky", &SceneSky::sky);
+    r.Field("sky", &SceneSky::sky).Names("sky");
     r.Field("fogStart", &SceneSky::fogStart);
     r.Field("fogEnd", &SceneSky::fogEnd);
     r.Method("SetSky", &SceneSky::SetSky);

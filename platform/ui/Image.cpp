@@ -2,10 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
 
+#include "loop/Engine.h"
 #include "scene/Object.h"
 
 namespace sky {
+
+bool SpriteExists(std::string_view name) {
+    for (std::string_view builtIn : kBuiltInSprites)
+        if (name == builtIn) return true;
+    if (name.find("..") != std::string_view::npos || name.front() == '/' || !Engine::Exists()) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(Engine::Get().AssetPath("sprites", std::string(name), ".png"),
+                                            ec);
+}
 
 void Image::Draw(UiPainter& painter, const UiRect& rect, const CanvasScaling&) const {
     if (color.a <= 0) return;  // invisible hit areas draw nothing
@@ -20,7 +32,7 @@ void Image::Draw(UiPainter& painter, const UiRect& rect, const CanvasScaling&) c
 
 SKY_REGISTER(Image) {
     r.Base<Graphic>();
-    r.Field("sprite", &Image::sprite);
+    r.Field("sprite", &Image::sprite).Names("sprite");
     r.Field("fillMethod", &Image::fillMethod);
     r.Field("fillAmount", &Image::fillAmount);
     r.Method("SetFillAmount", &Image::SetFillAmount);

@@ -31,6 +31,13 @@ struct UiImageStyle {
     float rotation = 0;    ///< degrees, about the rectangle's centre
 };
 
+/// The built-in sprites, in the order of their kinds ("" is a plain rectangle).
+inline constexpr std::string_view kBuiltInSprites[] = {"",     "circle", "ring",     "rounded",
+                                                       "star", "arrow",  "triangle", "gradient"};
+/// True when a sprite name is built in or names a picture under assets/sprites/ (looked at,
+/// not read; needs no renderer).
+bool SpriteExists(std::string_view name);
+
 class UiPainter {
 public:
     virtual ~UiPainter() = default;

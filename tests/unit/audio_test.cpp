@@ -399,6 +399,22 @@ TEST_F(AudioTest, UnknownClipsAreLoggedOnceAndGiveNull) {
     EXPECT_FALSE(source->IsPlaying());
 }
 
+TEST_F(AudioTest, ExistsTellsWhichClipsCanBeHadWithoutLoadingThem) {
+    Wav wav;
+    wav.data.assign(64, 0);
+    auto bytes = wav.Bytes();
+    std::ofstream(assetDir / "audio" / "horn.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    LogCapture log;
+    const struct {
+        const char* name;
+        bool exists;
+    } cases[] = {{"synth:engine", true}, {"synth:warning", true}, {"synth:trumpet", false}, {"horn", true},
+                 {"no_such_file", false}, {"../secret", false},  {"#audio", false},       {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(AudioClip::Exists(c.name), c.exists) << c.name;
+    EXPECT_TRUE(log.Entries().empty()) << "asking logs nothing";
+}
+
 TEST(AudioClipTest, DecodesPcmWav) {
     Wav mono8;
     mono8.bits = 8;
@@ -472,9 +488,10 @@ TEST(AudioSynthTest, EngineLoopIsSeamless) {
     EXPECT_GT(*std::max_element(s.begin(), s.end()), 8000) << "audible";
 }
 
-// One-shots start and end at rest, so they do not click either.
+// One-shots start and end at rest, so they do not click either; so does the alarm loop, whose
+// seam is then silent.
 TEST(AudioSynthTest, OneShotsStartAndEndQuietly) {
-    for (const char* kind : {"explosion", "click", "beep"}) {
+    for (const char* kind : {"explosion", "click", "beep", "warning"}) {
         auto clip = SynthesizeClip(kind);
         ASSERT_NE(clip, nullptr) << kind;
         const auto& s = clip->Samples();

@@ -27,6 +27,8 @@
 namespace skylift::test {
 
 inline constexpr float kStep = 0.02f;
+/// A fixture frame (one step long) against the 1/60 s that per-frame amounts are tuned for.
+inline constexpr float kFrameScale = kStep * 60;
 
 class HeliFixture : public ::testing::Test {
 protected:

@@ -39,7 +39,7 @@ TEST_F(Flight, OnTheGroundOnlyClimbActsAndTheFirstClimbFrameStartsTheEngine) {
     h->OnClickDownMoveUp();
     Frame();
     EXPECT_EQ(h->_engineCurrentSpeed, 1);
-    EXPECT_EQ(h->_engineUpForce, 15) << "one ramp of engineSpeed 5";
+    EXPECT_FLOAT_EQ(h->_engineUpForce, 10 + 5 * kFrameScale) << "one ramp of engineSpeed 5 per 1/60 s";
     Frame(20);
     EXPECT_GT(Root().Position().y, start.y + 0.05f) << "the climb lifted it off";
 }
@@ -62,9 +62,9 @@ TEST_F(Flight, ForwardInputBuildsUpToOneAndDropsAtOnceWhilePitchEasesBack) {
     HelicopterController* h = Heli();
     HoldStick(0, 1);
     Frame(10);
-    EXPECT_NEAR(h->hMove.y, 10 * kStep, 1e-5);
+    EXPECT_NEAR(h->hMove.y, 10 * kStep * kFrameScale, 1e-5);
     Frame(45);
-    EXPECT_EQ(h->hMove.y, 1) << "clamped at 1 after 50 frames";
+    EXPECT_EQ(h->hMove.y, 1) << "clamped at 1 after 50 frames' worth of 1/60 s";
     const float pitch = h->hTilt.y;
     EXPECT_GT(pitch, 0) << "nose down";
     EXPECT_GT(Body()->velocity().z, 0) << "pushed forward";
@@ -111,10 +111,11 @@ TEST_F(Flight, ClimbPowerFadesToNothingAtEffectiveHeight) {
         HelicopterController* h = Heli();
         h->_engineUpForce = 10;
         h->OnClickDownMoveUp();
-        Frame();  // adds the force (engine up force 15)
+        Frame();  // adds the force (engine up force 10 + 5 per 1/60 s, for a frame's share)
         Frame();  // its step
-        // 15 per unit of mass for one step, faded with height; the second frame's force waits.
-        EXPECT_NEAR(Body()->velocity().y, 15 * c.liftFraction * kStep, 1e-4) << "height " << c.height;
+        // Per unit of mass for one step, faded with height; the second frame's force waits.
+        const float force = (10 + 5 * kFrameScale) * kFrameScale;
+        EXPECT_NEAR(Body()->velocity().y, force * c.liftFraction * kStep, 1e-4) << "height " << c.height;
     }
 }
 
@@ -123,16 +124,17 @@ TEST_F(Flight, DescentForceFloorsAtTwoAndAHalfThenJumpsToTen) {
     StartAirborne(50);
     HelicopterController* h = Heli();
     h->_engineDownForce = 10;
-    // With engineSpeed 5 the release decays 10, 5, 0 (a frame under the floor), then swings
-    // between 2.5 and -2.5: only the frames below 2.5 are raised.
-    const float released[] = {5, 0, 2.5f, -2.5f, 2.5f};
+    // With engineSpeed 5 per 1/60 s (d a frame) the release decays 10, 10 - d, 10 - 2d (a frame
+    // under the floor), then swings between 2.5 and 2.5 - d: only the frames below 2.5 are raised.
+    const float d = 5 * kFrameScale;
+    const float released[] = {10 - d, 10 - 2 * d, 2.5f, 2.5f - d, 2.5f};
     for (float expected : released) {
         Frame();
-        EXPECT_EQ(h->_engineDownForce, expected);
+        EXPECT_FLOAT_EQ(h->_engineDownForce, expected);
     }
     h->OnClickDownMoveDown();
     Frame();
-    EXPECT_EQ(h->_engineDownForce, 10) << "raised to the lower bound, not 2.5 + 5";
+    EXPECT_EQ(h->_engineDownForce, 10) << "raised to the lower bound, not 2.5 + d";
     Frame(10);
     EXPECT_EQ(h->_engineDownForce, 30) << "upper bound";
     EXPECT_LT(Body()->velocity().y, 0);

@@ -1,10 +1,12 @@
-// The shipped helicopter's tuning, flown on the real template at 60 frames per second: it
-// keeps up with a car at 30 m/s, stops within a few seconds, climbs briskly and strafes at a
-// pace that a keyboard pilot can place on a 10 m pad.
+// The shipped helicopter's tuning, flown on the real template at 30, 60 and 144 frames per
+// second: it keeps up with a car at 30 m/s, stops within a few seconds, climbs briskly,
+// strafes at a pace that a keyboard pilot can place on a 10 m pad, stops a turn soon after
+// the stick is let go, and flies the same path at every frame rate.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "core/Log.h"
 #include "data/SceneFile.h"
@@ -19,9 +21,9 @@ using namespace skylift;
 
 namespace {
 
-class Tuning : public ::testing::Test {
-protected:
-    void SetUp() override {
+// The real helicopter template over wide flat ground with a 10 m pad 60 m ahead, and a stick.
+struct FlightScene {
+    FlightScene() {
         sky::SetLogToStderr(false);
         sky::SettingsStore::Get().DeleteKey("SelectedHelicopter");
         engine = std::make_unique<sky::Engine>(sky::Engine::Config{SKY_ASSET_DIR, 0.02f, 1.0f / 3.0f});
@@ -41,11 +43,6 @@ protected:
         stick = engine->Find("Stick")->GetComponent<MobileInputController>();
         body = heli->GetObject().GetComponent<sky::Rigidbody>();
     }
-    void Fly(float seconds) {
-        for (int i = 0; i < int(seconds * 60 + 0.5f); ++i) engine->RunFrame(1.0 / 60);
-    }
-    float Speed() const { return glm::length(body->velocity()); }
-    float Height() const { return heli->GetTransform().Position().y; }
 
     std::unique_ptr<sky::Engine> engine;
     HelicopterController* heli = nullptr;
@@ -53,10 +50,34 @@ protected:
     sky::Rigidbody* body = nullptr;
 };
 
-TEST_F(Tuning, KeepsUpWithACarAndStopsWithinAFewSeconds) {
-    Fly(0.5f);
-    heli->IdleStart();
-    heli->GetTransform().SetPosition(sky::Vec3(0, 40, 0));
+class Tuning : public ::testing::TestWithParam<int> {
+protected:
+    int Fps() const { return GetParam(); }
+    void Frame() { engine->RunFrame(1.0 / Fps()); }
+    void Fly(float seconds) {
+        for (int i = 0; i < int(seconds * float(Fps()) + 0.5f); ++i) Frame();
+    }
+    void Airborne(float height) {
+        Fly(0.5f);
+        heli->IdleStart();
+        heli->GetTransform().SetPosition(sky::Vec3(0, height, 0));
+    }
+    float Speed() const { return glm::length(body->velocity()); }
+    float Height() const { return heli->GetTransform().Position().y; }
+    float Heading() const { return heli->GetTransform().EulerAngles().y; }
+
+    FlightScene scene;
+    std::unique_ptr<sky::Engine>& engine = scene.engine;
+    HelicopterController*& heli = scene.heli;
+    MobileInputController*& stick = scene.stick;
+    sky::Rigidbody*& body = scene.body;
+};
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, Tuning, ::testing::Values(30, 60, 144),
+                         [](const auto& info) { return std::to_string(info.param) + "fps"; });
+
+TEST_P(Tuning, KeepsUpWithACarAndStopsWithinAFewSeconds) {
+    Airborne(40);
     stick->PointPosition = sky::Vec2(0, 1);
     Fly(3);
     EXPECT_GT(Speed(), 30) << "3 s of full stick";
@@ -67,7 +88,7 @@ TEST_F(Tuning, KeepsUpWithACarAndStopsWithinAFewSeconds) {
     EXPECT_LT(Speed(), 1) << "at rest 4 s after letting go";
 }
 
-TEST_F(Tuning, ClimbsBrisklyAndLevelsOffBelowEffectiveHeight) {
+TEST_P(Tuning, ClimbsBrisklyAndLevelsOffBelowEffectiveHeight) {
     Fly(0.5f);
     heli->OnClickDownMoveUp();
     Fly(2);
@@ -80,10 +101,8 @@ TEST_F(Tuning, ClimbsBrisklyAndLevelsOffBelowEffectiveHeight) {
     EXPECT_NEAR(Height(), top, 3) << "holds its altitude without input";
 }
 
-TEST_F(Tuning, StrafesAndDescendsAtAPaceForPrecisionLanding) {
-    Fly(0.5f);
-    heli->IdleStart();
-    heli->GetTransform().SetPosition(sky::Vec3(0, 30, 0));
+TEST_P(Tuning, StrafesAndDescendsAtAPaceForPrecisionLanding) {
+    Airborne(30);
     heli->OnClickDownMoveRight();
     Fly(1);
     heli->OnClickUpMoveRight();
@@ -101,22 +120,22 @@ TEST_F(Tuning, StrafesAndDescendsAtAPaceForPrecisionLanding) {
     EXPECT_LT(dropped, 15);
 }
 
-TEST_F(Tuning, AKeyboardPilotLandsOnAHelipadSixtyMetresAway) {
+TEST_P(Tuning, AKeyboardPilotLandsOnAHelipadSixtyMetresAway) {
     auto& input = engine->GetInput();
     auto hold = [&](sky::Key key, float seconds) {
         input.QueueKey(key, true);
         Fly(seconds);
         input.QueueKey(key, false);
-        Fly(1.0f / 60);
+        Frame();
     };
     Fly(0.5f);
     hold(sky::Key::W, 0.8f);  // lift off
     Fly(1);
     // Forward on the arrow key until the pad is near, then let it coast to a stop.
     input.QueueKey(sky::Key::Up, true);
-    for (int i = 0; i < 600 && heli->GetTransform().Position().z < 42; ++i) Fly(1.0f / 60);
+    for (int i = 0; i < 10 * Fps() && heli->GetTransform().Position().z < 42; ++i) Frame();
     input.QueueKey(sky::Key::Up, false);
-    for (int i = 0; i < 600 && Speed() > 0.3f; ++i) Fly(1.0f / 60);
+    for (int i = 0; i < 10 * Fps() && Speed() > 0.3f; ++i) Frame();
     // Short taps of S until the gear touches.
     for (int i = 0; i < 40 && !heli->IsOnGround; ++i) hold(sky::Key::S, 0.2f);
 
@@ -125,6 +144,99 @@ TEST_F(Tuning, AKeyboardPilotLandsOnAHelipadSixtyMetresAway) {
     EXPECT_LT(std::abs(p.x), 5);
     EXPECT_LT(std::abs(p.z - 60), 5) << "on the 10 m pad";
     EXPECT_NEAR(p.y, 0.2f, 0.3f) << "resting on its top";
+}
+
+TEST_P(Tuning, ATurnStopsSoonAfterTheStickAndTheNoseLevelsAsItSlows) {
+    Airborne(40);
+    stick->PointPosition = sky::Vec2(1, 0);
+    Fly(3);
+    stick->PointPosition = sky::Vec2(0);
+    const float released = Heading();
+    Fly(3);
+    EXPECT_LT(std::abs(sky::WrapAngle180(Heading() - released)), 10)
+        << "the turn runs on by less than 10 degrees";
+
+    stick->PointPosition = sky::Vec2(0, 1);
+    Fly(5);
+    const float cruise = Speed();
+    const float fullPitch = heli->hTilt.y;
+    ASSERT_GT(fullPitch, 10) << "nose down at full stick";
+    stick->PointPosition = sky::Vec2(0);
+    // Once half the speed is gone, the nose has given back at least half of its pitch.
+    while (Speed() > cruise / 2) Frame();
+    EXPECT_LT(heli->hTilt.y, fullPitch / 2);
+    while (Speed() > cruise / 10) Frame();
+    EXPECT_LT(heli->hTilt.y, fullPitch / 5) << "nearly level once it has slowed down";
+}
+
+TEST_P(Tuning, TouchingDownWithTheStickHeldComesToRest) {
+    Airborne(6);
+    // Backwards and turning, away from the pad, then down with the stick still held.
+    stick->PointPosition = sky::Vec2(0.5f, -1);
+    Fly(2);
+    ASSERT_GT(Speed(), 10);
+    heli->OnClickDownMoveDown();
+    for (int i = 0; i < 5 * Fps() && !heli->IsOnGround; ++i) Frame();
+    heli->OnClickUpMoveDown();
+    ASSERT_TRUE(heli->IsOnGround);
+    EXPECT_EQ(heli->hMove, sky::Vec2(0)) << "forward and turn input fall to 0 at touchdown";
+    EXPECT_EQ(heli->hTilt, sky::Vec2(0)) << "and so do the tilts";
+
+    Fly(3);
+    const float heading = Heading();
+    const sky::Vec3 at = heli->GetTransform().Position();
+    Fly(1);
+    EXPECT_TRUE(heli->IsOnGround);
+    EXPECT_LT(Speed(), 0.1f) << "no skid along the ground";
+    EXPECT_LT(glm::length(heli->GetTransform().Position() - at), 0.1f);
+    EXPECT_NEAR(sky::WrapAngle180(Heading() - heading), 0, 0.1f) << "no turn on the ground";
+    EXPECT_NEAR(heli->hTilt.y, 0, 1e-4f) << "the hull stays level";
+}
+
+// One course (lift off, climb, fly forward, turn, strafe, descend, coast) flown at 30 and
+// 144 fps ends each phase where it does at 60 fps.
+TEST(TuningAcrossFrameRates, TheSameInputsFlyTheSamePath) {
+    // Each phase: seconds, then what is held.
+    struct Phase {
+        float seconds;
+        bool climb, descend, right;
+        sky::Vec2 stick;
+    };
+    const Phase course[] = {
+        {0.5f, false, false, false, {0, 0}}, {1.5f, true, false, false, {0, 0}},
+        {2.0f, false, false, false, {0, 1}}, {1.5f, false, false, false, {0.7f, 0.7f}},
+        {1.0f, false, false, true, {0, 0}},  {1.0f, false, true, false, {0, -0.5f}},
+        {2.0f, false, false, false, {0, 0}},
+    };
+    auto fly = [&](int fps) {
+        FlightScene scene;
+        HelicopterController* heli = scene.heli;
+        MobileInputController* stick = scene.stick;
+        std::vector<sky::Vec3> path;
+        for (const Phase& p : course) {
+            heli->isMovingUp = p.climb;
+            heli->isMovingDown = p.descend;
+            heli->isMovingRight = p.right;
+            stick->PointPosition = p.stick;
+            const int frames = int(p.seconds * float(fps) + 0.5f);
+            for (int i = 0; i < frames; ++i) scene.engine->RunFrame(1.0 / fps);
+            path.push_back(heli->GetTransform().Position());
+        }
+        return path;
+    };
+    const std::vector<sky::Vec3> reference = fly(60);
+    ASSERT_GT(reference[1].y, 15) << "the course climbs";
+    ASSERT_GT(glm::length(reference[3] - reference[1]), 30) << "and flies off";
+    for (int fps : {30, 144}) {
+        const std::vector<sky::Vec3> path = fly(fps);
+        ASSERT_EQ(path.size(), reference.size());
+        for (size_t i = 0; i < path.size(); ++i) {
+            // Within 5% of the distance flown so far, and never more than 3 m.
+            const float flown = glm::length(reference[i] - reference[0]) + 1;
+            EXPECT_LT(glm::length(path[i] - reference[i]), std::min(3.0f, 0.05f * flown + 0.3f))
+                << fps << " fps, after phase " << i;
+        }
+    }
 }
 
 }  // namespace
