@@ -91,7 +91,8 @@ const char kUsage[] =
     "  --help                show this text\n"
     "  --version             show the version and the commit it was built from\n"
     "\n"
-    "Environment: SKYLIFT_ASSET_DIR overrides the content folder.\n"
+    "Environment: SKYLIFT_ASSET_DIR overrides the content folder; see skylift(6) for the others,\n"
+    "the controls and the files.\n"
     "Exit codes: 0 done, 1 failed at the end of the run, 2 bad options, content or no window,\n"
     "128+N stopped by signal N.\n";
 

@@ -35,8 +35,8 @@ namespace {
 constexpr double kMaxAdvanceSeconds = 0.5;
 
 // The sound libraries write their own error lines to the terminal when there is no sound card.
-// They are kept out of it: the first of ALSA's messages becomes the reason in our one line that
-// says sound falls back to silence.
+// They are kept out of it: ALSA's go to our debug log (SKYLIFT_LOG_DEBUG=1 shows them), and the
+// first becomes the reason in our one line that says sound falls back to silence.
 std::mutex gLibraryMessageMutex;
 std::string gFirstLibraryMessage;
 
@@ -46,6 +46,7 @@ extern "C" void OnAlsaMessage(const char*, int, const char*, int, const char* fo
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    LogDebug(std::string("ALSA: ") + text);
     std::lock_guard lock(gLibraryMessageMutex);
     if (gFirstLibraryMessage.empty()) gFirstLibraryMessage = text;
 }
