@@ -70,6 +70,8 @@ public:
     /// The rest of this frame sees no key presses, pointer downs or moves and no pointer
     /// motion; held keys and pointers read as up. Releases still come through.
     void Withhold();
+    /// True after Withhold() in this frame (readers of other devices, such as pads, hold back too).
+    bool Withheld() const { return withheld_; }
     /// The pointer's events, from this frame to its release, are hidden from the game; the
     /// overlay reads them from TakenPointerEvents().
     void TakePointer(int pointerId);

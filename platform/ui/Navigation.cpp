@@ -200,11 +200,12 @@ void NavigationSystem::MoveFocus(NavigationGroup& group, Move move) {
 
 void NavigationSystem::AfterInput() {
     NavigationGroup* group = Current();
-    if (!group) {
+    Input& in = engine_.GetInput();
+    // An overlay (an advertisement) has this frame's input; the pads are held back with the rest.
+    if (!group || in.Withheld()) {
         heldMove_ = Move::None;
         return;
     }
-    Input& in = engine_.GetInput();
     const bool back = in.KeyPressed(Key::Escape) || AnyPadPressed(GamepadButton::Start) ||
                       (group->navigate && AnyPadPressed(GamepadButton::B));
     if (back) {

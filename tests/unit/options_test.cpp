@@ -1,7 +1,8 @@
-// The options screen and keyboard navigation on the shipped main menu: a keyboard-only input
+// The options screen and keyboard navigation on the shipped scenes: a keyboard-only input
 // script reaches every control of the menu, the hangar and the options screen and changes the
 // options; the values survive a restart; resetting the progress asks first and keeps the
-// settings.
+// settings; in the game scene Escape pauses, the pause screen opens the options, and what they
+// change takes effect in flight.
 
 #include <fstream>
 #include <map>
@@ -10,6 +11,10 @@
 
 #include "audio/AudioSystem.h"
 #include "flow/GameData.h"
+#include "flow/LevelManager.h"
+#include "helicopter/AudioManager.h"
+#include "hud/GamePlayUiManager.h"
+#include "input/Gamepads.h"
 #include "loop/InputScript.h"
 #include "menu/OptionsScreen.h"
 #include "menu_fixture.h"
@@ -63,6 +68,24 @@ protected:
     }
 
     float SliderValue(const std::string& name) const { return Obj(name)->GetComponent<sky::Slider>()->Value(); }
+    void Key(sky::Key key) {
+        engine->GetInput().QueueKey(key, true);
+        Frames(1);
+        engine->GetInput().QueueKey(key, false);
+        Frames(1);
+    }
+    void Pad(sky::GamepadButton button) {
+        sky::Gamepads::Get().SetButton(1, button, true);
+        Frames(1);
+        sky::Gamepads::Get().SetButton(1, button, false);
+        Frames(1);
+    }
+    /// The options screen's panel is up (other scenes' objects are named "Panel" too).
+    bool OptionsOpen() const { return engine->Find("/OptionsScreen/Panel") != nullptr; }
+    std::string Selected() const {
+        sky::NavigationGroup* g = navigation->Current();
+        return g && g->Selected() ? g->Selected()->Name() : "";
+    }
 
     sky::NavigationSystem* navigation = nullptr;
 };
@@ -89,7 +112,7 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
     // What the keys did.
     EXPECT_TRUE(Shown("MainCanvas"));
     EXPECT_FALSE(Shown("StoreView"));
-    EXPECT_FALSE(Shown("Panel"));
+    EXPECT_FALSE(OptionsOpen());
     const std::map<std::string, int> expected = {{"Sounds", 0},        {"GraphicsQuality", 2}, {"Fullscreen", 1},
                                                  {"EngineVolume", 90}, {"EffectsVolume", 80},  {"LeftHandMode", 0}};
     for (const auto& [key, value] : expected) {
@@ -106,7 +129,7 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
     EXPECT_FALSE(sky::AudioSystem::Instance()->Muted());
     EXPECT_EQ(sky::Light::Sun()->shadows, sky::ShadowMode::Hard);
     Tap("OptionsButton");
-    ASSERT_TRUE(Shown("Panel"));
+    ASSERT_TRUE(OptionsOpen());
     EXPECT_TRUE(IsOn("FullscreenToggle"));
     EXPECT_FALSE(IsOn("MuteToggle"));
     EXPECT_FALSE(IsOn("LeftHandToggle"));
@@ -137,7 +160,7 @@ TEST_F(OptionsTest, ResetProgressAsksAndKeepsTheSettings) {
     engine->GetInput().QueueKey(sky::Key::Escape, false);
     Frames(1);
     EXPECT_FALSE(Shown("ConfirmReset"));
-    EXPECT_TRUE(Shown("Panel"));
+    EXPECT_TRUE(OptionsOpen());
     EXPECT_FALSE(engine->QuitRequested());
 
     Tap("ResetProgressButton");
@@ -148,8 +171,100 @@ TEST_F(OptionsTest, ResetProgressAsksAndKeepsTheSettings) {
     for (const auto& [k, v] : settings) EXPECT_EQ(OnDisk(k), v) << k;
     EXPECT_EQ(GameData::instance->totalCoins, 0);
     EXPECT_EQ(TextOf("Total"), "0");
-    EXPECT_FALSE(Shown("Panel"));
+    EXPECT_FALSE(OptionsOpen());
     EXPECT_TRUE(Shown("MainCanvas"));
+}
+
+TEST_F(OptionsTest, PauseScreenOpensTheOptionsAndTheyTakeEffectInFlight) {
+    store().SetInt("TutorialOver", 1);
+    engine->LoadSceneNow("Game");
+    Frames(3);
+    GamePlayUiManager& hud = *GamePlayUiManager::instance;
+    const sky::Vec2 stick = hud.joyStickObject->anchoredPosition;
+
+    Key(sky::Key::Escape);
+    ASSERT_TRUE(Shown("PauseScreen")) << "Escape pauses";
+    EXPECT_EQ(engine->TimeScale(), 0);
+    EXPECT_EQ(Selected(), "ResumeButton");
+    Key(sky::Key::Down);
+    Key(sky::Key::Down);
+    EXPECT_EQ(Selected(), "OptionsButton");
+    Key(sky::Key::Enter);
+    ASSERT_TRUE(OptionsOpen());
+    EXPECT_FALSE(Shown("PauseScreen")) << "the options take the pause card's place";
+    EXPECT_EQ(Selected(), "Low");
+
+    // Mute and the left-hand layout act on the flight at once; the graphics on the HUD's control.
+    hud.OnClickGraphicsHandle(1);
+    Obj("MuteToggle")->GetComponent<sky::Toggle>()->SetIsOn(true);
+    Obj("LeftHandToggle")->GetComponent<sky::Toggle>()->SetIsOn(false);
+    Key(sky::Key::Right);
+    Key(sky::Key::Right);
+    Key(sky::Key::Enter);
+    EXPECT_TRUE(AudioManager::instance->muteSounds);
+    EXPECT_TRUE(sky::AudioSystem::Instance()->Muted());
+    EXPECT_NE(hud.joyStickObject->anchoredPosition, stick) << "the joystick moved to the other side";
+    EXPECT_EQ(TextOf("GraphicsText"), "Graphics: High");
+    EXPECT_EQ(sky::Light::Sun()->shadows, sky::ShadowMode::Hard);
+
+    // Escape closes the options, back on the pause screen; the next one resumes.
+    Key(sky::Key::Escape);
+    EXPECT_FALSE(OptionsOpen());
+    EXPECT_TRUE(Shown("PauseScreen"));
+    EXPECT_EQ(engine->TimeScale(), 0);
+    Key(sky::Key::Escape);
+    EXPECT_FALSE(Shown("PauseScreen"));
+    EXPECT_EQ(engine->TimeScale(), 1);
+
+    // A controller: Start pauses, B resumes; in flight B is the helicopter's and pauses nothing.
+    sky::Gamepads::Get().Connect(1, "pad");
+    Pad(sky::GamepadButton::B);
+    EXPECT_FALSE(Shown("PauseScreen"));
+    Pad(sky::GamepadButton::Start);
+    EXPECT_TRUE(Shown("PauseScreen"));
+    Pad(sky::GamepadButton::B);
+    EXPECT_FALSE(Shown("PauseScreen"));
+    sky::Gamepads::Get().Clear();
+
+    Restart();
+    engine->LoadSceneNow("Game");
+    Frames(3);
+    EXPECT_EQ(sky::Light::Sun()->shadows, sky::ShadowMode::Hard) << "the saved quality at the next start";
+    EXPECT_EQ(TextOf("GraphicsText"), "Graphics: High");
+    EXPECT_TRUE(AudioManager::instance->muteSounds);
+}
+
+// From the menu to a won level and back with a controller's buttons alone (the flight between is
+// the helicopter's own controller input; the level is started and won here in code).
+TEST_F(OptionsTest, ControllerGoesFromTheMenuThroughALevelAndBack) {
+    store().SetInt("TutorialOver", 1);
+    Open();
+    sky::Gamepads::Get().Connect(1, "pad");
+    EXPECT_EQ(Selected(), "PlayButton");
+    Pad(sky::GamepadButton::A);
+    Frames(2);
+    ASSERT_EQ(engine->ActiveScene().Name(), "Game");
+
+    engine->FindComponent<LevelManager>()->StartLevel(1);
+    Frames(1);
+    ASSERT_TRUE(Shown("ObjectiveDialogue"));
+    EXPECT_EQ(Selected(), "GoButton");
+    Pad(sky::GamepadButton::A);
+    EXPECT_FALSE(Shown("ObjectiveDialogue"));
+    EXPECT_EQ(engine->TimeScale(), 1);
+
+    // The success screen, as a won level opens it.
+    GamePlayUiManager::instance->LevelFinish();
+    Frames(1);
+    ASSERT_TRUE(Shown("FinishScreen"));
+    EXPECT_EQ(Selected(), "GoButton") << "CONTINUE first";
+    Pad(sky::GamepadButton::DpadDown);
+    EXPECT_EQ(Selected(), "MenuButton");
+    Pad(sky::GamepadButton::A);
+    Frames(2);
+    EXPECT_EQ(engine->ActiveScene().Name(), "MainMenu");
+    EXPECT_EQ(Selected(), "PlayButton");
+    sky::Gamepads::Get().Clear();
 }
 
 }  // namespace
