@@ -276,6 +276,21 @@ TEST(SkyliftRun, F12SavesAScreenshotToThePicturesFolder) {
     std::remove(log.c_str());
 }
 
+// The real game with the keyboard alone: the script walks the menu, the hangar and the options
+// screen (see its comments), and what it chose is in the settings file when the run ends.
+TEST(SkyliftRun, KeyboardAloneSetsTheOptions) {
+    const std::string data = TempPath("keyboard");
+    std::filesystem::remove_all(data);
+    Result r = RunSkylift({"--headless", "--ads", "none", "--frames", "140", "--data-dir", data, "--input",
+                           kFixtures + "/../scenes/input/menus_keyboard.txt"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string settings = ReadFile(data + "/settings.json");
+    for (const char* entry : {"\"EngineVolume\": 90", "\"EffectsVolume\": 80", "\"GraphicsQuality\": 2",
+                              "\"Fullscreen\": 1", "\"LeftHandMode\": 0", "\"Sounds\": 0"})
+        EXPECT_NE(settings.find(entry), std::string::npos) << "missing " << entry << "\n" << settings;
+    std::filesystem::remove_all(data);
+}
+
 // A crash (here a signal sent from outside, which reaches the same handler) leaves a report in
 // the data folder; the next start mentions it once and the one after says nothing.
 TEST(SkyliftRun, CrashLeavesAReportTheNextStartMentionsOnce) {
