@@ -5,6 +5,7 @@
 #include "flow/GameManager.h"
 #include "flow/LevelHandler.h"
 #include "loop/Engine.h"
+#include "missions/CutSceneCameraDelay.h"
 #include "missions/Waypoint.h"
 
 namespace sky::reflect {
@@ -87,7 +88,15 @@ void WaypointController::OnFrame() {
     sky::Transform* aim = target ? target : current;
 
     if (!waypointArrow) FindArrow();
-    if (sky::Transform* arrow = waypointArrow.Get(); arrow && aim) arrow->LookAt(aim->Position(), sky::kUp);
+    sky::Transform* arrow = waypointArrow.Get();
+    if (!arrow) return;
+    // The arrow belongs to the flight view: a cut scene's camera does not see it.
+    const bool cutScene = CutSceneCameraOn();
+    if (cutScene != hiddenForCutScene_ && (cutScene ? arrow->GetObject().ActiveSelf() : true)) {
+        arrow->GetObject().SetActive(!cutScene);
+        hiddenForCutScene_ = cutScene;
+    }
+    if (aim) arrow->LookAt(aim->Position(), sky::kUp);
 }
 
 void WaypointController::FindArrow() {

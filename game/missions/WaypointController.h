@@ -66,6 +66,8 @@ private:
     sky::TransformRef arrowTarget;
     /// The arrow template is tried once: a missing one is reported, not retried every frame.
     bool triedArrowTemplate_ = false;
+    /// The arrow was switched off for a cut scene and comes back after it.
+    bool hiddenForCutScene_ = false;
 };
 
 /// What every mission object does when its objective is met: WaypointEvent(number), then

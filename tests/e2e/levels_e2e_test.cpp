@@ -104,4 +104,43 @@ INSTANTIATE_TEST_SUITE_P(Levels, WonByKeyboard,
                                          Level{24, "Tank Destroyed and Level Complete"}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.number); });
 
+// Rescue, fire, cargo and oxygen levels, flown by their pilot from a fresh start: through the
+// level's marker and objective dialog, then the mission, all with keys and the HUD's buttons.
+class WonFromTheMarker : public testing::TestWithParam<Level> {};
+
+TEST_P(WonFromTheMarker, WithThreeStars) {
+    const Level& level = GetParam();
+    const std::string dir = testing::TempDir() + "skylift_mission_" + std::to_string(getpid()) + "_" +
+                            std::to_string(level.number);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string script = dir + "/keys.txt";
+    ASSERT_EQ(RunProgram(MISSION_PILOT, {std::to_string(level.number), script}), 0)
+        << "the pilot could not win the level";
+    const std::string log = dir + "/run.log";
+    const long frames = LastFrame(ReadFile(script)) + 30;
+    ASSERT_EQ(RunProgram(SKYLIFT_BINARY,
+                         {"--headless", "--scene", "Game", "--seed", "1", "--data-dir", dir + "/data",
+                          "--input", script, "--frames", std::to_string(frames), "--log", log}),
+              0);
+
+    const std::string text = ReadFile(log);
+    EXPECT_NE(text.find(level.win), std::string::npos) << "not won";
+    EXPECT_NE(text.find("here is Third star true"), std::string::npos);
+    EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("input script line"), std::string::npos) << "every press found its button";
+    auto& store = sky::SettingsStore::Get();
+    ASSERT_TRUE(store.Open(dir + "/data"));
+    EXPECT_EQ(store.GetInt("LevelsStar" + std::to_string(level.number)), 3);
+    store.Close();
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, WonFromTheMarker,
+                         testing::Values(Level{2, "Succesfully rescue....Level Finished"},
+                                         Level{3, "Succesfully Fire Extinguish....Level Finished"},
+                                         Level{4, "Succesfully SaveContainers....Level Finished"},
+                                         Level{7, "Succesfully OxygenCylinder....Level Finished"}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.number); });
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "physics/BoxCollider.h"
 #include "physics/Rigidbody.h"
 #include "reflect/Reflect.h"
+#include "render/Camera.h"
 #include "render/MeshRenderer.h"
 
 using namespace sky;
@@ -130,6 +131,27 @@ TEST_F(Guide, AnArrowIsMadeFromItsTemplateWhenTheSceneHasNone) {
     EXPECT_NE(arrow->GetComponentInChildren<MeshRenderer>(), nullptr);
     EXPECT_EQ(Controller()->Arrow(), &arrow->GetTransform());
     EXPECT_LT(AimError("WP1"), 0.5f);
+}
+
+TEST_F(Guide, TheArrowStaysOutOfCutScenes) {
+    StartGuideLevel();
+    Frames(1);
+    Object* cut = engine->CreateObject("CutSceneCamera");
+    cut->AddComponent<Camera>()->priority = 50;
+    Frames(1);
+    EXPECT_FALSE(Shown("Waypoint Arrow"));
+    cut->SetActive(false);
+    Frames(1);
+    EXPECT_TRUE(Shown("Waypoint Arrow"));
+    EXPECT_LT(AimError("WP1"), 0.5f);
+
+    // An arrow the game keeps hidden is not shown by the end of a cut scene.
+    Obj("Waypoint Arrow")->SetActive(false);
+    cut->SetActive(true);
+    Frames(1);
+    cut->SetActive(false);
+    Frames(1);
+    EXPECT_FALSE(Shown("Waypoint Arrow"));
 }
 
 TEST_F(Guide, EntriesWithUnknownKeysDoNotLoad) {
