@@ -93,7 +93,8 @@ TEST_F(ShippedLevels, EachLevelHasTheShapeTheGameExpects) {
         if (level.checkPointLevel) {
             EXPECT_EQ(level.totalCheckpoints, int32_t(rings.size())) << "every ring counts towards the total";
             for (const skylift::Checkpoint* ring : rings)
-                EXPECT_TRUE(numbers.count(ring->waypointNumber)) << ring->GetObject().Name() << " moves the guide on";
+                EXPECT_TRUE(numbers.count(ring->waypointNumber))
+                    << ring->GetObject().Name() << " moves the guide on";
         }
 
         // The third star of every mission type but the chases comes from the collectable star.
@@ -151,15 +152,18 @@ TEST_F(ShippedLevels, EachLevelHasOneMarkerOnOpenGroundWithinAMinutesFlight) {
         const sky::Object& marker = *spawner->GetObject().Parent();
         const int n = spawner->levelNumber;
         SCOPED_TRACE(marker.Name());
-        EXPECT_TRUE(std::find(levels.begin(), levels.end(), n) != levels.end()) << "starts a level that exists";
-        EXPECT_TRUE(markers.emplace(n, marker.GetTransform().Position()).second) << "a second marker of level " << n;
+        EXPECT_TRUE(std::find(levels.begin(), levels.end(), n) != levels.end())
+            << "starts a level that exists";
+        EXPECT_TRUE(markers.emplace(n, marker.GetTransform().Position()).second)
+            << "a second marker of level " << n;
         EXPECT_EQ(spawner->LM.Get(), engine->FindComponent<skylift::LevelManager>());
         EXPECT_TRUE(hidden.count(&marker)) << "the tutorial hides it";
         const sky::Transform* title = marker.GetTransform().Find("Label/Title");
         const sky::Transform* type = marker.GetTransform().Find("Label/Type");
         ASSERT_TRUE(title && type);
         EXPECT_EQ(title->GetObject().GetComponent<sky::WorldText>()->text, "LEVEL " + std::to_string(n));
-        EXPECT_NE(type->GetObject().GetComponent<sky::WorldText>()->text, "MISSION") << "names its mission type";
+        EXPECT_NE(type->GetObject().GetComponent<sky::WorldText>()->text, "MISSION")
+            << "names its mission type";
     }
     for (int n : levels) EXPECT_TRUE(markers.count(n)) << "level " << n << " has a marker";
 
@@ -178,19 +182,22 @@ TEST_F(ShippedLevels, EachLevelHasOneMarkerOnOpenGroundWithinAMinutesFlight) {
         const Vec3 centre = Vec3(m * sky::Vec4(c->center, 1)), e = c->size * 0.5f;
         const Vec3 extent =
             glm::abs(Vec3(m[0])) * e.x + glm::abs(Vec3(m[1])) * e.y + glm::abs(Vec3(m[2])) * e.z;
-        if (centre.y + extent.y > 0.5f) solids.push_back({c->GetObject().Name(), {centre - extent, centre + extent}});
+        if (centre.y + extent.y > 0.5f)
+            solids.push_back({c->GetObject().Name(), {centre - extent, centre + extent}});
     }
     for (const auto& [n, at] : markers) {
         SCOPED_TRACE("marker of level " + std::to_string(n));
         float nearestPad = 1e9f;
-        for (Vec3 pad : helipads) nearestPad = std::min(nearestPad, glm::length(Vec3(at.x - pad.x, 0, at.z - pad.z)));
+        for (Vec3 pad : helipads)
+            nearestPad = std::min(nearestPad, glm::length(Vec3(at.x - pad.x, 0, at.z - pad.z)));
         EXPECT_LT(nearestPad, 1500) << "a minute's flight from the airfield";
         for (const auto& [m, other] : markers)
             if (m != n) {
                 EXPECT_GE(glm::length(Vec3(at.x - other.x, 0, at.z - other.z)), 60) << "from level " << m;
             }
         for (float dx : {-7.0f, 0.0f, 7.0f})
-            for (float dz : {-7.0f, 0.0f, 7.0f}) EXPECT_LE(GroundHeight(terrain, at.x + dx, at.z + dz), 0.05f);
+            for (float dz : {-7.0f, 0.0f, 7.0f})
+                EXPECT_LE(GroundHeight(terrain, at.x + dx, at.z + dz), 0.05f);
         for (const auto& [name, box] : solids)
             EXPECT_FALSE(box.first.x < at.x + 7 && box.second.x > at.x - 7 && box.first.z < at.z + 7 &&
                          box.second.z > at.z - 7 && box.first.y < 30)
