@@ -48,6 +48,12 @@
 #include "audio/AudioSystem.h"
 #define SKY_APP_HAS_AUDIO 1
 #endif
+#if __has_include("ads/DesktopAds.h")
+#include "ads/BuildSettings.h"
+#include "ads/DesktopAds.h"
+#include "system/MainThread.h"
+#define SKY_APP_HAS_ADS 1
+#endif
 
 namespace {
 
@@ -79,6 +85,8 @@ const char kUsage[] =
     "  --campaign            the autopilot plays every level from 0 in order, one line each, then a\n"
     "                        summary; exit code 0 only when all are won with 3 stars. Both start from\n"
     "                        fresh progress and save nothing, unless --data-dir names a folder\n"
+    "  --ads MODE            advertising: on (default), fail (every load fails), none (no ads),\n"
+    "                        slow (ads load after a long wait)\n"
     "  --help                show this text\n"
     "  --version             show the version\n"
     "\n"
@@ -97,6 +105,7 @@ struct Options {
     int width = 1280, height = 720;
     std::optional<uint64_t> seed;
     bool autopilot = false, campaign = false;
+    std::string ads = "on";
     bool help = false, version = false;
 };
 
@@ -169,6 +178,10 @@ Options ParseOptions(int argc, char** argv) {
             uint64_t seed = 0;
             if (!ParseNumber(v, seed)) throw bad(v, "a whole number");
             o.seed = seed;
+        } else if (arg == "--ads") {
+            o.ads = value();
+            if (o.ads != "on" && o.ads != "fail" && o.ads != "none" && o.ads != "slow")
+                throw bad(o.ads, "an ads mode (on, fail, none or slow)");
         } else if (arg == "--resolution") {
             std::string v = value();
             size_t x = v.find_first_of("xX");
@@ -256,8 +269,14 @@ bool PressOrRelease(Ui& ui, const std::string& name, bool down) {
 // ======== Systems: every module that plugs into the loop is added here, in loop order ========
 // (the window first: its PollEvents feeds Input before anything reads it). Returns an error
 // text when the run cannot go on.
+#ifdef SKY_APP_HAS_ADS
+using AdsHolder = std::unique_ptr<sky::ads::DesktopAds>;
+#else
+using AdsHolder = std::unique_ptr<int>;
+#endif
+
 std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
-                       [[maybe_unused]] sky::InputScript& script) {
+                       [[maybe_unused]] sky::InputScript& script, [[maybe_unused]] AdsHolder& ads) {
     if (!o.headless) {
 #ifdef SKYLIFT_HAS_WINDOW
         sky::WindowOptions window;
@@ -276,6 +295,18 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
     sky::AddInputDeviceTracking(engine);
 #ifdef SKY_APP_HAS_PHYSICS
     sky::AddPhysics(engine);
+#endif
+#ifdef SKY_APP_HAS_ADS
+    // Notices from other threads reach the game at the start of each frame; the ads' screen
+    // reads input before the UI does, and draws after it.
+    sky::AddMainThreadQueue(engine);
+    sky::ads::DesktopAdsConfig adsConfig;
+    sky::ads::ParseAdsMode(o.ads, &adsConfig.mode);
+    adsConfig.catalogue = sky::ads::Build().catalogueAddress.empty() ? engine.AssetDir() + "/ads"
+                                                                     : sky::ads::Build().catalogueAddress;
+    ads = std::make_unique<sky::ads::DesktopAds>(engine, adsConfig);
+    ads->Install();
+    sky::ads::AddAdsScreenInput(engine, ads->Screen());
 #endif
 #ifdef SKY_APP_HAS_UI
     auto* ui = engine.FindSystem<sky::UiSystem>();
@@ -296,6 +327,9 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
 #ifdef SKY_APP_HAS_AUDIO
     // Headless runs mix into a loopback device whose output is dropped: same game, no sound.
     sky::AddAudio(engine, o.headless);
+#endif
+#ifdef SKY_APP_HAS_ADS
+    sky::ads::AddAdsScreenDrawing(engine, ads->Screen());
 #endif
 #ifdef SKYLIFT_HAS_WINDOW
     // Last: the frame is shown after the 3D view and the UI are drawn.
@@ -357,9 +391,10 @@ int Run(const Options& o) {
     // that market: addresses open here, where no app store answers them.
     sky::SetMarketAddress(SKY_PUBLISHER_PAGE);
     skylift::MainMenuUiManager::buildAccountName = SKY_PUBLISHER_ACCOUNT;
+    AdsHolder ads;  // outlives the engine: ad objects the scene holds stay valid to the end
     sky::Engine engine(sky::Engine::Config{assetDir, 0.02f, 1.0f / 3.0f});
     engine.SetSceneList({"MainMenu", "Game"});
-    if (std::string error = AddSystems(engine, o, script); !error.empty()) return fail(error);
+    if (std::string error = AddSystems(engine, o, script, ads); !error.empty()) return fail(error);
 
     const std::string scenePath = engine.AssetPath("scenes", scene, ".json");
     if (!std::filesystem::exists(scenePath, ec))

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "flow/LevelHandler.h"
 #include "loop/Engine.h"
+#include "missions/WaypointController.h"
 #include "reflect/Reflect.h"
 
 namespace skylift {
@@ -15,6 +16,10 @@ SKY_REGISTER(Checkpoint) {
 void AdvanceWaypointGuide(sky::Object* guide, int32_t number) {
     if (!guide) {
         sky::LogWarning("Checkpoint: no waypoint guide to advance");
+        return;
+    }
+    if (auto* controller = guide->GetComponent<WaypointController>()) {
+        AdvanceGuide(controller, number);
         return;
     }
     for (const auto& c : guide->Components()) {
@@ -31,13 +36,20 @@ void AdvanceWaypointGuide(sky::Object* guide, int32_t number) {
 
 void Checkpoint::OnTriggerExit(const sky::TriggerNotice& notice) {
     if (!notice.other || notice.other->Tag() != "Player") return;
-    if (LevelHandler* level = GetObject().GetComponentInParent<LevelHandler>()) {
-        if (level->checkPointLevel) {
-            ++level->currentCheckpoints;
-            if (level->currentCheckpoints == level->totalCheckpoints) level->allCheckpointsAchieved = true;
-        }
+    LevelHandler* level = GetObject().GetComponentInParent<LevelHandler>();
+    if (level && level->checkPointLevel) {
+        ++level->currentCheckpoints;
+        if (level->currentCheckpoints == level->totalCheckpoints) level->allCheckpointsAchieved = true;
     }
-    AdvanceWaypointGuide(waypointController.Get(), waypointNumber);
+    sky::Object* guide = waypointController.Get();
+    // A ring without its own reference follows the guide of the level it belongs to.
+    if (!guide) {
+        WaypointController* levelGuide = level
+                                             ? level->GetObject().GetComponentInChildren<WaypointController>()
+                                             : sky::Engine::Get().FindComponent<WaypointController>();
+        if (levelGuide) guide = &levelGuide->GetObject();
+    }
+    AdvanceWaypointGuide(guide, waypointNumber);
     sky::LogInfo("here is collided with Player");
     sky::Destroy(&GetObject());
 }

@@ -11,7 +11,8 @@ namespace skylift {
 
 class Checkpoint : public sky::Component {
 public:
-    /// The object of the level's WaypointController (the waypoint guide).
+    /// The object of the level's WaypointController (the waypoint guide); when unset, the
+    /// guide inside the ring's own level.
     sky::Handle<sky::Object> waypointController;
     /// This ring's 1-based number in the guide's list.
     int32_t waypointNumber = 0;
@@ -19,8 +20,8 @@ public:
     void OnTriggerExit(const sky::TriggerNotice& notice) override;
 };
 
-/// Calls WaypointEvent(number) then ChangeTarget() on the guide carried by an object: the first
-/// component there that offers both. Missing guides are logged.
+/// Calls WaypointEvent(number) then ChangeTarget() on the guide carried by an object: its
+/// WaypointController, else the first component there that offers both. Missing guides are logged.
 void AdvanceWaypointGuide(sky::Object* guide, int32_t number);
 
 }  // namespace skylift

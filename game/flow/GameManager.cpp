@@ -70,14 +70,20 @@ void GameManager::OnFirstFrame() {
     if (level != 0) {
         LevelManager* lm = FindLevelManager(GetObject());
         if (lm && lm->HasLevel(level)) {
+            // StartLevel points _levelManager at the new level's root, and leaves it alone when
+            // the level's template cannot be built.
+            const sky::Transform* before = _levelManager.Get();
             lm->StartLevel(level);
-            currentLevelNumber = level;
-            HeliIdleStart(*this);
-            return;
+            if (_levelManager.Get() && _levelManager.Get() != before) {
+                currentLevelNumber = level;
+                HeliIdleStart(*this);
+                return;
+            }
         }
-        // A stored level can outlive a change of the level list: forget it and fly freely.
+        // A stored level can outlive a change of the level list or of its template: forget it
+        // and fly freely.
         sky::LogWarning("GameManager: \"lastPlayedLevel\" names level " + std::to_string(level) +
-                        ", which does not exist; starting in free flight");
+                        ", which does not exist or cannot be built; starting in free flight");
         store.SetInt("lastPlayedLevel", 0);
     }
 

@@ -18,6 +18,7 @@
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
 #include "menu/HelicopterRatings.h"
+#include "missions/CutSceneCameraDelay.h"
 #include "physics/Rigidbody.h"
 #include "store/SettingsStore.h"
 #include "ui/Text.h"
@@ -71,6 +72,9 @@ namespace {
 constexpr const char* kDefaultHelicopter = "Bell 407";
 
 bool GameIsOver() { return GameManager::instance && GameManager::instance->isGameOver; }
+
+// While a cut scene has the screen the controls do not fly the helicopter.
+bool ControlsIdle() { return GameIsOver() || CutSceneCameraOn(); }
 
 bool SoundsMuted() { return AudioManager::instance && AudioManager::instance->muteSounds; }
 
@@ -143,7 +147,7 @@ void HelicopterController::Init() {
 }
 
 void HelicopterController::OnFrame() {
-    if (!GameIsOver()) ProcessInputs();
+    if (!ControlsIdle()) ProcessInputs();
 }
 
 void HelicopterController::ProcessInputs() {
@@ -232,7 +236,7 @@ void HelicopterController::LiftDownProcess() {
 }
 
 void HelicopterController::OnPhysicsStep() {
-    if (GameIsOver() || !(_engineCurrentSpeed > 0)) return;
+    if (ControlsIdle() || !(_engineCurrentSpeed > 0)) return;
     MoveProcess();
     TiltProcess();
     MoveTiltProcess();

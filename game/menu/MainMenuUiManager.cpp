@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ads/AdsManager.h"
+#include "ads/SHOWBIXO.h"
 #include "core/Log.h"
 #include "flow/FlowUtil.h"
 #include "flow/GameConstants.h"
@@ -27,6 +29,9 @@ SKY_REGISTER(MainMenuUiManager) {
     r.Field("generalCanvas", &MainMenuUiManager::generalCanvas);
     r.Field("generalCanvasCamera", &MainMenuUiManager::generalCanvasCamera);
     r.Field("controlsToggle", &MainMenuUiManager::controlsToggle);
+    r.Field("AdsObject", &MainMenuUiManager::AdsObject);
+    r.Field("_showBixoScript", &MainMenuUiManager::_showBixoScript);
+    r.Field("loadingAdImg", &MainMenuUiManager::loadingAdImg);
     r.Method("OnClickPlayButton", &MainMenuUiManager::OnClickPlayButton);
     r.Method("OnClickTopGames", &MainMenuUiManager::OnClickTopGames);
     r.Method("OnClickHangarButton", &MainMenuUiManager::OnClickHangarButton);
@@ -120,6 +125,10 @@ void MainMenuUiManager::OnFrame() {
 // advertising in this build there is never one to wait for: the app ends at once, and the
 // request is taken back first, as the exit path does, so that it cannot end a later run.
 void MainMenuUiManager::ShowInterstitialAd() {
+    if (AdsManager::instance) {
+        AdsManager::instance->ShowInterstitialAd();
+        return;
+    }
     quitRequested = true;
     sky::LogInfo("MainMenuUiManager: quit requested");
     Store().DeleteKey("AppClose");

@@ -19,6 +19,8 @@ class Toggle;
 
 namespace skylift {
 
+class SHOWBIXO;
+
 class MainMenuUiManager : public sky::Component {
 public:
     /// The first live menu; a later one is left alone and not published.
@@ -44,6 +46,11 @@ public:
     sky::Handle<sky::Object> generalCanvasCamera;
     /// The left-hand controls switch.
     sky::Handle<sky::Toggle> controlsToggle;
+    /// The house-ads panel, the banner trigger and the loading cover shown before an
+    /// interstitial (driven by the advertising components).
+    sky::Handle<sky::Object> AdsObject;
+    sky::Handle<SHOWBIXO> _showBixoScript;
+    sky::Handle<sky::Object> loadingAdImg;
 
     /// Set once the Back key has asked the app to end.
     bool quitRequested = false;

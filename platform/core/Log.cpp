@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace sky {
 namespace {
@@ -11,6 +13,10 @@ struct LogState {
     std::vector<LogCapture*> captures;
     std::FILE* file = nullptr;
     bool toStderr = true;
+    bool debug = [] {
+        const char* on = std::getenv("SKYLIFT_LOG_DEBUG");
+        return on && std::strcmp(on, "1") == 0;
+    }();
 };
 
 LogState& State() {
@@ -25,6 +31,7 @@ const char* LogLevelName(LogLevel level) {
         case LogLevel::Info: return "info";
         case LogLevel::Warning: return "warning";
         case LogLevel::Error: return "error";
+        case LogLevel::Debug: return "debug";
     }
     return "?";
 }
@@ -32,8 +39,10 @@ const char* LogLevelName(LogLevel level) {
 void Log(LogLevel level, std::string_view text) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.toStderr) std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), int(text.size()), text.data());
-    if (s.file) {
+    const bool print = level != LogLevel::Debug || s.debug;
+    if (print && s.toStderr)
+        std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), int(text.size()), text.data());
+    if (print && s.file) {
         std::fprintf(s.file, "[%s] %.*s\n", LogLevelName(level), int(text.size()), text.data());
         std::fflush(s.file);
     }
@@ -43,6 +52,7 @@ void Log(LogLevel level, std::string_view text) {
 void LogInfo(std::string_view text) { Log(LogLevel::Info, text); }
 void LogWarning(std::string_view text) { Log(LogLevel::Warning, text); }
 void LogError(std::string_view text) { Log(LogLevel::Error, text); }
+void LogDebug(std::string_view text) { Log(LogLevel::Debug, text); }
 
 bool SetLogFile(const std::string& path) {
     LogState& s = State();
@@ -58,6 +68,12 @@ void SetLogToStderr(bool on) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     s.toStderr = on;
+}
+
+void SetDebugLogging(bool on) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.debug = on;
 }
 
 LogCapture::LogCapture() {

@@ -1,6 +1,8 @@
 #pragma once
-// Log with information / warning / error levels. Messages go to every registered sink;
-// by default to stderr. Tests attach a LogCapture to read what was written.
+// Log with information / warning / error levels, and a debug level for detail that is not
+// printed unless asked for (SetDebugLogging, or SKYLIFT_LOG_DEBUG=1 in the environment).
+// Messages go to every registered sink; by default to stderr. Tests attach a LogCapture to
+// read what was written (it records debug lines too).
 
 #include <functional>
 #include <mutex>
@@ -10,9 +12,9 @@
 
 namespace sky {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Info, Warning, Error, Debug };
 
-/// Text of a level: "info", "warning", "error".
+/// Text of a level: "info", "warning", "error", "debug".
 const char* LogLevelName(LogLevel level);
 
 struct LogEntry {
@@ -23,12 +25,16 @@ struct LogEntry {
 void LogInfo(std::string_view text);
 void LogWarning(std::string_view text);
 void LogError(std::string_view text);
+/// Detail for developers: only captured unless debug logging is on.
+void LogDebug(std::string_view text);
 void Log(LogLevel level, std::string_view text);
 
 /// Writes every message to a file too (appends; "" stops). Returns false if it cannot open.
 bool SetLogFile(const std::string& path);
 /// Turns the default stderr output on or off (tests keep it quiet).
 void SetLogToStderr(bool on);
+/// Prints debug lines to stderr and the log file too.
+void SetDebugLogging(bool on);
 
 /// Records every message written while it lives. Thread-safe.
 class LogCapture {

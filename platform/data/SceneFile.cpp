@@ -24,6 +24,7 @@ struct PendingRef {
     std::string file;
     std::string pointer;
     Scope* scope;
+    bool replaced = false;  ///< its field was set again (an override) before references resolved
 };
 
 std::string Escape(const std::string& key) {
@@ -38,7 +39,7 @@ std::string Escape(const std::string& key) {
 
 class Builder : public FieldReadContext {
 public:
-    explicit Builder(Engine& engine) : engine_(engine) {}
+    explicit Builder(Engine& engine) : engine_(engine), maxObjects_(engine.MaxObjectsPerLoad()) {}
 
     std::unique_ptr<Object> BuildObject(const nlohmann::json& j, const std::string& ptr, Scope& scope, int depth) {
         if (depth > kMaxObjectDepth) Fail(scope.file, ptr, "objects are nested deeper than " + std::to_string(kMaxObjectDepth));
@@ -47,6 +48,10 @@ public:
         if (j.contains("template")) {
             const auto& t = j["template"];
             if (!t.is_string()) Fail(scope.file, ptr + "/template", "expected a template name");
+            if (!IsContentName(t.get<std::string>()))
+                Fail(scope.file, ptr + "/template",
+                     "bad template name \"" + t.get<std::string>() +
+                         "\" (letters, digits, '_' and '-', in parts separated by '/')");
             const Template* tpl = nullptr;
             try {
                 tpl = &engine_.LoadTemplate(t.get<std::string>());
@@ -62,6 +67,10 @@ public:
             inner.roots.push_back(obj.get());
             if (j.contains("overrides")) ApplyOverrides(*obj, j["overrides"], ptr + "/overrides", scope);
         } else {
+            if (++objects_ > maxObjects_)
+                Fail(scope.file, ptr,
+                     "more than " + std::to_string(maxObjects_) +
+                         " objects in one load (templates instancing templates?)");
             obj = std::make_unique<Object>("Object");
         }
         static const char* kKeys[] = {"name", "tag", "active", "id", "position", "rotation", "scale",
@@ -97,10 +106,12 @@ public:
 
     void ResolveObject(const std::string& reference, std::function<void(Object*)> assign) override {
         pending_.push_back({reference, std::move(assign), currentFile_, currentPointer_, currentScope_});
+        if (currentComponent_) fieldRefs_[{currentComponent_, currentField_}].push_back(pending_.size() - 1);
     }
 
     void ResolveAll() {
         for (auto& p : pending_) {
+            if (p.replaced) continue;
             Object* target = Lookup(p.reference, *p.scope);
             if (!target) Fail(p.file, p.pointer, "dangling reference \"" + p.reference + "\"");
             try {
@@ -202,9 +213,17 @@ private:
             std::string fieldPtr = ptr + "/" + Escape(key);
             const FieldInfo* f = type.FindField(key);
             if (!f) Fail(scope.file, fieldPtr, "unknown field \"" + key + "\" of " + type.name);
+            // A field read again (an override) drops the references its earlier value was
+            // waiting for: they point into storage the new value replaces.
+            if (auto earlier = fieldRefs_.find({&comp, f}); earlier != fieldRefs_.end()) {
+                for (size_t i : earlier->second) pending_[i].replaced = true;
+                fieldRefs_.erase(earlier);
+            }
             currentFile_ = scope.file;
             currentPointer_ = fieldPtr;
             currentScope_ = &scope;
+            currentComponent_ = &comp;
+            currentField_ = f;
             try {
                 f->read(comp, it.value(), *this);
             } catch (const DataError& e) {
@@ -212,6 +231,8 @@ private:
             } catch (const nlohmann::json::exception& e) {
                 Fail(scope.file, fieldPtr, e.what());
             }
+            currentComponent_ = nullptr;
+            currentField_ = nullptr;
         }
     }
 
@@ -252,9 +273,26 @@ private:
 
     Engine& engine_;
     std::vector<PendingRef> pending_;
+    /// Pending references by the field whose value registered them.
+    std::map<std::pair<const Component*, const FieldInfo*>, std::vector<size_t>> fieldRefs_;
     std::string currentFile_, currentPointer_;
     Scope* currentScope_ = nullptr;
+    const Component* currentComponent_ = nullptr;
+    const FieldInfo* currentField_ = nullptr;
+    int objects_ = 0;
+    int maxObjects_;
 };
+
+// Whatever else the JSON library throws while a document is read (a value out of range, say)
+// is broken content too.
+template <class F>
+auto WithJsonErrorsAsDataErrors(const std::string& file, F&& build) {
+    try {
+        return build();
+    } catch (const nlohmann::json::exception& e) {
+        throw DataError(file, "/", std::string("bad JSON value: ") + e.what());
+    }
+}
 
 }  // namespace
 
@@ -271,18 +309,42 @@ nlohmann::json ReadJsonFile(const std::string& path) {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         throw DataError(path, "/", std::string("bad JSON at byte ") + std::to_string(e.byte) + ": " + e.what());
+    } catch (const nlohmann::json::exception& e) {
+        // Numbers beyond double range, for one.
+        throw DataError(path, "/", std::string("bad JSON: ") + e.what());
     }
 }
 
+bool IsContentName(std::string_view name) {
+    if (name.empty() || name.size() > 128) return false;
+    // Parts separated by '/'; each starts and ends with a letter, digit, '_' or '-' and may hold
+    // spaces inside ("Waypoint Arrow"); no dots, so ".." and hidden files cannot be named.
+    auto plain = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    };
+    char last = '/';
+    for (char c : name) {
+        if (c == '/') {
+            if (!plain(last)) return false;  // leading '/', "//", or a part ending in a space
+        } else if (!plain(c)) {
+            if (c != ' ' || last == '/') return false;
+        }
+        last = c;
+    }
+    return plain(last);
+}
+
 std::unique_ptr<Object> Template::Build(Engine& engine) const {
-    Builder b(engine);
-    b.scopes_.push_back(std::make_unique<Scope>());
-    Scope& scope = *b.scopes_.back();
-    scope.file = file_;
-    auto root = b.BuildObject(root_, "", scope, 0);
-    scope.roots.push_back(root.get());
-    b.ResolveAll();
-    return root;
+    return WithJsonErrorsAsDataErrors(file_, [&] {
+        Builder b(engine);
+        b.scopes_.push_back(std::make_unique<Scope>());
+        Scope& scope = *b.scopes_.back();
+        scope.file = file_;
+        auto root = b.BuildObject(root_, "", scope, 0);
+        scope.roots.push_back(root.get());
+        b.ResolveAll();
+        return root;
+    });
 }
 
 std::unique_ptr<Template> ReadTemplateFile(const std::string& path, const std::string& name, Engine& engine) {
@@ -291,23 +353,26 @@ std::unique_ptr<Template> ReadTemplateFile(const std::string& path, const std::s
 }
 
 std::vector<std::unique_ptr<Object>> BuildScene(const nlohmann::json& doc, const std::string& file, Engine& engine) {
-    if (!doc.is_object()) throw DataError(file, "/", "a scene file holds an object");
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "objects" && it.key() != "comment")
-            throw DataError(file, "/" + Escape(it.key()), "unknown scene key \"" + it.key() + "\"");
-    if (!doc.contains("objects") || !doc["objects"].is_array()) throw DataError(file, "/objects", "expected an array");
-    Builder b(engine);
-    b.scopes_.push_back(std::make_unique<Scope>());
-    Scope& scope = *b.scopes_.back();
-    scope.file = file;
-    std::vector<std::unique_ptr<Object>> roots;
-    const auto& objects = doc["objects"];
-    for (size_t i = 0; i < objects.size(); ++i) {
-        roots.push_back(b.BuildObject(objects[i], "/objects/" + std::to_string(i), scope, 0));
-        scope.roots.push_back(roots.back().get());
-    }
-    b.ResolveAll();
-    return roots;
+    return WithJsonErrorsAsDataErrors(file, [&] {
+        if (!doc.is_object()) throw DataError(file, "/", "a scene file holds an object");
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.key() != "objects" && it.key() != "comment")
+                throw DataError(file, "/" + Escape(it.key()), "unknown scene key \"" + it.key() + "\"");
+        if (!doc.contains("objects") || !doc["objects"].is_array())
+            throw DataError(file, "/objects", "expected an array");
+        Builder b(engine);
+        b.scopes_.push_back(std::make_unique<Scope>());
+        Scope& scope = *b.scopes_.back();
+        scope.file = file;
+        std::vector<std::unique_ptr<Object>> roots;
+        const auto& objects = doc["objects"];
+        for (size_t i = 0; i < objects.size(); ++i) {
+            roots.push_back(b.BuildObject(objects[i], "/objects/" + std::to_string(i), scope, 0));
+            scope.roots.push_back(roots.back().get());
+        }
+        b.ResolveAll();
+        return roots;
+    });
 }
 
 std::vector<std::unique_ptr<Object>> ReadSceneFile(const std::string& path, Engine& engine) {

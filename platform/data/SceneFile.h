@@ -13,10 +13,12 @@
 // References (object, transform and component fields, binding targets): "#id", "#id/Child/Path"
 // (ids are local to one file or template instance), or "/Root/Child" from the file's roots.
 // Broken content throws DataError with the file, a JSON pointer and the reason; nothing that
-// was built is left behind.
+// was built is left behind. A list field set again by an override (or set to null) replaces
+// what the template gave it, references included.
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -32,6 +34,14 @@ class Engine;
 inline constexpr int kMaxObjectDepth = 64;
 /// Largest content file read.
 inline constexpr size_t kMaxContentFileBytes = 64u << 20;
+/// Most objects one load may create (templates instancing templates multiply quickly); far
+/// above the shipped world. Engine::Config can lower it.
+inline constexpr int kMaxObjectsPerLoad = 1000000;
+
+/// A name of a scene, template or text: letters, digits, '_' and '-', in parts separated by
+/// single '/' (subfolders), at most 128 characters. Names from content are checked with it so
+/// that they cannot reach outside their folder.
+bool IsContentName(std::string_view name);
 
 class Template {
 public:
@@ -50,7 +60,7 @@ private:
 
 /// Reads a JSON file with the size cap; throws DataError.
 nlohmann::json ReadJsonFile(const std::string& path);
-/// Reads a template file (Engine::LoadTemplate builds it once to find errors early).
+/// Reads a template file (it is checked as it is built).
 std::unique_ptr<Template> ReadTemplateFile(const std::string& path, const std::string& name, Engine& engine);
 /// Builds the roots of a scene file, detached.
 std::vector<std::unique_ptr<Object>> ReadSceneFile(const std::string& path, Engine& engine);

@@ -1,6 +1,7 @@
 #include "loop/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -82,21 +83,34 @@ void Engine::RunFrame(double realSeconds) {
     // 3. First-frame calls.
     RunFirstFrameCalls();
 
-    // 4. Physics steps.
+    // 4. Physics steps, as many as the time accumulated, up to the cap; what is left beyond
+    // it is dropped, keeping only the part of a step that is not due yet.
     accumulator_ += capped * timeScale_;
-    while (config_.fixedStep > 0 && accumulator_ + kDueSlack >= config_.fixedStep) {
-        accumulator_ -= config_.fixedStep;
-        RunPhysicsStep();
+    if (config_.fixedStep > 0) {
+        const int cap = MaxStepsPerFrame();
+        int steps = 0;
+        while (accumulator_ + kDueSlack >= config_.fixedStep) {
+            if (steps == cap) {
+                double behind = accumulator_;
+                accumulator_ = std::fmod(accumulator_ + kDueSlack, double(config_.fixedStep));
+                LogDebug("physics fell behind: " + std::to_string(steps) + " steps this frame, " +
+                         std::to_string(behind - accumulator_) + " s of game time dropped");
+                break;
+            }
+            accumulator_ -= config_.fixedStep;
+            RunPhysicsStep();
+            ++steps;
+        }
     }
 
     // 5. Every-frame callbacks, then late-frame callbacks.
     for (size_t i = 0, n = frameList_.size(); i < n; ++i) {
         Component* c = frameList_[i];
-        if (c->activeAndEnabled_ && c->firstFrameDone_) c->OnFrame();
+        if (c->activeAndEnabled_ && c->firstFrameDone_ && !c->removalMarked_) c->OnFrame();
     }
     for (size_t i = 0, n = lateList_.size(); i < n; ++i) {
         Component* c = lateList_[i];
-        if (c->activeAndEnabled_ && c->firstFrameDone_) c->OnLateFrame();
+        if (c->activeAndEnabled_ && c->firstFrameDone_ && !c->removalMarked_) c->OnLateFrame();
     }
 
     // 6. Delayed and repeating calls and waiting routines.
@@ -119,12 +133,19 @@ void Engine::RunFrame(double realSeconds) {
     for (auto& s : systems_) s->Render();
 }
 
+int Engine::MaxStepsPerFrame() const {
+    if (config_.maxStepsPerFrame > 0) return config_.maxStepsPerFrame;
+    if (config_.fixedStep <= 0) return 0;
+    double steps = std::ceil(double(config_.maxFrameTime) / double(config_.fixedStep) - kDueSlack);
+    return int(std::clamp(steps, 1.0, 1e6));
+}
+
 void Engine::RunFirstFrameCalls() {
     while (!firstFrameQueue_.empty()) {
         std::vector<Component*> batch;
         batch.swap(firstFrameQueue_);
         for (Component* c : batch) {
-            if (c->removed_) continue;
+            if (c->removed_ || c->removalMarked_) continue;
             if (!c->activeAndEnabled_) {
                 // Disabled again before its first frame: it queues anew when enabled.
                 c->firstFrameQueued_ = false;
@@ -140,7 +161,7 @@ void Engine::RunPhysicsStep() {
     inPhysicsStep_ = true;
     for (size_t i = 0, n = physicsList_.size(); i < n; ++i) {
         Component* c = physicsList_[i];
-        if (c->activeAndEnabled_ && c->firstFrameDone_) c->OnPhysicsStep();
+        if (c->activeAndEnabled_ && c->firstFrameDone_ && !c->removalMarked_) c->OnPhysicsStep();
     }
     for (auto& s : systems_) s->PhysicsStep(config_.fixedStep);
     inPhysicsStep_ = false;
@@ -151,13 +172,14 @@ void Engine::RunPhysicsStep() {
 void Engine::RefreshComponent(Component& c) {
     Object& o = *c.object_;
     bool live = o.scene_ != nullptr && !c.removed_;
-    if (live && o.activeInHierarchy_ && !c.created_) {
+    // Once marked for removal, nothing is created or enabled any more; disabling still is.
+    if (live && o.activeInHierarchy_ && !c.created_ && !c.removalMarked_) {
         c.created_ = true;
         Register(c);
         c.OnCreate();
     }
     bool should = live && c.created_ && o.activeInHierarchy_ && c.enabled_ && !c.removed_;
-    if (should && !c.activeAndEnabled_) {
+    if (should && !c.activeAndEnabled_ && !c.removalMarked_) {
         c.activeAndEnabled_ = true;
         if (!c.firstFrameDone_ && !c.firstFrameQueued_) {
             c.firstFrameQueued_ = true;
@@ -376,6 +398,7 @@ void Engine::ResetScene(const std::string& name) {
 void Engine::LoadSceneNow(const std::string& name) { DoSceneLoad(name); }
 
 void Engine::DoSceneLoad(const std::string& name) {
+    if (!IsContentName(name)) throw DataError("bad scene name \"" + name + "\"");
     // Build the new scene first: a broken file leaves the current one untouched.
     std::string path = AssetPath("scenes", name, ".json");
     std::vector<std::unique_ptr<Object>> roots = ReadSceneFile(path, *this);
@@ -419,26 +442,24 @@ std::string Engine::AssetPath(const std::string& folder, const std::string& name
     return config_.assetDir + "/" + folder + "/" + name + ext;
 }
 
+int Engine::MaxObjectsPerLoad() const {
+    return config_.maxObjectsPerLoad > 0 ? config_.maxObjectsPerLoad : kMaxObjectsPerLoad;
+}
+
 const Template& Engine::LoadTemplate(const std::string& name) {
     for (auto& [n, t] : templates_)
         if (n == name) return *t;
+    if (!IsContentName(name)) throw DataError("bad template name \"" + name + "\"");
     // Levels are templates kept in a folder of their own.
     std::string path = AssetPath("templates", name, ".json");
     if (!std::ifstream(path).good()) {
         std::string levelPath = AssetPath("levels", name, ".json");
         if (std::ifstream(levelPath).good()) path = levelPath;
     }
-    // Cached before the trial build, so a template that includes itself hits the depth cap.
+    // Cached before it is built, so a template that includes itself hits the depth cap. Its
+    // content is checked as it is built, once per copy: there is no trial build.
     templates_.emplace_back(name, ReadTemplateFile(path, name, *this));
-    const Template* added = templates_.back().second.get();
-    try {
-        added->Build(*this);  // finds broken content at load time; the copy is dropped unseen
-    } catch (...) {
-        templates_.erase(std::find_if(templates_.begin(), templates_.end(),
-                                      [&](auto& p) { return p.second.get() == added; }));
-        throw;
-    }
-    return *added;
+    return *templates_.back().second;
 }
 
 Object* Engine::Instantiate(const std::string& templateName, Vec3 position, Quat rotation, Transform* parent) {
@@ -461,6 +482,10 @@ Object* Engine::Instantiate(const std::string& templateName, Vec3 position, Quat
 }
 
 std::string Engine::LoadText(const std::string& name) {
+    if (!IsContentName(name)) {
+        LogError("bad text resource name \"" + name + "\"");
+        return "";
+    }
     std::ifstream in(AssetPath("text", name, ".txt"), std::ios::binary);
     if (!in) {
         LogError("text resource \"" + name + "\" not found");
@@ -538,7 +563,7 @@ void Engine::RunTimers() {
         if (routine && (!timerDue || routine->handle.promise().resumeAt < timers_.front().due)) {
             RoutineEntry& r = *routine;
             Component* owner = r.owner.Get();
-            if (!owner || owner->removed_ || !owner->object_->activeInHierarchy_) {
+            if (!owner || owner->removed_ || owner->removalMarked_ || !owner->object_->activeInHierarchy_) {
                 r.handle.destroy();
                 r.handle = {};
                 continue;

@@ -7,7 +7,8 @@
 //   2. time: unscaled frame time capped at 1/3 s; frame time = that x time scale
 //   3. pending "at first frame" calls, in creation order, until none is pending
 //   4. physics steps: scaled time accumulates; per step length accumulated, one step:
-//      every-physics-step callbacks, then each system's PhysicsStep (world + notices)
+//      every-physics-step callbacks, then each system's PhysicsStep (world + notices);
+//      at most maxStepsPerFrame a frame, the rest of the backlog is dropped
 //   5. every-frame callbacks, then late-frame callbacks
 //   6. delayed calls, repeating calls and waiting routines that are due, in due order
 //   7. end of frame: deferred removals, then a requested scene load
@@ -50,6 +51,11 @@ public:
         std::string assetDir;        ///< root of scenes/, templates/, levels/, text/
         float fixedStep = 0.02f;     ///< physics step length
         float maxFrameTime = 1.0f / 3.0f;
+        /// Most physics steps one frame runs (0: as many as the longest frame needs at time
+        /// scale 1), so that a slow frame at a high time scale cannot snowball.
+        int maxStepsPerFrame = 0;
+        /// Most objects one scene or template load may create (0: kMaxObjectsPerLoad).
+        int maxObjectsPerLoad = 0;
     };
 
     explicit Engine(Config config);
@@ -77,6 +83,8 @@ public:
     float DeltaTime() const { return deltaTime_; }
     float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
     float FixedStep() const { return config_.fixedStep; }
+    /// The cap on physics steps per frame in force now.
+    int MaxStepsPerFrame() const;
     void SetFixedStep(float s) { config_.fixedStep = s; }
     /// Scaled game time since the engine started.
     double Time() const { return time_; }
@@ -143,8 +151,11 @@ public:
     const std::string& AssetDir() const { return config_.assetDir; }
     /// Path of a content file, e.g. AssetPath("templates", "Ring", ".json").
     std::string AssetPath(const std::string& folder, const std::string& name, const std::string& ext) const;
-    /// A template by name (cached after the first load); throws DataError when broken or missing.
+    /// A template by name (cached after the first load); throws DataError when the name is not a
+    /// content name or the file is missing or not JSON. Broken content inside shows when it is built.
     const class Template& LoadTemplate(const std::string& name);
+    /// The cap on objects per load in force.
+    int MaxObjectsPerLoad() const;
     /// A copy of a template at a world position and rotation, under parent (or as a root).
     Object* Instantiate(const std::string& templateName, Vec3 position, Quat rotation, Transform* parent = nullptr);
     /// A text resource ("" and an error in the log when missing).

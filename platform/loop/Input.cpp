@@ -43,6 +43,7 @@ float Input::Axis(std::string_view name) const {
 }
 
 bool Input::PointerDown(int pointerId, Vec2* position) const {
+    if (withheld_ || std::find(taken_.begin(), taken_.end(), pointerId) != taken_.end()) return false;
     for (const auto& p : down_)
         if (p.id == pointerId) {
             if (position) *position = p.position;
@@ -57,10 +58,28 @@ void Input::ReleaseAll() {
     for (const auto& p : down_) queue_.push_back({false, Key::Unknown, false, {p.id, PointerPhase::Up, p.position}});
 }
 
+void Input::Withhold() {
+    withheld_ = true;
+    pressed_.fill(false);
+    frameMotion_ = Vec2(0);
+    std::erase_if(frameEvents_, [](const PointerEvent& e) { return e.phase != PointerPhase::Up; });
+}
+
+void Input::TakePointer(int pointerId) {
+    bool down = std::any_of(down_.begin(), down_.end(), [&](auto& p) { return p.id == pointerId; });
+    if (down && std::find(taken_.begin(), taken_.end(), pointerId) == taken_.end())
+        taken_.push_back(pointerId);
+    for (const PointerEvent& e : frameEvents_)
+        if (e.pointerId == pointerId) takenEvents_.push_back(e);
+    std::erase_if(frameEvents_, [&](const PointerEvent& e) { return e.pointerId == pointerId; });
+}
+
 void Input::BeginFrame() {
+    withheld_ = false;
     pressed_.fill(false);
     released_.fill(false);
     frameEvents_.clear();
+    takenEvents_.clear();
     frameMotion_ = queuedMotion_;
     queuedMotion_ = Vec2(0);
     for (const Queued& q : queue_) {
@@ -73,19 +92,25 @@ void Input::BeginFrame() {
         }
         const PointerEvent& e = q.pointer;
         auto it = std::find_if(down_.begin(), down_.end(), [&](auto& p) { return p.id == e.pointerId; });
+        auto taken = std::find(taken_.begin(), taken_.end(), e.pointerId);
         switch (e.phase) {
             case PointerPhase::Down:
                 if (it == down_.end()) down_.push_back({e.pointerId, e.position});
                 break;
             case PointerPhase::Move:
                 if (it != down_.end()) {
-                    frameMotion_ += e.position - it->position;
+                    if (taken == taken_.end()) frameMotion_ += e.position - it->position;
                     it->position = e.position;
                 }
                 break;
             case PointerPhase::Up:
                 if (it != down_.end()) down_.erase(it);
                 break;
+        }
+        if (taken != taken_.end()) {
+            if (e.phase == PointerPhase::Up) taken_.erase(taken);
+            takenEvents_.push_back(e);
+            continue;
         }
         frameEvents_.push_back(e);
     }

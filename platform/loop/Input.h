@@ -48,7 +48,7 @@ public:
     void QueuePointerMotion(Vec2 delta);
 
     // Reading, during a frame.
-    bool KeyHeld(Key key) const { return held_[size_t(key)]; }
+    bool KeyHeld(Key key) const { return held_[size_t(key)] && !withheld_; }
     bool KeyPressed(Key key) const { return pressed_[size_t(key)]; }
     bool KeyReleased(Key key) const { return released_[size_t(key)]; }
     /// "Mouse X" or "Mouse Y" (up is positive); other names give 0.
@@ -60,6 +60,17 @@ public:
 
     /// Drops held keys and pointers (the window lost focus).
     void ReleaseAll();
+
+    // An overlay above the game (an advertising SDK's screen) takes input before the game and
+    // the UI read it, right after the frame's input is applied.
+    /// The rest of this frame sees no key presses, pointer downs or moves and no pointer
+    /// motion; held keys and pointers read as up. Releases still come through.
+    void Withhold();
+    /// The pointer's events, from this frame to its release, are hidden from the game; the
+    /// overlay reads them from TakenPointerEvents().
+    void TakePointer(int pointerId);
+    /// This frame's events of the pointers an overlay took, in order.
+    const std::vector<PointerEvent>& TakenPointerEvents() const { return takenEvents_; }
 
     /// Start of a frame: the queued events become this frame's state.
     void BeginFrame();
@@ -80,6 +91,9 @@ private:
     };
     std::vector<Pointer> down_;
     Vec2 queuedMotion_{0}, frameMotion_{0};
+    std::vector<int> taken_;  ///< pointers an overlay holds until they are released
+    std::vector<PointerEvent> takenEvents_;
+    bool withheld_ = false;
 };
 
 }  // namespace sky

@@ -127,7 +127,11 @@ struct TriggerTouch {
     };
     std::map<uint64_t, Candidate> others;  ///< colliders of the other side overlapping it
     Handle<Collider> otherCollider;        ///< the first of them
-    bool told[2] = {false, false};
+    /// Per side, the behaviours that heard "enter", in that order: they hear the rest of the
+    /// touch, and its "exit".
+    std::vector<Handle<Component>> heard[2];
+    /// Taken out of the touches (it lives on only in its exits and a delivery under way).
+    bool ended = false;
 };
 
 struct PairContact {
@@ -145,7 +149,8 @@ struct ContactTouch {
     std::map<std::pair<uint64_t, uint64_t>, PairContact> pairs;
     Handle<Collider> first[2];  ///< each side's collider in the first contact, for exits
     Vec3 velocity[2] = {Vec3(0), Vec3(0)};
-    bool told[2] = {false, false};
+    std::vector<Handle<Component>> heard[2];  ///< as in TriggerTouch
+    bool ended = false;
 };
 
 using TriggerKey = std::pair<uint64_t, uint64_t>;  ///< (trigger collider id, other side id)
@@ -153,7 +158,8 @@ using ContactKey = std::pair<uint64_t, uint64_t>;  ///< (lower side id, higher s
 
 /// A notice waiting for its turn: which touch, which side hears it, and what. A touch that
 /// ended travels with its exit; a live one is looked up again when the turn comes (if it is
-/// gone by then, an earlier handler ended it and the notice is dropped).
+/// gone by then, an earlier handler ended it and the notice is dropped). Touches are shared,
+/// so that one a handler ends stays readable until its delivery is over.
 struct NoticeEvent {
     enum class Kind { Enter, Stay, Exit };
     Kind kind = Kind::Enter;
@@ -206,15 +212,15 @@ struct PhysicsImpl {
     std::map<uint64_t, std::unique_ptr<BodySlot>> bodies;
     std::map<std::pair<int, int>, std::unique_ptr<StaticBatch>> batches;  ///< by grid cell (x, z)
 
-    std::map<TriggerKey, TriggerTouch> triggerTouches;
-    std::map<ContactKey, ContactTouch> contactTouches;
+    std::map<TriggerKey, std::shared_ptr<TriggerTouch>> triggerTouches;
+    std::map<ContactKey, std::shared_ptr<ContactTouch>> contactTouches;
     std::vector<NoticeEvent> pendingExits;  ///< from disabling and removal, delivered next
     // Scratch space kept between steps.
     std::vector<TriggerHit> triggerHits;
     std::vector<ContactHit> contactHits;
     std::vector<NoticeEvent> events;
     std::vector<const PairContact*> pairOrder;
-    std::vector<Object*> recipients;
+    std::vector<Handle<Object>> recipients;
     ContactNotice contactNotice;
     std::vector<StaticBatch*> dirtyBatches;
 

@@ -53,23 +53,45 @@ const TriggerTouch::Candidate* FirstCandidate(const TriggerTouch& t) {
     return best;
 }
 
-// Calls f on every live behaviour of the recipients, checking before each call that the
-// notice still holds (an earlier handler may have removed or disabled a part of it).
-template <class F, class V>
-void CallRecipients(const std::vector<Object*>& recipients, F&& f, V&& valid) {
-    for (Object* o : recipients) {
-        Handle<Object> keep(o);
-        for (size_t i = 0; keep.Get() && i < o->Components().size(); ++i) {
-            Component* c = o->Components()[i].get();
-            if (!c->ActiveAndEnabled() || c->MarkedForRemoval()) continue;
+bool Listening(const Component* c) { return c && c->ActiveAndEnabled() && !c->MarkedForRemoval(); }
+
+// Calls every listening behaviour of the recipients, checking before each call that the notice
+// still holds (an earlier handler may have removed, disabled or ended a part of it). A
+// behaviour that has not heard of the touch yet hears "enter" first, whatever the step's
+// notice; an exit goes to the behaviours that heard the touch. Everything is walked by index
+// and through handles, as handlers may add components or end the touch on the way.
+template <class V, class F>
+void Notify(const std::vector<Handle<Object>>& recipients, std::vector<Handle<Component>>& heard, bool exit,
+            V&& valid, F&& call) {
+    if (exit) {
+        for (size_t i = 0; i < heard.size(); ++i) {
+            Component* c = heard[i].Get();
+            if (!Listening(c)) continue;
             if (!valid()) return;
-            f(*c);
+            call(*c, NoticeEvent::Kind::Exit);
+        }
+        return;
+    }
+    for (size_t r = 0; r < recipients.size(); ++r) {
+        for (size_t i = 0;; ++i) {
+            Object* o = recipients[r].Get();
+            if (!o || i >= o->Components().size()) break;
+            Component* c = o->Components()[i].get();
+            if (!Listening(c)) continue;
+            if (!valid()) return;
+            bool first = std::none_of(heard.begin(), heard.end(),
+                                      [c](const Handle<Component>& h) { return h.Get() == c; });
+            if (first) heard.emplace_back(c);
+            call(*c, first ? NoticeEvent::Kind::Enter : NoticeEvent::Kind::Stay);
         }
     }
 }
 
-void AddRecipient(std::vector<Object*>& v, Object* o) {
-    if (o && std::find(v.begin(), v.end(), o) == v.end()) v.push_back(o);
+void AddRecipient(std::vector<Handle<Object>>& v, Object* o) {
+    if (!o) return;
+    for (const Handle<Object>& h : v)
+        if (h.Get() == o) return;
+    v.emplace_back(o);
 }
 
 }  // namespace
@@ -138,7 +160,7 @@ void PhysicsImpl::CollectTouches(std::vector<NoticeEvent>& out) {
     // within the contact offset: Bullet forgets two parts of compounds as soon as they part.
     size_t found = contactHits.size();
     for (auto& [key, t] : contactTouches)
-        for (auto& [colliderIds, p] : t.pairs) {
+        for (auto& [colliderIds, p] : t->pairs) {
             auto at = std::lower_bound(contactHits.begin(), contactHits.begin() + long(found), colliderIds,
                                        [&key = key](const ContactHit& h, const std::pair<uint64_t, uint64_t>& c) {
                                            return std::tie(h.low, h.high, h.lowCollider, h.highCollider) <
@@ -162,9 +184,10 @@ void PhysicsImpl::CollectTouches(std::vector<NoticeEvent>& out) {
             TriggerKey hk = i < n ? TriggerKey{triggerHits[i].trigger, triggerHits[i].otherSide}
                                   : TriggerKey{kNone, kNone};
             if (it != triggerTouches.end() && it->first < hk) {
-                auto ended = std::make_shared<TriggerTouch>(std::move(it->second));
+                std::shared_ptr<TriggerTouch> ended = std::move(it->second);
+                ended->ended = true;
                 for (int side = 0; side < 2; ++side)
-                    if (ended->told[side])
+                    if (!ended->heard[side].empty())
                         out.push_back({NoticeEvent::Kind::Exit, true, it->first, side, ended, nullptr});
                 it = triggerTouches.erase(it);
                 continue;
@@ -172,8 +195,8 @@ void PhysicsImpl::CollectTouches(std::vector<NoticeEvent>& out) {
             size_t j = i;
             while (j < n && triggerHits[j].trigger == hk.first && triggerHits[j].otherSide == hk.second) ++j;
             bool fresh = it == triggerTouches.end() || it->first != hk;
-            if (fresh) it = triggerTouches.emplace_hint(it, hk, TriggerTouch{});
-            TriggerTouch& t = it->second;
+            if (fresh) it = triggerTouches.emplace_hint(it, hk, std::make_shared<TriggerTouch>());
+            TriggerTouch& t = *it->second;
             const TriggerHit& first = triggerHits[i];
             if (fresh) t.trigger = first.triggerSlot->collider;
             RefreshSide(t.side[0], *first.triggerSlot);
@@ -208,10 +231,11 @@ void PhysicsImpl::CollectTouches(std::vector<NoticeEvent>& out) {
         ContactKey hk =
             i < n ? ContactKey{contactHits[i].low, contactHits[i].high} : ContactKey{kNone, kNone};
         if (it != contactTouches.end() && it->first < hk) {
-            auto ended = std::make_shared<ContactTouch>(std::move(it->second));
+            std::shared_ptr<ContactTouch> ended = std::move(it->second);
+            ended->ended = true;
             ended->pairs.clear();
             for (int side = 0; side < 2; ++side)
-                if (ended->told[side])
+                if (!ended->heard[side].empty())
                     out.push_back({NoticeEvent::Kind::Exit, false, it->first, side, nullptr, ended});
             it = contactTouches.erase(it);
             continue;
@@ -219,8 +243,8 @@ void PhysicsImpl::CollectTouches(std::vector<NoticeEvent>& out) {
         size_t j = i;
         while (j < n && contactHits[j].low == hk.first && contactHits[j].high == hk.second) ++j;
         bool fresh = it == contactTouches.end() || it->first != hk;
-        if (fresh) it = contactTouches.emplace_hint(it, hk, ContactTouch{});
-        ContactTouch& t = it->second;
+        if (fresh) it = contactTouches.emplace_hint(it, hk, std::make_shared<ContactTouch>());
+        ContactTouch& t = *it->second;
         const ContactHit& first = contactHits[i];
         for (int s = 0; s < 2; ++s) {
             RefreshSide(t.side[s], *first.slot[s]);
@@ -361,7 +385,7 @@ void PhysicsImpl::NearbyHit(ContactKey sides, std::pair<uint64_t, uint64_t> coll
 
 void PhysicsImpl::EndTouchesOfCollider(uint64_t colliderId) {
     for (auto it = triggerTouches.begin(); it != triggerTouches.end();) {
-        TriggerTouch& t = it->second;
+        TriggerTouch& t = *it->second;
         bool ended = false;
         int ownSide = 0;  // the side the collider belongs to hears nothing
         if (it->first.first == colliderId) {
@@ -378,14 +402,14 @@ void PhysicsImpl::EndTouchesOfCollider(uint64_t colliderId) {
             ++it;
             continue;
         }
-        if (t.told[1 - ownSide]) {
-            auto touch = std::make_shared<TriggerTouch>(std::move(t));
-            pendingExits.push_back({NoticeEvent::Kind::Exit, true, it->first, 1 - ownSide, touch, nullptr});
-        }
+        t.ended = true;
+        if (!t.heard[1 - ownSide].empty())
+            pendingExits.push_back(
+                {NoticeEvent::Kind::Exit, true, it->first, 1 - ownSide, it->second, nullptr});
         it = triggerTouches.erase(it);
     }
     for (auto it = contactTouches.begin(); it != contactTouches.end();) {
-        ContactTouch& t = it->second;
+        ContactTouch& t = *it->second;
         int ownSide = 0;
         size_t before = t.pairs.size();
         for (auto p = t.pairs.begin(); p != t.pairs.end();) {
@@ -397,26 +421,25 @@ void PhysicsImpl::EndTouchesOfCollider(uint64_t colliderId) {
             ++it;
             continue;
         }
-        if (t.told[1 - ownSide]) {
-            auto touch = std::make_shared<ContactTouch>(std::move(t));
-            pendingExits.push_back({NoticeEvent::Kind::Exit, false, it->first, 1 - ownSide, nullptr, touch});
-        }
+        t.ended = true;
+        if (!t.heard[1 - ownSide].empty())
+            pendingExits.push_back(
+                {NoticeEvent::Kind::Exit, false, it->first, 1 - ownSide, nullptr, it->second});
         it = contactTouches.erase(it);
     }
 }
 
 void PhysicsImpl::EndTouchesOfSide(uint64_t sideId) {
     for (auto it = triggerTouches.begin(); it != triggerTouches.end();) {
-        TriggerTouch& t = it->second;
+        TriggerTouch& t = *it->second;
         if (t.side[0].id != sideId && t.side[1].id != sideId) {
             ++it;
             continue;
         }
         int other = t.side[0].id == sideId ? 1 : 0;
-        if (t.told[other]) {
-            auto touch = std::make_shared<TriggerTouch>(std::move(t));
-            pendingExits.push_back({NoticeEvent::Kind::Exit, true, it->first, other, touch, nullptr});
-        }
+        t.ended = true;
+        if (!t.heard[other].empty())
+            pendingExits.push_back({NoticeEvent::Kind::Exit, true, it->first, other, it->second, nullptr});
         it = triggerTouches.erase(it);
     }
     for (auto it = contactTouches.begin(); it != contactTouches.end();) {
@@ -424,13 +447,12 @@ void PhysicsImpl::EndTouchesOfSide(uint64_t sideId) {
             ++it;
             continue;
         }
-        ContactTouch& t = it->second;
+        ContactTouch& t = *it->second;
         t.pairs.clear();
+        t.ended = true;
         int other = it->first.first == sideId ? 1 : 0;
-        if (t.told[other]) {
-            auto touch = std::make_shared<ContactTouch>(std::move(t));
-            pendingExits.push_back({NoticeEvent::Kind::Exit, false, it->first, other, nullptr, touch});
-        }
+        if (!t.heard[other].empty())
+            pendingExits.push_back({NoticeEvent::Kind::Exit, false, it->first, other, nullptr, it->second});
         it = contactTouches.erase(it);
     }
 }
@@ -443,11 +465,10 @@ void PhysicsImpl::DeliverTrigger(const NoticeEvent& e, TriggerTouch& t) {
     auto valid = [&] {
         if (!SideLive(me)) return false;
         if (exit) return true;
-        return ColliderLive(t.trigger) && ColliderLive(t.otherCollider) &&
+        return !t.ended && ColliderLive(t.trigger) && ColliderLive(t.otherCollider) &&
                ObjectLive(t.side[0].object.Get()) && ObjectLive(t.side[1].object.Get());
     };
     if (!valid()) return;
-    if (!exit) t.told[side] = true;
     TriggerNotice n;
     n.thisCollider = (side == 0 ? t.trigger : t.otherCollider).Get();
     n.otherCollider = (side == 0 ? t.otherCollider : t.trigger).Get();
@@ -457,24 +478,23 @@ void PhysicsImpl::DeliverTrigger(const NoticeEvent& e, TriggerTouch& t) {
     n.otherTag = other.tag;
     // Scratch lists are safe to reuse: handlers never start another delivery.
     recipients.clear();
-    AddRecipient(recipients, me.object.Get());
-    if (n.thisCollider) AddRecipient(recipients, &n.thisCollider->GetObject());
-    CallRecipients(
-        recipients,
-        [&](Component& c) {
-            switch (e.kind) {
-                case NoticeEvent::Kind::Enter:
-                    c.OnTriggerEnter(n);
-                    break;
-                case NoticeEvent::Kind::Stay:
-                    c.OnTriggerStay(n);
-                    break;
-                case NoticeEvent::Kind::Exit:
-                    c.OnTriggerExit(n);
-                    break;
-            }
-        },
-        valid);
+    if (!exit) {
+        AddRecipient(recipients, me.object.Get());
+        if (n.thisCollider) AddRecipient(recipients, &n.thisCollider->GetObject());
+    }
+    Notify(recipients, t.heard[side], exit, valid, [&](Component& c, NoticeEvent::Kind kind) {
+        switch (kind) {
+            case NoticeEvent::Kind::Enter:
+                c.OnTriggerEnter(n);
+                break;
+            case NoticeEvent::Kind::Stay:
+                c.OnTriggerStay(n);
+                break;
+            case NoticeEvent::Kind::Exit:
+                c.OnTriggerExit(n);
+                break;
+        }
+    });
 }
 
 void PhysicsImpl::DeliverContact(const NoticeEvent& e, ContactTouch& t) {
@@ -485,13 +505,13 @@ void PhysicsImpl::DeliverContact(const NoticeEvent& e, ContactTouch& t) {
     auto valid = [&] {
         if (!SideLive(me)) return false;
         if (exit) return true;
-        if (!ObjectLive(t.side[0].object.Get()) || !ObjectLive(t.side[1].object.Get())) return false;
+        if (t.ended || !ObjectLive(t.side[0].object.Get()) || !ObjectLive(t.side[1].object.Get()))
+            return false;
         for (auto& [k, p] : t.pairs)
             if (!ColliderLive(p.collider[0]) || !ColliderLive(p.collider[1])) return false;
         return true;
     };
     if (!valid()) return;
-    if (!exit) t.told[side] = true;
     // The pair that began touching first leads; ties go by this side's collider order.
     pairOrder.clear();
     for (auto& [k, p] : t.pairs) pairOrder.push_back(&p);
@@ -507,51 +527,48 @@ void PhysicsImpl::DeliverContact(const NoticeEvent& e, ContactTouch& t) {
     n.otherName = other.name;
     n.otherTag = other.tag;
     n.relativeVelocity = t.velocity[side] - t.velocity[1 - side];
-    std::vector<Object*>& list = recipients;
-    list.clear();
-    AddRecipient(list, me.object.Get());
+    recipients.clear();
+    if (!exit) AddRecipient(recipients, me.object.Get());
     float sign = side == 0 ? 1.0f : -1.0f;
     for (const PairContact* p : pairOrder) {
         Collider* mine = p->collider[side].Get();
         Collider* theirs = p->collider[1 - side].Get();
-        if (mine) AddRecipient(list, &mine->GetObject());
+        if (mine && !exit) AddRecipient(recipients, &mine->GetObject());
         for (const auto& pt : p->points) n.contacts.push_back({pt.point, pt.normal * sign, mine, theirs});
     }
     n.thisCollider = n.contacts.empty() ? t.first[side].Get() : n.contacts.front().thisCollider;
     n.otherCollider = n.contacts.empty() ? t.first[1 - side].Get() : n.contacts.front().otherCollider;
-    CallRecipients(
-        list,
-        [&](Component& c) {
-            switch (e.kind) {
-                case NoticeEvent::Kind::Enter:
-                    c.OnContactEnter(n);
-                    break;
-                case NoticeEvent::Kind::Stay:
-                    c.OnContactStay(n);
-                    break;
-                case NoticeEvent::Kind::Exit:
-                    c.OnContactExit(n);
-                    break;
-            }
-        },
-        valid);
+    Notify(recipients, t.heard[side], exit, valid, [&](Component& c, NoticeEvent::Kind kind) {
+        switch (kind) {
+            case NoticeEvent::Kind::Enter:
+                c.OnContactEnter(n);
+                break;
+            case NoticeEvent::Kind::Stay:
+                c.OnContactStay(n);
+                break;
+            case NoticeEvent::Kind::Exit:
+                c.OnContactExit(n);
+                break;
+        }
+    });
 }
 
 void PhysicsImpl::DeliverOne(const NoticeEvent& e) {
+    // The shared pointer held here keeps the touch readable if a handler ends it.
     if (e.isTrigger) {
-        TriggerTouch* t = e.endedTrigger.get();
+        std::shared_ptr<TriggerTouch> t = e.endedTrigger;
         if (!t) {
             auto it = triggerTouches.find(e.key);
             if (it == triggerTouches.end()) return;  // ended by an earlier handler
-            t = &it->second;
+            t = it->second;
         }
         DeliverTrigger(e, *t);
     } else {
-        ContactTouch* t = e.endedContact.get();
+        std::shared_ptr<ContactTouch> t = e.endedContact;
         if (!t) {
             auto it = contactTouches.find(e.key);
             if (it == contactTouches.end()) return;
-            t = &it->second;
+            t = it->second;
         }
         DeliverContact(e, *t);
     }

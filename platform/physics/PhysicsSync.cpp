@@ -522,6 +522,7 @@ void PhysicsImpl::SyncBodies(float dt) {
         Object& o = r.GetObject();
         uint64_t key = PoseKey(o);
         bool moved = key != b.poseKey;
+        if (b.kinematic) b.poseKey = key;
         btTransform target = moved ? ObjectPose(o) : b.rb->getWorldTransform();
         if (r.hasMovePosition_) target.setOrigin(ToBt(r.movePosition_)), moved = true;
         if (r.hasMoveRotation_) target.setRotation(ToBt(r.moveRotation_)), moved = true;
@@ -574,8 +575,11 @@ void PhysicsImpl::WriteBack() {
         r.velocity_ = FromBt(b.rb->getLinearVelocity());
         r.angularVelocity_ = FromBt(b.rb->getAngularVelocity());
     }
-    // Keys last: a parent's write moves its children too.
-    for (auto& [id, slotPtr] : bodies) slotPtr->poseKey = PoseKey(slotPtr->body->GetObject());
+    // Keys last: a parent's write moves its children too. A kinematic body keeps the key it was
+    // placed by, so that a body it hangs from (a magnet under the flying helicopter) takes it along
+    // in the next step.
+    for (auto& [id, slotPtr] : bodies)
+        if (!slotPtr->kinematic) slotPtr->poseKey = PoseKey(slotPtr->body->GetObject());
 }
 
 }  // namespace sky

@@ -35,6 +35,7 @@ struct EnumNames;
 template <>
 struct EnumNames<RigidbodyConstraints> {
     using C = RigidbodyConstraints;
+    static constexpr bool kFlags = true;
     static constexpr std::pair<const char*, C> kValues[] = {
         {"None", C::None},
         {"FreezePositionX", C::FreezePositionX},

@@ -11,6 +11,7 @@
 // and std::vector of any of these. Methods take no argument, or one bool, int, float or string;
 // a method may also return a Routine, which is then started as a waiting routine.
 
+#include <cctype>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -27,7 +28,10 @@
 
 namespace sky {
 
-/// Names of an enum's values for the data files: specialise with a list of {name, value}.
+/// Names of an enum's values for the data files: specialise with a list of {name, value}. Data
+/// may give a value by name or by number; a number must be one of the listed values, or, for
+/// an enum of flags (`static constexpr bool kFlags = true;` in the specialisation), a
+/// combination of them.
 template <class E>
 struct EnumNames;
 
@@ -113,6 +117,28 @@ const char* KindOf() {
     else return "?";
 }
 
+/// An enum value given by number: one of the named values (or of their flags), else a data error.
+template <class E>
+E EnumFromNumber(const nlohmann::json& v) {
+    using U = std::underlying_type_t<E>;
+    const bool inRange = v.is_number_unsigned()
+                             ? v.get<uint64_t>() <= uint64_t(INT32_MAX)
+                             : v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX;
+    const int64_t n = inRange ? v.get<int64_t>() : 0;
+    std::string names;
+    int64_t allFlags = 0;
+    for (const auto& [name, value] : EnumNames<E>::kValues) {
+        if (inRange && int64_t(U(value)) == n) return value;
+        allFlags |= int64_t(U(value));
+        names += names.empty() ? name : std::string(", ") + name;
+    }
+    if constexpr (requires { EnumNames<E>::kFlags; }) {
+        if (inRange && n >= 0 && (n & ~allFlags) == 0) return E(U(n));
+        throw DataError("value " + v.dump() + " is not a combination of " + names);
+    }
+    throw DataError("value " + v.dump() + " is not one of " + names);
+}
+
 /// Reads one value; `out` may be captured by reference callbacks, so it must stay put.
 template <class T>
 void ReadValue(T& out, const nlohmann::json& v, FieldReadContext& ctx) {
@@ -139,13 +165,15 @@ void ReadValue(T& out, const nlohmann::json& v, FieldReadContext& ctx) {
         if (v.is_string()) {
             // "#rrggbb" or "#rrggbbaa"
             std::string s = v.get<std::string>();
-            if ((s.size() != 7 && s.size() != 9) || s[0] != '#') WrongType("a colour", v);
+            bool digits = s.size() > 1;
+            for (size_t i = 1; i < s.size(); ++i)
+                digits = digits && std::isxdigit(static_cast<unsigned char>(s[i]));
+            if ((s.size() != 7 && s.size() != 9) || s[0] != '#' || !digits)
+                throw DataError(
+                    "expected a colour \"#rrggbb\" or \"#rrggbbaa\" in hexadecimal digits, found \"" + s +
+                    "\"");
             auto hex = [&](size_t i) { return float(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
-            try {
-                out = Color{hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
-            } catch (const std::exception&) {
-                WrongType("a colour", v);
-            }
+            out = Color{hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
         } else {
             if (!v.is_array() || (v.size() != 3 && v.size() != 4)) WrongType("a colour", v);
             out = Color{ReadNumber(v[0]), ReadNumber(v[1]), ReadNumber(v[2]), v.size() == 4 ? ReadNumber(v[3]) : 1.0f};
@@ -160,7 +188,7 @@ void ReadValue(T& out, const nlohmann::json& v, FieldReadContext& ctx) {
             throw DataError("unknown value \"" + v.get<std::string>() + "\"");
         }
         if (!v.is_number_integer()) WrongType("an enum name", v);
-        out = T(v.get<int>());
+        out = EnumFromNumber<T>(v);
     } else if constexpr (std::is_same_v<T, Handle<Object>>) {
         if (v.is_null()) {
             out = nullptr;
@@ -236,8 +264,14 @@ bool ConvertArg(const MethodArg& a, D& out) {
     } else {
         if (auto* b = std::get_if<bool>(&v)) out = D(*b);
         else if (auto* i = std::get_if<int>(&v)) out = D(*i);
-        else if (auto* f = std::get_if<float>(&v)) out = D(*f);
-        else return false;
+        else if (auto* f = std::get_if<float>(&v)) {
+            // A number that does not fit the parameter is a wrong argument, not a wrapped one.
+            if constexpr (std::is_same_v<D, int>) {
+                if (!(*f >= -2147483648.0f && *f < 2147483648.0f)) return false;
+            }
+            out = D(*f);
+        } else
+            return false;
         return true;
     }
 }

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "loop/Engine.h"
 #include "render/GlRenderer.h"
+#include "ui/PictureSprite.h"
 
 namespace sky {
 
@@ -124,6 +125,7 @@ GlUiPainter::~GlUiPainter() {
     if (CurrentUiPainter() == this) SetCurrentUiPainter(nullptr);
     for (auto& [name, tex] : sprites_)
         if (tex) glDeleteTextures(1, &tex);
+    for (auto& [name, tex] : pictures_) glDeleteTextures(1, &tex);
     if (program_) glDeleteProgram(program_);
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
@@ -173,6 +175,7 @@ void GlUiPainter::Begin(Vec2 windowSize) {
     windowSize_ = glm::max(windowSize, Vec2(1));
     batchTexture_ = whiteTexture_;
     vertices_.clear();
+    DropUnusedPictures();
 }
 
 void GlUiPainter::Quad(const UiRect& rect, Vec2 uvMin, Vec2 uvMax, Color color, int kind, FillMethod fill,
@@ -286,7 +289,41 @@ void GlUiPainter::End() {
     inFrame_ = false;
 }
 
+GLuint GlUiPainter::PictureTexture(const std::string& name) {
+    if (auto it = pictures_.find(name); it != pictures_.end()) return it->second;
+    std::shared_ptr<const Picture> picture = PictureSprite::Find(name);
+    if (!picture || picture->width <= 0 || picture->height <= 0 ||
+        picture->rgba.size() != size_t(picture->width) * size_t(picture->height) * 4)
+        return 0;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 picture->rgba.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    pictures_[name] = texture;
+    return texture;
+}
+
+// A picture whose last handle went away gives its texture back.
+void GlUiPainter::DropUnusedPictures() {
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (PictureSprite::Find(it->first)) {
+            ++it;
+            continue;
+        }
+        glDeleteTextures(1, &it->second);
+        it = pictures_.erase(it);
+    }
+}
+
 GLuint GlUiPainter::SpriteTexture(const std::string& name) {
+    if (PictureSprite::IsPictureName(name)) return PictureTexture(name);
     auto it = sprites_.find(name);
     if (it != sprites_.end()) return it->second;
     GLuint texture = 0;

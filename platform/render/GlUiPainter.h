@@ -52,6 +52,9 @@ private:
               float amount, float rotation, GLuint texture);
     void Flush();
     GLuint SpriteTexture(const std::string& name);
+    /// A run-time picture (ui/PictureSprite.h), uploaded on first use.
+    GLuint PictureTexture(const std::string& name);
+    void DropUnusedPictures();
 
     GlRenderer& renderer_;
     Font font_;
@@ -63,6 +66,7 @@ private:
     GLuint batchTexture_ = 0;
     std::vector<Vertex> vertices_;
     std::map<std::string, GLuint> sprites_;
+    std::map<std::string, GLuint> pictures_;
     int drawCalls_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Math.h"
+#include "reflect/TypeInfo.h"
 #include "scene/Component.h"
 #include "scene/Handle.h"
 
@@ -106,6 +107,7 @@ public:
     Scene* GetScene() const { return scene_; }
     bool MarkedForRemoval() const { return removalMarked_; }
 
+    /// Adds a new T; a registered T gets its type, so its fields and methods are found by name.
     template <class T>
     T* AddComponent();
     /// Adds a component made elsewhere (the data reader uses this).
@@ -158,7 +160,8 @@ template <class T>
 T* Object::AddComponent() {
     auto owned = std::make_unique<T>();
     T* raw = owned.get();
-    AddComponent(std::move(owned), nullptr, CallbacksOf<T>());
+    const TypeInfo& type = TypeOf<T>();
+    AddComponent(std::move(owned), type.Registered() ? &type : nullptr, CallbacksOf<T>());
     return raw;
 }
 

@@ -71,6 +71,9 @@ struct LoadedFile {
     std::string text;
     std::string problem;
     Entries entries;
+    /// Unreadable because of what stands at the path (a directory, a FIFO, a file we may not
+    /// read), not because of a passing failure: it can be moved aside like a damaged file.
+    bool inTheWay = false;
 };
 
 // Checks and decodes a settings file; on failure says why in problem.
@@ -118,12 +121,21 @@ LoadedFile Load(const std::string& path) {
         if (errno == ENOENT) return file;
         file.state = FileState::Unreadable;
         file.problem = ErrnoText(errno);
+        file.inTheWay =
+            errno == EACCES || errno == EPERM || errno == EISDIR || errno == ELOOP || errno == ENXIO;
         return file;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        file.state = FileState::Unreadable;
+        file.problem = ErrnoText(errno);
+        ::close(fd);
+        return file;
+    }
+    if (!S_ISREG(info.st_mode)) {
         file.state = FileState::Unreadable;
         file.problem = S_ISDIR(info.st_mode) ? "it is a directory" : "not a regular file";
+        file.inTheWay = true;
         ::close(fd);
         return file;
     }
@@ -227,6 +239,17 @@ std::string SetAside(const std::string& path) {
         return "";
     }
     return "";
+}
+
+// Renames a new file into place; a directory that took the place meanwhile is moved aside
+// first (a file is simply replaced).
+bool RenameOver(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (errno != EISDIR && errno != ENOTEMPTY && errno != EEXIST) return false;
+    std::string aside = SetAside(to);
+    if (aside.empty()) return errno = EISDIR, false;
+    LogError("Settings path " + to + " was taken by a directory; moved it aside as " + aside);
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 const char* EnvOrNull(const char* name) {
@@ -412,6 +435,15 @@ bool SettingsStore::Open(const std::string& dir) {
     const std::string backupPath = Path(kBackupName);
     bool readable = true;
     LoadedFile main = Load(mainPath);
+    // Something that cannot be read at all but stands in the way of the file goes aside too,
+    // so that this session still saves.
+    std::string mainAside =
+        main.state == FileState::Unreadable && main.inTheWay && writable_ ? SetAside(mainPath) : "";
+    if (!mainAside.empty()) {
+        LogError("Cannot read settings file " + mainPath + ": " + main.problem + "; moved it aside as " +
+                 mainAside);
+        main.state = FileState::Damaged;
+    }
     if (main.state == FileState::Valid) {
         entries_ = std::move(main.entries);
         mainText_ = std::move(main.text);
@@ -425,7 +457,7 @@ bool SettingsStore::Open(const std::string& dir) {
         writable_ = false;
         readable = false;
         ReleaseLock();
-    } else if (main.state == FileState::Damaged) {
+    } else if (main.state == FileState::Damaged && mainAside.empty()) {
         std::string aside = writable_ ? SetAside(mainPath) : "";
         if (!aside.empty()) {
             LogError("Settings file " + mainPath + " is damaged (" + main.problem + "); kept it as " + aside);
@@ -445,10 +477,16 @@ bool SettingsStore::Open(const std::string& dir) {
         LogError("Settings backup " + backupPath + " is damaged (" + backup.problem + ")" +
                  (aside.empty() ? "" : "; kept it as " + aside));
     } else if (backup.state == FileState::Unreadable) {
-        LogError("Cannot read settings backup " + backupPath + ": " + backup.problem +
-                 "; this session will not save settings");
-        writable_ = false;
-        ReleaseLock();
+        std::string aside = backup.inTheWay && writable_ ? SetAside(backupPath) : "";
+        if (!aside.empty()) {
+            LogError("Cannot read settings backup " + backupPath + ": " + backup.problem +
+                     "; moved it aside as " + aside);
+        } else {
+            LogError("Cannot read settings backup " + backupPath + ": " + backup.problem +
+                     "; this session will not save settings");
+            writable_ = false;
+            ReleaseLock();
+        }
     }
 
     // After a recovery, write a good main file right away so a crash before the next save cannot
@@ -506,7 +544,7 @@ bool SettingsStore::FlushLocked() {
             // Some file systems have no hard links; copy the bytes instead.
             bool gone = !made && errno == ENOENT;
             if (!made && !gone) made = WriteDurably(backupTemp, mainText_, problem);
-            if (made && ::rename(backupTemp.c_str(), Path(kBackupName).c_str()) != 0) {
+            if (made && !RenameOver(backupTemp, Path(kBackupName))) {
                 problem = ErrnoText(errno);
                 made = false;
                 ::unlink(backupTemp.c_str());
@@ -517,7 +555,7 @@ bool SettingsStore::FlushLocked() {
             warnedNoBackup_ = !made && !gone;
         }
 
-        if (::rename(tempPath.c_str(), mainPath.c_str()) != 0) {
+        if (!RenameOver(tempPath, mainPath)) {
             int error = errno;
             ::unlink(tempPath.c_str());
             return FlushFailed(ErrnoText(error));

@@ -41,9 +41,11 @@ public:
     /// in memory and the next Flush() tries again. Does nothing when nothing changed.
     void Flush();
 
-    /// Loads <dir>/settings.json (creating dir if missing) and takes the folder's lock. A damaged file
-    /// falls back to the backup, then to empty settings. Returns false when the folder cannot be used
-    /// or an existing file cannot be read; the game then runs on in-memory settings that are not saved.
+    /// Loads <dir>/settings.json (creating dir if missing) and takes the folder's lock. A damaged file,
+    /// or whatever else stands in the way of the file (a directory, a FIFO, a file that may not be
+    /// read), is moved aside; the store then falls back to the backup, then to empty settings. Returns
+    /// false when the folder cannot be used or an existing file cannot be read nor moved aside; the
+    /// game then runs on in-memory settings that are not saved.
     bool Open(const std::string& dir);
     /// Saves unsaved changes and releases the lock. Values stay readable in memory, but nothing more
     /// is saved until the next Open().

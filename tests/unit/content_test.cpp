@@ -38,10 +38,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Templates that content still being built will bring (the combat levels' missile). A name
-// listed here is checked like any other as soon as its file exists.
-const std::set<std::string> kComing = {"HomingMissile"};
-
 // The game's font holds printable ASCII and Latin-1; anything else would show as a box.
 std::string Undrawable(const std::string& text) {
     size_t i = 0;
@@ -112,7 +108,7 @@ protected:
         if (kind == "template") {
             if (!fs::is_regular_file(engine->AssetPath("templates", name, ".json")) &&
                 !fs::is_regular_file(engine->AssetPath("levels", name, ".json")))
-                return kComing.count(name) ? "" : "no such template";
+                return "no such template";
             try {
                 engine->LoadTemplate(name);
             } catch (const sky::DataError& e) {

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "core/Format.h"
 #include "core/Log.h"
@@ -105,6 +110,31 @@ TEST(LogCaptureSink, SeesMessagesWithTheirLevels) {
     EXPECT_TRUE(capture.HasContaining(LogLevel::Warning, "careful"));
     EXPECT_FALSE(capture.HasContaining(LogLevel::Error, "careful"));
     EXPECT_EQ(capture.Count(LogLevel::Error), 1u);
+}
+
+// Debug lines reach the capture sink but are printed only while debug logging is on; the other
+// levels print as before.
+TEST(LogCaptureSink, DebugLinesArePrintedOnlyWhenAskedFor) {
+    SetLogToStderr(false);
+    char path[] = "/tmp/skylift-log-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_TRUE(SetLogFile(path));
+    LogCapture capture;
+    LogDebug("quiet detail");
+    LogInfo("plain news");
+    SetDebugLogging(true);
+    LogDebug("loud detail");
+    SetDebugLogging(false);
+    SetLogFile("");
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path);
+    EXPECT_EQ(text, "[info] plain news\n[debug] loud detail\n");
+    EXPECT_TRUE(capture.HasContaining(LogLevel::Debug, "quiet detail"));
+    EXPECT_EQ(capture.Count(LogLevel::Debug), 2u);
+    EXPECT_EQ(capture.Count(LogLevel::Info), 1u);
 }
 
 }  // namespace

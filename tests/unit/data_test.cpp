@@ -161,8 +161,8 @@ TEST_F(DataTest, BrokenFilesAreReportedAndLeaveNothingBehind) {
     const Case cases[] = {
         {"bad JSON", R"({"objects": [ {"name": "A" ]})", "/", "bad JSON"},
         {"not an object list", R"({"objects": 3})", "/objects", "expected an array"},
-        {"unknown component", R"({"objects": [{"components": [{"type": "Nope"}]}]})", "/objects/0/components/0/type",
-         "unknown component type \"Nope\""},
+        {"unknown component", R"({"objects": [{"components": [{"type": "Nope"}]}]})",
+         "/objects/0/components/0/type", "unknown component type \"Nope\""},
         {"unknown field", R"({"objects": [{"components": [{"type": "DataProbe", "sped": 1}]}]})",
          "/objects/0/components/0/sped", "unknown field \"sped\""},
         {"wrong type", R"({"objects": [{"components": [{"type": "DataProbe", "count": 1.5}]}]})",
@@ -172,15 +172,47 @@ TEST_F(DataTest, BrokenFilesAreReportedAndLeaveNothingBehind) {
          "/objects/0/components/0/axis", "unknown value \"W\""},
         {"dangling reference", R"({"objects": [{"components": [{"type": "DataProbe", "self": "#ghost"}]}]})",
          "/objects/0/components/0/self", "dangling reference \"#ghost\""},
-        {"component missing on target", R"({"objects": [{"id": "a", "components": [{"type": "DataProbe", "peer": "#b"}]}, {"id": "b"}]})",
+        {"component missing on target",
+         R"({"objects": [{"id": "a", "components": [{"type": "DataProbe", "peer": "#b"}]}, {"id": "b"}]})",
          "/objects/0/components/0/peer", "no component"},
-        {"binding to unknown method", R"({"objects": [{"id": "a", "components": [{"type": "DataProbe", "onHit": [{"target": "#a", "method": "Nope"}]}]}]})",
+        {"binding to unknown method",
+         R"({"objects": [{"id": "a", "components": [{"type": "DataProbe", "onHit": [{"target": "#a", "method": "Nope"}]}]}]})",
          "/objects/0/components/0/onHit", "method \"Nope\""},
-        {"unknown template", R"({"objects": [{"template": "nowhere"}]})", "/objects/0/template", "unknown template"},
+        {"unknown template", R"({"objects": [{"template": "nowhere"}]})", "/objects/0/template",
+         "unknown template"},
         {"template includes itself", R"({"objects": [{"template": "data_loop"}]})", "", "nested deeper"},
-        {"broken template", R"({"objects": [{"template": "data_broken"}]})", "/components/0/count", "expected an integer"},
+        {"broken template", R"({"objects": [{"template": "data_broken"}]})", "/components/0/count",
+         "expected an integer"},
         {"too deep", R"({"objects": [)" + deep + "]}", "", "nested deeper than 64"},
         {"duplicate id", R"({"objects": [{"id": "a"}, {"id": "a"}]})", "/objects/1/id", "duplicate id"},
+        // Enum numbers must name a value (or, for flags, a combination of them).
+        {"enum number out of range", R"({"objects": [{"components": [{"type": "DataProbe", "axis": 7}]}]})",
+         "/objects/0/components/0/axis", "value 7 is not one of X, Y, Z"},
+        {"negative enum number", R"({"objects": [{"components": [{"type": "DataProbe", "axis": -1}]}]})",
+         "/objects/0/components/0/axis", "is not one of"},
+        {"huge enum number",
+         R"({"objects": [{"components": [{"type": "DataProbe", "axis": 18446744073709551615}]}]})",
+         "/objects/0/components/0/axis", "is not one of"},
+        {"particle preset", R"({"objects": [{"components": [{"type": "ParticleEmitter", "preset": 99}]}]})",
+         "/objects/0/components/0/preset", "value 99 is not one of"},
+        {"capsule direction",
+         R"({"objects": [{"components": [{"type": "CapsuleCollider", "direction": 7}]}]})",
+         "/objects/0/components/0/direction", "value 7 is not one of"},
+        {"flags beyond the named ones",
+         R"({"objects": [{"components": [{"type": "Rigidbody", "constraints": 1}]}]})",
+         "/objects/0/components/0/constraints", "is not a combination of"},
+        // The JSON library's own errors.
+        {"number beyond double range", R"({"objects": [{"position": [1e400, 0, 0]}]})", "/", "bad JSON"},
+        // Names of templates stay inside templates/.
+        {"template outside its folder", R"({"objects": [{"template": "../scenes/Game"}]})",
+         "/objects/0/template", "bad template name"},
+        {"absolute template path", R"({"objects": [{"template": "/etc/passwd"}]})", "/objects/0/template",
+         "bad template name"},
+        {"colour with signs", R"({"objects": [{"components": [{"type": "DataProbe", "tint": "#-1-1-1"}]}]})",
+         "/objects/0/components/0/tint", "expected a colour"},
+        {"colour with a non-hex digit",
+         R"({"objects": [{"components": [{"type": "DataProbe", "tint": "#12345g"}]}]})",
+         "/objects/0/components/0/tint", "expected a colour"},
     };
     // The cases live in a scratch content folder that shares the fixture templates.
     char scratch[] = "/tmp/skylift-data-XXXXXX";
@@ -209,6 +241,112 @@ TEST_F(DataTest, BrokenFilesAreReportedAndLeaveNothingBehind) {
         EXPECT_EQ(engine->ActiveScene().Roots().size(), before);
     }
     std::filesystem::remove_all(scratch);
+}
+
+// A scene that overrides a template's list fields with longer or shorter lists, and one of its
+// references with null: the override replaces what the template gave, references included.
+TEST_F(DataTest, OverriddenListsAndNullReferencesReplaceTheTemplates) {
+    json doc = json::parse(R"({"objects": [
+      {"name": "A", "id": "a", "components": [{"type": "DataProbe"}]},
+      {"template": "data_lists", "name": "Longer", "overrides": {"": {"components": {"DataProbe": {
+         "self": null, "targets": ["#a", "#a", "#a", "#a", "#a", "#a", "#a", "#a"],
+         "onHit": [{"target": "#a", "method": "Hit"}, {"target": "#a", "method": "Hit"},
+                   {"target": "#a", "method": "Hit"}, {"target": "#a", "method": "Hit"},
+                   {"target": "#a", "method": "Hit"}]}}}}},
+      {"template": "data_lists", "name": "Shorter", "overrides": {"": {"components": {"DataProbe": {
+         "targets": [], "onHit": []}}}}},
+      {"template": "data_lists", "name": "Kept"}
+    ]})");
+    auto roots = Load(doc);
+    ASSERT_EQ(roots.size(), 4u);
+    auto* a = roots[0]->GetComponent<DataProbe>();
+    auto* longer = roots[1]->GetComponent<DataProbe>();
+    EXPECT_EQ(longer->self.Get(), nullptr) << "null wins over the template's reference";
+    ASSERT_EQ(longer->targets.size(), 8u);
+    for (auto& t : longer->targets) EXPECT_EQ(t.Get(), roots[0]);
+    ASSERT_EQ(longer->onHit.Bindings().size(), 5u);
+    for (auto& b : longer->onHit.Bindings()) EXPECT_EQ(b.target.Get(), a);
+    auto* shorter = roots[2]->GetComponent<DataProbe>();
+    EXPECT_TRUE(shorter->targets.empty());
+    EXPECT_EQ(shorter->onHit.Size(), 0u);
+    EXPECT_EQ(shorter->self.Get(), roots[2]);
+    auto* kept = roots[3]->GetComponent<DataProbe>();
+    Object* knob = &roots[3]->GetTransform().Child(0)->GetObject();
+    ASSERT_EQ(kept->targets.size(), 2u);
+    EXPECT_EQ(kept->targets[0].Get(), roots[3]);
+    EXPECT_EQ(kept->targets[1].Get(), knob);
+    ASSERT_EQ(kept->onHit.Bindings().size(), 1u);
+    EXPECT_EQ(kept->onHit.Bindings()[0].target.Get(), knob->GetComponent<DataProbe>());
+}
+
+// Content loaded during play: a broken scene of any kind is logged and the current one kept;
+// names that are not content names reach nothing.
+TEST_F(DataTest, BrokenLoadsDuringPlayKeepTheSceneAndBadNamesReachNothing) {
+    char scratch[] = "/tmp/skylift-data-XXXXXX";
+    ASSERT_NE(mkdtemp(scratch), nullptr);
+    std::filesystem::create_directory(std::string(scratch) + "/scenes");
+    std::ofstream(std::string(scratch) + "/scenes/Huge.json")
+        << R"({"objects": [{"position": [1e400, 0, 0]}]})";
+    std::ofstream(std::string(scratch) + "/scenes/Fine.json") << R"({"objects": [{"name": "Here"}]})";
+    std::ofstream(std::string(scratch) + "/secret.txt") << "secret";
+    engine.reset();
+    engine = std::make_unique<Engine>(Engine::Config{std::string(scratch) + "/", 0.02f, 1.0f / 3.0f});
+    engine->LoadSceneNow("Fine");
+    LogCapture log;
+    engine->LoadScene("Huge");
+    engine->RunFrame(0.02);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "Huge.json"));
+    EXPECT_NE(engine->Find("Here"), nullptr);
+    engine->LoadScene("../scenes/Fine");
+    engine->RunFrame(0.02);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "bad scene name"));
+    EXPECT_EQ(engine->Instantiate("../secret", Vec3(0), Quat(1, 0, 0, 0)), nullptr);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "bad template name"));
+    EXPECT_EQ(engine->LoadText("../secret"), "");
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "bad text resource name"));
+    EXPECT_NE(engine->Find("Here"), nullptr);
+    engine.reset();
+    std::filesystem::remove_all(scratch);
+}
+
+TEST(ContentNames, LettersDigitsDashUnderscoreInParts) {
+    for (const char* good : {"Game", "level_24", "world/House-2", "a/b/c", "Waypoint Arrow", "a b/c d"})
+        EXPECT_TRUE(IsContentName(good)) << good;
+    for (const char* bad :
+         {"", "../Game", "/etc/passwd", "a//b", "a/", "a/./b", " a", "a ", "a / b", "a\\b", "Game.json", "~x", "a\tb"})
+        EXPECT_FALSE(IsContentName(bad)) << bad;
+    EXPECT_FALSE(IsContentName(std::string(129, 'a')));
+}
+
+// Templates that each instance the next one twice would make 2^31 objects: the load stops at
+// the cap with a clear error instead of hanging.
+TEST_F(DataTest, TemplateFanOutStopsAtTheObjectCap) {
+    char scratch[] = "/tmp/skylift-data-XXXXXX";
+    ASSERT_NE(mkdtemp(scratch), nullptr);
+    std::string dir = scratch;
+    std::filesystem::create_directory(dir + "/templates");
+    std::filesystem::create_directory(dir + "/scenes");
+    for (int i = 0; i < 31; ++i) {
+        std::string next = "fan" + std::to_string(i + 1);
+        std::ofstream(dir + "/templates/fan" + std::to_string(i) + ".json")
+            << (i == 30 ? std::string(R"({"name": "leaf"})")
+                        : R"({"name": "n", "children": [{"template": ")" + next + R"("}, {"template": ")" +
+                              next + R"("}]})");
+    }
+    std::ofstream(dir + "/scenes/Fan.json") << R"({"objects": [{"template": "fan0"}]})";
+    engine.reset();
+    engine = std::make_unique<Engine>(Engine::Config{dir, 0.02f, 1.0f / 3.0f, 0, 5000});
+    EXPECT_EQ(engine->MaxObjectsPerLoad(), 5000);
+    try {
+        engine->LoadSceneNow("Fan");
+        ADD_FAILURE() << "loaded";
+    } catch (const DataError& e) {
+        EXPECT_NE(e.Reason().find("more than 5000 objects"), std::string::npos) << e.what();
+        EXPECT_NE(e.File().find("fan"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(engine->ActiveScene().Roots().empty());
+    engine.reset();
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -91,6 +91,29 @@ TEST_F(SceneStart, UnknownStoredLevelFallsBackToFreeFlight) {
     EXPECT_NEAR(heli().Position().y, 1, 1e-4f) << "placed at a free-flight start point";
 }
 
+// A stored level whose template cannot be built (broken, or its file gone) is treated the same:
+// logged, forgotten, and the flight starts free with the engine off.
+TEST_F(SceneStart, StoredLevelThatCannotBeBuiltFallsBackToFreeFlight) {
+    for (const char* name : {"data_broken", "flow_gone"}) {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        store().SetInt("TutorialOver", 1);
+        store().SetInt("lastPlayedLevel", 3);
+        engine->LoadSceneNow("flow_game");
+        lm()._levelPrefabs.push_back(name);
+        Frames(1);
+        EXPECT_EQ(level(), nullptr);
+        EXPECT_EQ(gm().currentLevelNumber, 0);
+        EXPECT_EQ(store().GetInt("lastPlayedLevel"), 0);
+        EXPECT_TRUE(log.HasContaining(LogLevel::Warning, "level 3"));
+        EXPECT_TRUE(Shown("Markers"));
+        EXPECT_NEAR(heli().Position().y, 1, 1e-4f) << "placed at a free-flight start point";
+        const HelicopterController* controller = gm().Helicopter();
+        ASSERT_NE(controller, nullptr);
+        EXPECT_EQ(controller->_engineCurrentSpeed, 0) << "the engine is not started";
+    }
+}
+
 class StartLevel : public flowtest::FlowFixture {};
 
 TEST_F(StartLevel, StepsPlaceTheHelicopterAndSetTheWorld) {

@@ -2,6 +2,9 @@
 
 #include "core/Log.h"
 #include "loop/Engine.h"
+#include "physics/BoxCollider.h"
+#include "physics/PhysicsWorld.h"
+#include "physics/Rigidbody.h"
 #include "reflect/Reflect.h"
 
 using namespace sky;
@@ -74,8 +77,9 @@ TEST_F(LoopTest, LifeCycleOrder) {
     engine->Destroy(&r->GetObject());
     EXPECT_EQ(record.back(), "a:frame") << "removal waits for the end of the frame";
     Frames(1, 0.02);
-    std::vector<std::string> expected{"a:create", "a:enable", "a:first", "a:step", "a:frame",
-                                      "a:step", "a:frame", "a:disable", "a:remove"};
+    // Marked for removal, it gets no step or frame call in the frame it is removed at the end of.
+    std::vector<std::string> expected{"a:create", "a:enable",  "a:first", "a:step",
+                                      "a:frame",  "a:disable", "a:remove"};
     EXPECT_EQ(record, expected);
 }
 
@@ -125,6 +129,51 @@ TEST_F(LoopTest, UnknownMethodIsLoggedNotScheduled) {
     EXPECT_FALSE(r->IsInvoking("Nope"));
 }
 
+// A slow frame at a high time scale runs at most the steps of one longest frame at time scale
+// 1; the backlog beyond that is dropped (and said at debug level), not carried into the next.
+TEST_F(LoopTest, PhysicsStepsPerFrameAreCapped) {
+    LogCapture log;
+    Make("s");
+    Frames(1, 0);
+    auto stepsIn = [&](double dt) {
+        record.clear();
+        engine->RunFrame(dt);
+        return std::count(record.begin(), record.end(), "s:step");
+    };
+    EXPECT_EQ(engine->MaxStepsPerFrame(), 17);
+    EXPECT_EQ(stepsIn(1.0 / 3), 16);
+    EXPECT_EQ(log.Count(LogLevel::Debug), 0u);
+    engine->SetTimeScale(3);
+    EXPECT_EQ(stepsIn(1.0 / 3), 17);
+    EXPECT_TRUE(log.HasContaining(LogLevel::Debug, "physics fell behind"));
+    EXPECT_EQ(stepsIn(1.0 / 60), 3) << "0.05 s of scaled time and the part of a step left over";
+    EXPECT_NEAR(engine->Time(), 1.0 / 3 + 1.0 + 0.05, 1e-9) << "game time itself is not dropped";
+
+    engine.reset();
+    engine = std::make_unique<Engine>(Engine::Config{SKY_TEST_SCENES, 0.02f, 1.0f / 3.0f, 4});
+    Make("s");
+    EXPECT_EQ(stepsIn(1.0 / 3), 4);
+}
+
+// Calls by name reach a registered component however it was added: from data, with its type
+// given, or by AddComponent<T>() in code.
+TEST_F(LoopTest, MethodsByNameWorkOnComponentsAddedFromCode) {
+    LogCapture log;
+    Object* o = engine->CreateObject("coded");
+    auto* r = o->AddComponent<Recorder>();
+    r->label = "coded";
+    ASSERT_NE(r->Type(), nullptr);
+    EXPECT_EQ(r->Type()->name, "Recorder");
+    EXPECT_EQ(o->GetComponentByTypeName("Recorder"), r);
+    r->Invoke("Ping", 0);
+    EXPECT_TRUE(r->IsInvoking("Ping"));
+    EXPECT_TRUE(r->CallMethod("Tick"));
+    Frames(1);
+    EXPECT_NE(std::find(record.begin(), record.end(), "coded:ping"), record.end());
+    EXPECT_EQ(r->ticks, 1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
 }  // namespace
 
 namespace {
@@ -159,5 +208,109 @@ TEST(LoopRoutines, RoutineThatDeactivatesItsOwnObjectStopsSafely) {
     for (int i = 0; i < 30; ++i) engine.RunFrame(0.02);
     EXPECT_EQ(s->steps, 3) << "a stopped routine never goes on";
 }
+
+}  // namespace
+
+namespace {
+
+// Marked for removal means no more callbacks but "when disabled" and "at removal", whatever
+// marks it and whichever callback of the frame does: a victim with every kind of callback
+// pending is marked by a component that runs before it.
+enum class MarkWhen { FirstFrame, PhysicsStep, Frame, LateFrame };
+
+class Victim : public Component {
+public:
+    std::vector<std::string>* heard = nullptr;
+    void Say(const char* what) { heard->push_back(what); }
+    void OnFirstFrame() override { Say("first"); }
+    void OnFrame() override { Say("frame"); }
+    void OnLateFrame() override { Say("late"); }
+    void OnPhysicsStep() override { Say("step"); }
+    void OnDisable() override { Say("disable"); }
+    void OnRemove() override { Say("remove"); }
+    void OnTriggerEnter(const TriggerNotice&) override { Say("notice"); }
+    void OnTriggerStay(const TriggerNotice&) override { Say("notice"); }
+    void Ping() { Say("delayed"); }
+    void Tick() { Say("repeating"); }
+    Routine Loop() {
+        while (true) {
+            co_await Wait(0.02f);
+            Say("routine");
+        }
+    }
+};
+
+SKY_REGISTER(Victim) {
+    r.Method("Ping", &Victim::Ping);
+    r.Method("Tick", &Victim::Tick);
+}
+
+class Marker : public Component {
+public:
+    MarkWhen when = MarkWhen::Frame;
+    uint64_t frame = 1;
+    std::function<void()> mark;
+    void At(MarkWhen w) {
+        if (w == when && mark && Engine::Get().FrameCount() == frame) std::exchange(mark, nullptr)();
+    }
+    void OnFirstFrame() override { At(MarkWhen::FirstFrame); }
+    void OnPhysicsStep() override { At(MarkWhen::PhysicsStep); }
+    void OnFrame() override { At(MarkWhen::Frame); }
+    void OnLateFrame() override { At(MarkWhen::LateFrame); }
+};
+
+using MarkCase = std::tuple<MarkWhen, bool /*whole object*/>;
+
+class MarkedTable : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(MarkedTable, OnlyDisableAndRemovalFollow) {
+    const auto [when, wholeObject] = GetParam();
+    SetLogToStderr(false);
+    Engine engine(Engine::Config{SKY_TEST_SCENES, 0.02f, 1.0f / 3.0f});
+    AddPhysics(engine);
+    engine.CreateObject("Wall")->AddComponent<BoxCollider>()->size = Vec3(4);
+    auto* marker = engine.CreateObject("Marker")->AddComponent<Marker>();
+    Object* o = engine.CreateObject("Victim");
+    o->AddComponent<BoxCollider>()->isTrigger = true;
+    o->AddComponent<Rigidbody>()->isKinematic = true;
+    std::vector<std::string> heard;
+    auto* v = static_cast<Victim*>(o->AddComponent(std::make_unique<Victim>(), &TypeOf<Victim>(), 0));
+    v->heard = &heard;
+    // Marked in its first frame, or in the third, when everything below falls due again.
+    marker->when = when;
+    marker->frame = when == MarkWhen::FirstFrame ? 1 : 3;
+    v->Invoke("Ping", 0.02f * float(marker->frame));
+    v->InvokeRepeating("Tick", 0, 0.02f);
+    v->StartRoutine(v->Loop());
+    size_t markedAt = 0;
+    marker->mark = [&] {
+        markedAt = heard.size();
+        if (wholeObject)
+            engine.Destroy(o);
+        else
+            engine.Destroy(v);
+    };
+    for (int i = 0; i < 6; ++i) engine.RunFrame(0.02);
+    ASSERT_EQ(marker->mark, nullptr) << "the marker ran";
+    std::vector<std::string> before(heard.begin(), heard.begin() + long(markedAt));
+    std::vector<std::string> after(heard.begin() + long(markedAt), heard.end());
+    if (when != MarkWhen::FirstFrame) {
+        for (const char* each : {"first", "frame", "late", "step", "notice", "repeating", "routine"})
+            EXPECT_NE(std::find(before.begin(), before.end(), each), before.end()) << each << " never ran";
+    }
+    EXPECT_EQ(after, (std::vector<std::string>{"disable", "remove"})) << ::testing::PrintToString(heard);
+}
+
+std::string MarkCaseName(const ::testing::TestParamInfo<MarkCase>& info) {
+    const char* whens[] = {"FirstFrame", "PhysicsStep", "Frame", "LateFrame"};
+    return std::string(whens[int(std::get<0>(info.param))]) +
+           (std::get<1>(info.param) ? "_Object" : "_Component");
+}
+
+INSTANTIATE_TEST_SUITE_P(Loop, MarkedTable,
+                         ::testing::Combine(::testing::Values(MarkWhen::FirstFrame, MarkWhen::PhysicsStep,
+                                                              MarkWhen::Frame, MarkWhen::LateFrame),
+                                            ::testing::Bool()),
+                         MarkCaseName);
 
 }  // namespace

@@ -167,6 +167,25 @@ TEST_F(BodyTest, KinematicChildFollowsItsParentAndReports) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "zone:TriggerExit:Container"), 1);
 }
 
+// The cargo magnet: a kinematic body under a body that physics moves goes where it is taken.
+TEST_F(BodyTest, KinematicChildOfAMovingBodyFollowsItInTheWorld) {
+    Object* zone = Make("Zone", Vec3(10, 0, 0));
+    Box(zone, Vec3(2), true);
+    Listen(zone, "zone");
+    Rigidbody* carrier = FloatingBody(Vec3(0, 5, 0));
+    Object* magnet = Make("Magnet", Vec3(0, 0, 0), &carrier->GetObject());
+    Box(magnet, Vec3(1));
+    Body(magnet, true, false);
+    carrier->SetVelocity(Vec3(10, 0, 0));
+    Steps(1);
+    carrier->GetObject().GetTransform().SetPosition(Vec3(0, 5, 0));  // the magnet hangs 5 m below
+    magnet->GetTransform().SetLocalPosition(Vec3(0, -5, 0));
+    Steps(150);
+    EXPECT_GT(carrier->GetTransform().Position().x, 12);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "zone:TriggerEnter:Magnet"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "zone:TriggerExit:Magnet"), 1);
+}
+
 TEST_F(BodyTest, KinematicPushesDynamic) {
     Object* pusher = Make("Pusher", Vec3(-2, 0, 0));
     Box(pusher, Vec3(1));

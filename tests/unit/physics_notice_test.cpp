@@ -267,6 +267,45 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"deactivate_object", [](Engine&, Object* o, Collider*) { o->SetActive(false); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A body slides over a zone with two child colliders, the front one first: the back one is
+// involved only later (the trigger's first collider leaves; a second contact pair begins), yet
+// every behaviour's first notice of the touch is "enter" and its last the one "exit".
+class LateColliderTable : public PhysicsFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LateColliderTable, EachBehaviourHearsTheTouchInOrder) {
+    const bool trigger = GetParam();
+    Object* zone = Make("Zone", Vec3(0));
+    Box(zone, Vec3(4, 1, 4), trigger);
+    const float y = trigger ? 0 : 0.998f;  // inside the trigger, or resting on the box
+    Object* body = Make("Body", Vec3(-6, y, 0));
+    Object* front = Make("Front", Vec3(-6, y, 0), body);
+    Box(front, Vec3(1));
+    Object* back = Make("Back", Vec3(-9, y, 0), body);
+    Box(back, Vec3(1));
+    Body(body, true);
+    Listen(body, "body");
+    Listen(front, "front");
+    Listen(back, "back");
+    for (int i = 0; i < 64; ++i) {
+        body->GetTransform().Translate(Vec3(0.25f, 0, 0));
+        Steps(1);
+    }
+    const std::string kind = trigger ? "Trigger" : "Contact";
+    for (std::string who : {"body", "front", "back"}) {
+        std::vector<std::string> heard;
+        for (auto& line : log)
+            if (line.rfind(who + ":", 0) == 0) heard.push_back(line);
+        ASSERT_GE(heard.size(), 2u) << who;
+        EXPECT_EQ(heard.front(), who + ":" + kind + "Enter:Zone") << ::testing::PrintToString(heard);
+        EXPECT_EQ(heard.back(), who + ":" + kind + "Exit:Zone") << ::testing::PrintToString(heard);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), who + ":" + kind + "Enter:Zone"), 1) << who;
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), who + ":" + kind + "Exit:Zone"), 1) << who;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, LateColliderTable, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Trigger" : "Contact"); });
+
 TEST_F(NoticeTest, RestingStaticTriggerThatMovesIsFollowedSoon) {
     Object* ring = Make("Ring", Vec3(0, 50, 0));
     Box(ring, Vec3(3), true);

@@ -6,7 +6,8 @@ if(SKYLIFT_WINDOW)
   add_executable(render_gl ${CMAKE_SOURCE_DIR}/tests/render/render_scene_test.cpp
                            ${CMAKE_SOURCE_DIR}/tests/render/render_ui_test.cpp
                            ${CMAKE_SOURCE_DIR}/tests/render/render_window_test.cpp
-                           ${CMAKE_SOURCE_DIR}/tests/render/RenderFixture.cpp)
+                           ${CMAKE_SOURCE_DIR}/tests/render/RenderFixture.cpp
+                           ${CMAKE_SOURCE_DIR}/tests/render/KeepMesaLoaded.cpp)
   target_include_directories(render_gl PRIVATE ${CMAKE_SOURCE_DIR}/tests/render)
   target_link_libraries(render_gl PRIVATE GTest::gtest GTest::gtest_main)
   sky_link_platform(render_gl)
@@ -14,8 +15,10 @@ if(SKYLIFT_WINDOW)
                                                SKY_ASSET_DIR="${SKYLIFT_ASSET_DIR}"
                                                SKY_RENDER_OUT="${CMAKE_BINARY_DIR}/render_out")
   sky_defaults(render_gl)
-  # Mesa's software driver keeps allocations alive until exit, which LeakSanitizer reports as
-  # leaks inside the driver; address and undefined-behaviour checks stay on.
+  target_link_libraries(render_gl PRIVATE ${CMAKE_DL_LIBS})
+  # Mesa keeps allocations alive until exit: KeepMesaLoaded.cpp keeps its modules loaded so that
+  # they can be named, and the suppressions file names exactly those; leak checks stay on.
   gtest_discover_tests(render_gl DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" ENVIRONMENT_MODIFICATION "SDL_VIDEODRIVER=set:offscreen")
+    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan-mesa.supp:print_suppressions=0"
+               ENVIRONMENT_MODIFICATION "SDL_VIDEODRIVER=set:offscreen")
 endif()

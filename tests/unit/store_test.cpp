@@ -599,26 +599,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Unreadable file ----
 
-TEST(SettingsStoreTest, UnreadableFileIsLeftUntouchedAndNothingIsSaved) {
+// Whatever stands in the way of the file is kept aside like a damaged file; the game starts from
+// the backup when there is one, and this session and the next save as usual.
+TEST(SettingsStoreTest, WhatStandsInTheWayIsMovedAsideAndSavingGoesOn) {
     struct Case {
         const char* name;
         std::function<void(const std::string& dir)> make;
+        int restored;  // "Level" as the game starts
     };
     const Case cases[] = {
         {"directory",
          [](const std::string& dir) {
              fs::create_directories(dir + "/settings.json/inside");
              WriteFile(dir + "/settings.json/inside/keep", "keep");
-         }},
-        {"fifo", [](const std::string& dir) { ::mkfifo((dir + "/settings.json").c_str(), 0644); }},
+         },
+         0},
+        {"fifo", [](const std::string& dir) { ::mkfifo((dir + "/settings.json").c_str(), 0644); }, 0},
         {"no read permission",
          [](const std::string& dir) {
              SettingsStore store;
              store.Open(dir);
              store.SetInt("Level", 9);
+             store.Flush();
+             store.SetInt("Level", 10);
              store.Close();
              ::chmod((dir + "/settings.json").c_str(), 0);
-         }},
+         },
+         9},
+        {"backup is a directory",
+         [](const std::string& dir) {
+             fs::create_directories(dir + "/settings.json.bak/inside");
+             ::mkfifo((dir + "/settings.json").c_str(), 0644);
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -632,20 +645,67 @@ TEST(SettingsStoreTest, UnreadableFileIsLeftUntouchedAndNothingIsSaved) {
             SettingsStore store;
             bool opened = store.Open(dir.Path());
             bool writable = store.Writable();
+            int level = store.GetInt("Level");
             store.SetInt("Level", 1);
             store.SetString("New", "value");
             store.Flush();
             bool flushed = store.LastFlushOk();
             store.Close();
             return "opened=" + std::to_string(opened) + " writable=" + std::to_string(writable) +
-                   " flushed=" + std::to_string(flushed) + " error=" +
-                   std::to_string(log.HasContaining(LogLevel::Error, "Cannot read settings file"));
+                   " level=" + std::to_string(level) + " flushed=" + std::to_string(flushed) +
+                   " error=" + std::to_string(log.HasContaining(LogLevel::Error, "moved it aside"));
         });
         ASSERT_TRUE(report.has_value());
         if (*report == "cannot drop file access override") GTEST_SKIP() << *report;
-        EXPECT_EQ(*report, "opened=0 writable=0 flushed=0 error=1");
-        EXPECT_EQ(Snapshot(dir.Path()), before);
+        EXPECT_EQ(*report, "opened=1 writable=1 level=" + std::to_string(c.restored) + " flushed=1 error=1");
+        // Nothing that stood there is lost: each entry is kept, as it was, under the new name.
+        const auto after = Snapshot(dir.Path());
+        auto split = [](const std::string& name) {
+            size_t slash = name.find('/');
+            return std::pair(name.substr(0, slash), slash == std::string::npos ? "" : name.substr(slash));
+        };
+        for (const auto& [name, what] : before) {
+            if (name == "settings.json.bak" && c.restored) continue;  // a sound backup stays in use
+            auto [top, rest] = split(name);
+            bool kept = false;
+            for (const auto& [other, otherWhat] : after) {
+                auto [otherTop, otherRest] = split(other);
+                kept |= otherTop.rfind(top + ".damaged-", 0) == 0 && otherRest == rest && otherWhat == what;
+            }
+            EXPECT_TRUE(kept) << name;
+        }
+        SettingsStore reopened;
+        ASSERT_TRUE(reopened.Open(dir.Path()));
+        EXPECT_TRUE(reopened.Writable());
+        EXPECT_EQ(reopened.GetInt("Level"), 1);
+        EXPECT_EQ(reopened.GetString("New"), "value");
     }
+}
+
+// A directory that takes the file's place while the game runs is moved aside at the next save.
+TEST(SettingsStoreTest, DirectoryAppearingAtThePathIsMovedAsideAtTheNextFlush) {
+    TempDir dir;
+    LogCapture log;
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(dir.Path()));
+    store.SetInt("Level", 3);
+    store.Flush();
+    ASSERT_TRUE(fs::remove(dir / "settings.json"));
+    fs::create_directories(dir / "settings.json/inside");
+    store.SetInt("Level", 4);
+    store.Flush();
+    EXPECT_TRUE(store.LastFlushOk());
+    EXPECT_TRUE(log.HasContaining(LogLevel::Error, "moved it aside"));
+    store.SetInt("Level", 5);
+    store.Flush();
+    EXPECT_TRUE(store.LastFlushOk());
+    store.Close();
+    std::vector<std::string> aside = FilesStartingWith(dir.Path(), "settings.json.damaged-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(fs::is_directory(aside[0] + "/inside"));
+    SettingsStore reopened;
+    ASSERT_TRUE(reopened.Open(dir.Path()));
+    EXPECT_EQ(reopened.GetInt("Level"), 5);
 }
 
 // ---- Second instance ----

@@ -1,0 +1,432 @@
+// mission_pilot: flies one rescue, fire, cargo or oxygen level of the shipped game from a fresh
+// start, the way a keyboard player would: up from the helipad, into the level's marker, Go on
+// the objective dialog, then the mission, pressing the HUD's buttons by name. It writes what it
+// pressed as an input script, which the level tests replay with the real binary (same content,
+// --seed 1, --headless, an empty settings folder); written afresh for every run, the script
+// always fits the flight model and the world as they are.
+//
+//   mission_pilot LEVEL OUT.txt        (levels 2, 3, 4 and 7)
+//
+// Exit code 0 once the level is won with its star, 1 when it was lost or not won in time, 2 for
+// a bad command line.
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audio/AudioSystem.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "flow/GameManager.h"
+#include "flow/LevelHandler.h"
+#include "helicopter/HelicopterController.h"
+#include "hud/GamePlayUiManager.h"
+#include "loop/Engine.h"
+#include "physics/PhysicsWorld.h"
+#include "physics/Rigidbody.h"
+#include "store/SettingsStore.h"
+#include "ui/UiSystem.h"
+
+using namespace sky;
+using namespace skylift;
+
+namespace {
+
+constexpr double kFrameTime = 1.0 / 60;
+constexpr int kMaxFrames = 60 * 60 * 4;
+
+float Wrap180(float degrees) {
+    while (degrees >= 180) degrees -= 360;
+    while (degrees < -180) degrees += 360;
+    return degrees;
+}
+
+float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+class Pilot {
+public:
+    explicit Pilot(Engine& engine) : engine_(engine) { ui_ = engine.FindSystem<UiSystem>(); }
+
+    // ---- what the game shows
+    GameManager* Gm() const { return GameManager::instance; }
+    GamePlayUiManager* Hud() const { return GamePlayUiManager::instance; }
+    Object* Heli() const { return Gm() ? Gm()->_player.Get() : nullptr; }
+    HelicopterController* Ctl() const { return Gm() ? Gm()->Helicopter() : nullptr; }
+    LevelHandler* Level() const { return GameManager::CurrentLevel(); }
+    Vec3 Pos() const { return Heli()->GetTransform().Position(); }
+    Vec3 Vel() const { return Heli()->GetComponent<Rigidbody>()->velocity(); }
+    float Yaw() const { return Heli()->GetTransform().EulerAngles().y; }
+    bool Flying() const { return Heli() && Heli()->ActiveInHierarchy(); }
+    bool Shown(const Handle<Object>& o) const { return o && o->ActiveInHierarchy(); }
+    Object* Find(const std::string& name) const { return engine_.Find(name); }
+
+    // ---- one frame: the keys wanted now become key events, then the game runs the frame
+    void Want(Key k) { wanted_.insert(k); }
+    void Press(const std::string& widget) { press_ = widget; }
+
+    void Frame() {
+        for (Key k : std::set<Key>(held_))
+            if (!wanted_.count(k)) Emit(k, false);
+        for (Key k : wanted_)
+            if (!held_.count(k)) Emit(k, true);
+        if (!release_.empty()) {
+            script_ += std::to_string(frame_) + " release " + release_ + "\n";
+            ui_->ReleaseWidget(release_);
+            release_.clear();
+        }
+        if (!press_.empty()) {
+            script_ += std::to_string(frame_) + " press " + press_ + "\n";
+            ui_->PressWidget(press_);
+            release_ = press_;
+            press_.clear();
+        }
+        wanted_.clear();
+        engine_.RunFrame(kFrameTime);
+        ++frame_;
+    }
+    int FrameNumber() const { return frame_; }
+    const std::string& Script() const { return script_; }
+
+    // ---- controllers: each sets the keys for this frame
+    /// Holds an altitude.
+    void Altitude(float y, float maxUp = 8, float maxDown = 6) {
+        const float want = Clamp(1.2f * (y - Pos().y), -maxDown, maxUp);
+        const float vy = Vel().y;
+        if (vy < want - 0.3f) Want(Key::W);
+        if (vy > want + 0.3f && !Ctl()->IsOnGround) Want(Key::S);
+    }
+    /// Turns towards a point; true when the nose is within `within` degrees of it.
+    bool Face(Vec3 target, float within = 4) {
+        const Vec3 d = target - Pos();
+        if (d.x * d.x + d.z * d.z < 1) return true;
+        const float bearing = glm::degrees(std::atan2(d.x, d.z));
+        const float error = Wrap180(bearing - Yaw());
+        const float coast = 50 * Ctl()->hTilt.x;  // how far the turn carries on when let go
+        if (error - coast > 1.5f) Want(Key::Right);
+        if (error - coast < -1.5f) Want(Key::Left);
+        return std::abs(error) < within;
+    }
+    /// Flies to a point: turns, speeds up, slows down by the distance; true when there.
+    bool FlyTo(Vec3 target, float radius, float maxSpeed = 30) {
+        Altitude(target.y);
+        const Vec3 d = target - Pos();
+        const float distance = std::sqrt(d.x * d.x + d.z * d.z);
+        if (distance < 25) return Hover(target, radius, std::min(maxSpeed, 8.0f));
+        const bool facing = Face(target, 25);
+        const float yaw = glm::radians(Yaw());
+        const Vec3 fwd(std::sin(yaw), 0, std::cos(yaw));
+        const float v = glm::dot(Vel(), fwd);
+        const float want = facing ? std::min(maxSpeed, 1.1f * distance) : 0.0f;
+        if (v < want - 0.5f) Want(Key::Up);
+        if (v > want + 3) Want(Key::Down);
+        return false;
+    }
+    /// Holds a point with forward, back and sideways moves at the heading it has; true when
+    /// within `radius` (and 1.5 m in height) and nearly still.
+    bool Hover(Vec3 target, float radius, float maxSpeed = 6, bool holdHeight = true) {
+        if (holdHeight) Altitude(target.y);
+        const float yaw = glm::radians(Yaw());
+        const Vec3 fwd(std::sin(yaw), 0, std::cos(yaw)), right(std::cos(yaw), 0, -std::sin(yaw));
+        const Vec3 d = target - Pos();
+        const Vec3 v = Vel();
+        const float wantF = Clamp(0.8f * glm::dot(d, fwd), -maxSpeed, maxSpeed);
+        const float wantR = Clamp(0.8f * glm::dot(d, right), -maxSpeed, maxSpeed);
+        if (glm::dot(v, fwd) < wantF - 0.4f) Want(Key::Up);
+        if (glm::dot(v, fwd) > wantF + 0.4f) Want(Key::Down);
+        if (glm::dot(v, right) < wantR - 0.4f) Want(Key::D);
+        if (glm::dot(v, right) > wantR + 0.4f) Want(Key::A);
+        const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+        return flat < radius && std::abs(d.y) < 1.5f && glm::length(v) < 1.5f;
+    }
+    /// Sinks at a rate while keeping over a point.
+    void Sink(Vec3 point, float rate) {
+        Hover(Vec3(point.x, Pos().y, point.z), 1, 3, false);
+        if (Vel().y > -rate) Want(Key::S);
+    }
+    /// Sinks onto what is below a point; true once grounded.
+    bool LandAt(Vec3 point) {
+        if (Ctl()->IsOnGround) return true;
+        Sink(point, 2.5f);
+        return false;
+    }
+
+private:
+    void Emit(Key k, bool down) {
+        script_ += std::to_string(frame_) + (down ? " key_down " : " key_up ") + KeyName(k) + "\n";
+        engine_.GetInput().QueueKey(k, down);
+        if (down)
+            held_.insert(k);
+        else
+            held_.erase(k);
+    }
+
+    Engine& engine_;
+    UiSystem* ui_ = nullptr;
+    std::set<Key> wanted_, held_;
+    std::string press_, release_;
+    std::string script_;
+    int frame_ = 0;
+};
+
+/// One step of a flight: called every frame until it says it is done.
+using Task = std::function<bool(Pilot&)>;
+
+Task Until(std::function<bool(Pilot&)> done, std::function<void(Pilot&)> fly = {}) {
+    return [done, fly](Pilot& p) {
+        if (done(p)) return true;
+        if (fly) fly(p);
+        return false;
+    };
+}
+
+Task Wait(int frames) {
+    auto left = std::make_shared<int>(frames);
+    return [left](Pilot&) { return --*left < 0; };
+}
+
+Task PressWidget(std::string name) {
+    return [name](Pilot& p) {
+        p.Press(name);
+        return true;
+    };
+}
+
+Task Climb(float y) {
+    return Until([y](Pilot& p) { return p.Pos().y > y - 1.5f; }, [y](Pilot& p) { p.Altitude(y, 10); });
+}
+
+Task FlyTo(Vec3 target, float radius = 4, float maxSpeed = 30) {
+    return [=](Pilot& p) { return p.FlyTo(target, radius, maxSpeed); };
+}
+
+Task HoverAt(Vec3 target, float radius) {
+    return [=](Pilot& p) { return p.Hover(target, radius); };
+}
+
+Task LandAt(Vec3 point) {
+    return [=](Pilot& p) { return p.LandAt(point); };
+}
+
+/// Lifts off, flies into the level's marker pillar from the side at a crawl, and starts the
+/// level with the objective dialog's Go button.
+std::vector<Task> EnterLevel(Vec3 marker) {
+    const Vec3 pillar = marker + Vec3(0, 14, 0);
+    auto approach = std::make_shared<Vec3>();
+    return {
+        Climb(40),
+        [=](Pilot& p) {
+            Vec3 d = pillar - p.Pos();
+            d.y = 0;
+            *approach = pillar - glm::normalize(d) * 30.0f + Vec3(0, 26, 0);
+            return true;
+        },
+        [=](Pilot& p) { return p.FlyTo(*approach, 3); },
+        [=](Pilot& p) { return p.FlyTo(*approach - Vec3(0, 26, 0), 2, 4); },
+        Until([](Pilot& p) { return p.Shown(p.Hud()->ObjectiveDialogue); },
+              [=](Pilot& p) {
+                  p.Face(pillar);
+                  p.Altitude(pillar.y);
+                  if (glm::dot(p.Vel(), glm::normalize(pillar - p.Pos())) < 3) p.Want(Key::Up);
+              }),
+        Wait(10),
+        PressWidget("GoButton"),
+        Wait(5),
+    };
+}
+
+Task Won() {
+    return Until([](Pilot& p) { return p.Hud()->isFinish; });
+}
+
+/// Crosses the city at `cruise` to the hospital and lands on its roof helipad (the finish).
+std::vector<Task> LandOnTheHospital(float cruise) {
+    const Vec3 hospital(300, 24.3f, 300);
+    return {
+        Climb(cruise),
+        FlyTo(Vec3(hospital.x, cruise, hospital.z), 2, 30),
+        Until([=](Pilot& p) { return p.Pos().y < hospital.y + 6; }, [=](Pilot& p) { p.Sink(hospital, 6); }),
+        LandAt(hospital),
+        Won(),
+        Wait(30),
+    };
+}
+
+std::vector<Task> Level2() {
+    const Vec3 roof(570, 48.2f, 570);
+    std::vector<Task> t = EnterLevel(Vec3(170, 0, 470));
+    std::vector<Task> rest{
+        Climb(66),
+        FlyTo(Vec3(430, 70, 540), 2.5f, 22),  // the star
+        FlyTo(Vec3(roof.x, 66, roof.z), 3, 25),
+        HoverAt(roof + Vec3(0, 9, 0), 1.5f),
+        Until([](Pilot& p) { return p.Shown(p.Hud()->ladderBtn); },
+              [=](Pilot& p) { p.Hover(roof + Vec3(0, 9, 0), 1); }),
+        PressWidget("LadderButton"),
+        Until([](Pilot& p) { return !p.Flying(); }, [=](Pilot& p) { p.Hover(roof + Vec3(0, 9, 0), 1); }),
+        Until([](Pilot& p) { return p.Flying(); }),
+    };
+    t.insert(t.end(), rest.begin(), rest.end());
+    for (Task& task : LandOnTheHospital(95)) t.push_back(std::move(task));
+    return t;
+}
+
+std::vector<Task> Level3() {
+    const Vec3 house(-300, 0, 380);
+    std::vector<Task> t = EnterLevel(Vec3(-180, 0, 300));
+    std::vector<Task> rest{
+        FlyTo(Vec3(-430, 14, 470), 2.5f, 20),  // the star, low over the lake
+        HoverAt(Vec3(-460, 8, 490), 3),
+        Until([](Pilot& p) { return p.Hud()->waterfillCount >= 100; },
+              [](Pilot& p) { p.Hover(Vec3(-460, 8, 490), 3); }),
+        Climb(24),
+        FlyTo(Vec3(house.x, 24, house.z), 2, 20),
+        HoverAt(Vec3(house.x, 24, house.z), 1.5f),
+        Until([](Pilot& p) { return p.Shown(p.Hud()->waterreleaseBtn); },
+              [=](Pilot& p) { p.Hover(Vec3(house.x, 24, house.z), 1); }),
+        PressWidget("WaterButton"),
+        Until([](Pilot& p) { return p.Hud()->isFinish; },
+              [=](Pilot& p) { p.Hover(Vec3(house.x, 24, house.z), 1); }),
+        Wait(30),
+    };
+    t.insert(t.end(), rest.begin(), rest.end());
+    return t;
+}
+
+std::vector<Task> Level4() {
+    const float cx[] = {710, 790, 870}, dx[] = {730, 800, 870};
+    std::vector<Task> t = EnterLevel(Vec3(570, 0, -580));
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 box(cx[i], 2.6f, -540), pad(dx[i], 0.3f, -650);
+        auto taken = [](Pilot& p) { return p.Ctl()->isMagnetOn; };
+        auto counted = [i](Pilot& p) { return p.Level()->currentContainer > i; };
+        std::vector<Task> run{
+            FlyTo(Vec3(box.x, 16, box.z), 1.5f, 20),
+            HoverAt(Vec3(box.x, 14, box.z), 0.8f),
+            Until(taken, [=](Pilot& p) { p.Sink(box, 1.5f); }),
+            Climb(17),
+        };
+        if (i == 0) run.push_back(FlyTo(Vec3(800, 22, -595), 2, 15));  // the star
+        std::vector<Task> drop{
+            FlyTo(Vec3(pad.x, 17, pad.z), 1.5f, 15),
+            HoverAt(Vec3(pad.x, 13, pad.z), 1),
+            Until(counted, [=](Pilot& p) { p.Sink(pad, 1.5f); }),
+            Climb(16),
+        };
+        run.insert(run.end(), drop.begin(), drop.end());
+        t.insert(t.end(), run.begin(), run.end());
+    }
+    const Vec3 finish(930, 0.4f, -590);
+    std::vector<Task> rest{
+        FlyTo(Vec3(finish.x, 12, finish.z), 1.5f, 15),
+        HoverAt(Vec3(finish.x, 8, finish.z), 1),
+        LandAt(finish),
+        Won(),
+        Wait(30),
+    };
+    t.insert(t.end(), rest.begin(), rest.end());
+    return t;
+}
+
+std::vector<Task> Level7() {
+    const Vec3 padA(120, 0.3f, 250), padB(110, 0.3f, 560);
+    std::vector<Task> t = EnterLevel(Vec3(130, 0, 40));
+    auto load = [](Vec3 pad) {
+        return std::vector<Task>{
+            FlyTo(Vec3(pad.x, 10, pad.z), 1.5f, 25),
+            HoverAt(Vec3(pad.x, 6, pad.z), 1),
+            LandAt(pad),
+            // Resting: held still while the cylinders are loaded, then free again.
+            Until([](Pilot& p) { return p.Heli()->GetComponent<Rigidbody>()->isKinematic; }),
+            Until([](Pilot& p) { return !p.Heli()->GetComponent<Rigidbody>()->isKinematic; }),
+            Climb(22),
+        };
+    };
+    for (Vec3 pad : {padA, padB}) {
+        auto leg = load(pad);
+        t.insert(t.end(), leg.begin(), leg.end());
+        if (pad == padA) t.push_back(FlyTo(Vec3(115, 22, 405), 2.5f, 20));  // the star
+    }
+    for (Task& task : LandOnTheHospital(70)) t.push_back(std::move(task));
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: mission_pilot LEVEL OUT.txt   (levels 2, 3, 4, 7)\n");
+        return 2;
+    }
+    const int level = std::atoi(argv[1]);
+    std::vector<Task> tasks = level == 2   ? Level2()
+                              : level == 3 ? Level3()
+                              : level == 4 ? Level4()
+                              : level == 7 ? Level7()
+                                           : std::vector<Task>{};
+    if (tasks.empty()) {
+        std::fprintf(stderr, "mission_pilot: no flight for level %d\n", level);
+        return 2;
+    }
+
+    SetLogToStderr(false);
+    LogCapture log;
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() /
+        ("mission_pilot_" + std::to_string(getpid()) + "_" + std::to_string(level));
+    std::filesystem::remove_all(data);
+    SettingsStore::Get().Open(data.string());
+    Random::Global().Seed(1);
+    int result = 1;
+    {
+        Engine engine(Engine::Config{SKY_ASSET_DIR, 0.02f, 1.0f / 3.0f});
+        engine.SetSceneList({"MainMenu", "Game"});
+        AddPhysics(engine);
+        AddUi(engine);
+        AddAudio(engine, true);
+        engine.LoadSceneNow("Game");
+
+        Pilot pilot(engine);
+        size_t task = 0;
+        int wonAt = -1;
+        while (task < tasks.size() && pilot.FrameNumber() < kMaxFrames) {
+            if (pilot.Gm() && pilot.Gm()->isGameOver && !pilot.Hud()->isFinish) break;
+            if (wonAt < 0 && pilot.Hud() && pilot.Hud()->isFinish) wonAt = pilot.FrameNumber();
+            while (task < tasks.size() && (!pilot.Flying() ? false : tasks[task](pilot))) {
+                ++task;
+                std::printf("frame %d: step %zu done at (%.1f, %.1f, %.1f)\n", pilot.FrameNumber(), task,
+                            pilot.Pos().x, pilot.Pos().y, pilot.Pos().z);
+            }
+            // A cut scene hides the helicopter: only the steps that wait for it run.
+            if (task < tasks.size() && !pilot.Flying() && tasks[task](pilot)) ++task;
+            pilot.Frame();
+        }
+        const bool won = pilot.Hud() && pilot.Hud()->isFinish;
+        const int stars = SettingsStore::Get().GetInt(LevelHandler::StarKey(level));
+        std::printf("level %d: %s after %d frames, %d stars\n", level, won ? "won" : "not won",
+                    pilot.FrameNumber(), stars);
+        if (won) {
+            std::ofstream out(argv[2]);
+            out << "# Level " << level
+                << " flown from a fresh start with the keyboard and the HUD's buttons;\n"
+                << "# won at frame " << wonAt << " (written by tests/e2e/pilot/mission_pilot.cpp).\n"
+                << pilot.Script()
+                // The last line marks where the flight ended, so that a replay runs as long.
+                << pilot.FrameNumber() << " key_up W\n";
+            result = stars == 3 ? 0 : 1;
+        } else {
+            for (const auto& e : log.Entries())
+                if (e.level != LogLevel::Info) std::printf("%s: %s\n", LogLevelName(e.level), e.text.c_str());
+        }
+    }
+    SettingsStore::Get().Close();
+    std::filesystem::remove_all(data);
+    return result;
+}

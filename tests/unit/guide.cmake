@@ -1,0 +1,3 @@
+# Waypoint guide: list, events, arrow, and the rings that advance it.
+sky_unit_test(unit_guide guide_test.cpp flow_fixture.cpp)
+sky_link_whole(unit_guide game)
