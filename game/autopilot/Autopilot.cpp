@@ -130,8 +130,9 @@ void Autopilot::OnFrame() {
     }
 
     Plan plan;
-    const bool planned =
-        level ? planner_.Next(s, terrain_, &heli->GetObject(), plan) : FreeFlight(s, heli->GetObject(), plan);
+    const autopilot::Pilot pilot{s, *heli, heli->GetObject().GetComponent<sky::Rigidbody>(), terrain_,
+                                 engine.DeltaTime()};
+    const bool planned = level ? planner_.Next(pilot, plan) : FreeFlight(s, heli->GetObject(), plan);
     if (!planned)
         Hover(s, plan);
     else
@@ -178,7 +179,7 @@ void Autopilot::UpdateClearance(const HeliState& s, const Plan& plan, const sky:
     const auto ahead = terrain_.Along(s.position, goal, endRadius, kCorridor, s.position.y, self);
     const sky::Vec3 drift = autopilot::Flat(s.velocity) * kPredictSeconds;
     const auto drifting = terrain_.Along(s.position, s.position + drift, 0, 2, s.position.y, self);
-    minHeight_ = std::max(ahead.height, drifting.height);
+    minHeight_ = std::max(ahead.height, drifting.height) + plan.extraClearance;
     obstacleDistance_ = std::min(ahead.distance, drifting.distance);
     // Over the last part before a landing spot the landing itself keeps the height.
     if (glm::length(toGoal) < endRadius) {

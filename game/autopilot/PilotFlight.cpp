@@ -111,6 +111,23 @@ Steer Navigate(const HeliState& s, const Leg& leg) {
     const float sink = leg.landing && dist < 3 ? kLandingSink : kMaxSink;
     st.vertical = std::clamp((height - p.y) * 1.2f, -sink, kMaxClimb);
 
+    if (leg.follow) {
+        // Station keeping: the point's own velocity and a pull towards it.
+        sky::Vec3 want = Flat(*leg.follow) + toPoint * 0.7f;
+        if (float len = glm::length(want); len > leg.maxSpeed) want *= leg.maxSpeed / len;
+        if (leg.face) {
+            const sky::Vec3 look = Flat(*leg.face - p);
+            if (glm::length(look) > 1) st.heading = HeadingOf(look);
+        } else if (glm::length(want) > 4) {
+            st.heading = HeadingOf(want);
+        } else {
+            st.turn = false;
+        }
+        st.forward = glm::dot(want, s.Forward());
+        st.lateral = std::clamp(glm::dot(want, s.Right()), -9.0f, 9.0f);
+        return st;
+    }
+
     sky::Vec3 aim = leg.point;
     float speed = leg.maxSpeed;
     if (leg.through) {

@@ -72,6 +72,10 @@ struct Leg {
     std::optional<float> hoverHeading;
     /// Gentlest vertical speed when coming down onto the point (touching down).
     bool landing = false;
+    /// The point moves with this velocity (a car to follow): keep station on it.
+    std::optional<sky::Vec3> follow;
+    /// Keep the nose towards this point while keeping station (a target to fire at).
+    std::optional<sky::Vec3> face;
 };
 
 /// Distance within which a stopping leg counts as there.

@@ -1,6 +1,6 @@
-// The autopilot in the real loop, frame by frame: shipped levels won through the HUD's controls
-// with three stars, and the run that reports them (its lines, CONTINUE to the levels there
-// are, timeouts, losses, the exit code), on small fixture levels placed in the shipped world.
+// The autopilot in the real loop, frame by frame: shipped levels of every mission type won
+// through the HUD's controls with three stars, and the run that reports them (its lines, CONTINUE to the
+// levels there are, timeouts, losses, the exit code), on small fixture levels placed in the shipped world.
 
 #include <gtest/gtest.h>
 
@@ -108,7 +108,9 @@ struct ShippedLevel {
     const char* what;
 };
 
-void PrintTo(const ShippedLevel& l, std::ostream* os) { *os << "level " << l.number << " (" << l.what << ")"; }
+void PrintTo(const ShippedLevel& l, std::ostream* os) {
+    *os << "level " << l.number << " (" << l.what << ")";
+}
 
 class AutopilotWins : public AutopilotTest, public ::testing::WithParamInterface<ShippedLevel> {};
 
@@ -129,10 +131,15 @@ TEST_P(AutopilotWins, ShippedLevelWithThreeStars) {
     EXPECT_EQ(run->Conclude(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, AutopilotWins,
-                         ::testing::Values(ShippedLevel{0, "rings over the airfield, after the tutorial"},
-                                           ShippedLevel{1, "rings through the city"}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.number); });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, AutopilotWins,
+    ::testing::Values(ShippedLevel{0, "rings over the airfield, after the tutorial"},
+                      ShippedLevel{1, "rings through the city"}, ShippedLevel{2, "a rescue from a rooftop"},
+                      ShippedLevel{3, "a house fire"}, ShippedLevel{4, "containers to drop points"},
+                      ShippedLevel{5, "a chase on the ring road"}, ShippedLevel{7, "oxygen from two pads"},
+                      ShippedLevel{8, "a police chase"}, ShippedLevel{9, "a tank"},
+                      ShippedLevel{24, "an enemy helicopter"}),
+    [](const auto& info) { return "Level" + std::to_string(info.param.number); });
 
 // Level 1 is missing and CONTINUE goes on to level 2; the wall in level 2 is climbed over; the
 // pad of level 3 sits inside a bunker, so that level runs out of time and the run fails.
