@@ -77,6 +77,10 @@ void Autopilot::Bind(GameManager& gm) {
     hovering_ = false;
     dialogSince_ = -1;
     if (GamePlayUiManager* hud = GamePlayUiManager::instance) hands_.Bind(*hud);
+    auto& engine = sky::Engine::Get();
+    tutorial_ = engine.FindComponent<TutorialManager>();
+    markers_.clear();
+    for (LevelNumberSpawner* marker : engine.FindComponents<LevelNumberSpawner>()) markers_.push_back(marker);
     bound_ = true;
 }
 
@@ -201,19 +205,19 @@ void Autopilot::Hover(const HeliState& s, Plan& plan) {
 
 bool Autopilot::FreeFlight(const HeliState& s, const sky::Object& heli, Plan& plan) {
     if (goToLevel < 0) return false;
-    auto& engine = sky::Engine::Get();
-    TutorialManager* tutorial = engine.FindComponent<TutorialManager>();
+    TutorialManager* tutorial = tutorial_.Get();
     // While the tutorial talks, the helicopter waits; level 0 follows it.
     if (tutorial && tutorial->isTutorialStarted) return false;
-    if (goToLevel == 0 && tutorial) {
+    if (goToLevel == 0 && tutorial && tutorial->GetObject().ActiveInHierarchy()) {
         plan.leg.point = ColliderCentre(tutorial->GetObject());
         plan.leg.arriveSpeed = kTriggerSpeed;
         plan.activity = "flying into the tutorial";
         return true;
     }
     // A level's marker is touched by coming down on top of it.
-    for (LevelNumberSpawner* marker : engine.FindComponents<LevelNumberSpawner>()) {
-        if (marker->levelNumber != goToLevel) continue;
+    for (const auto& handle : markers_) {
+        LevelNumberSpawner* marker = handle.Get();
+        if (!marker || !marker->GetObject().ActiveInHierarchy() || marker->levelNumber != goToLevel) continue;
         const sky::Vec3 c = ColliderCentre(marker->GetObject());
         const float top = terrain_.TopAt(c.x, c.z, heli.GetComponent<sky::Rigidbody>());
         plan = autopilot::LandOn(sky::Vec3(c.x, top, c.z), s,

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "autopilot/MissionPlanner.h"
 #include "autopilot/PilotFlight.h"
@@ -22,6 +23,8 @@ namespace skylift {
 
 class GameManager;
 class LevelHandler;
+class LevelNumberSpawner;
+class TutorialManager;
 
 class Autopilot : public sky::Component {
 public:
@@ -55,6 +58,9 @@ private:
     autopilot::PilotTerrain terrain_;
     autopilot::MissionPlanner planner_;
     sky::Handle<GameManager> gm_;
+    /// The scene's tutorial trigger and level markers, found once per scene.
+    sky::Handle<TutorialManager> tutorial_;
+    std::vector<sky::Handle<LevelNumberSpawner>> markers_;
     sky::Handle<LevelHandler> level_;
     bool bound_ = false;
     bool hovering_ = false;

@@ -92,8 +92,10 @@ Plan LandOn(sky::Vec3 top, const HeliState& s, const std::string& what) {
     const sky::Vec3 over(top.x, top.y + kLandingHover, top.z);
     plan.endRadius = 14;
     HoverOver(over, s, plan);
-    // Over the spot and nearly still: straight down, correcting the drift on the way.
-    if (s.position.y > top.y - 0.5f && Still(s, top)) {
+    // Over the spot and nearly still: straight down, correcting the drift on the way (a
+    // descent under way goes on unless the drift grows large).
+    const bool descending = s.position.y < over.y - 0.8f && Distance2(s.position, top) < 4;
+    if (s.position.y > top.y - 0.5f && (Still(s, top) || descending)) {
         plan.leg.point = sky::Vec3(top.x, top.y - 1, top.z);
         plan.leg.landing = true;
         plan.activity = "landing on " + what;

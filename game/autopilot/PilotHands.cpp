@@ -1,5 +1,7 @@
 #include "autopilot/PilotHands.h"
 
+#include <cmath>
+
 #include "helicopter/HelicopterController.h"
 #include "helicopter/MobileInputController.h"
 #include "hud/GamePlayUiManager.h"
@@ -118,6 +120,10 @@ void PilotHands::MoveStick(sky::Vec2 p) {
         stickDown_ = false;
     }
     if (!wanted) return;
+    // A thumb that has not moved sends nothing new.
+    constexpr float kStill = 0.01f;
+    if (stickDown_ && std::abs(p.x - stickAt_.x) < kStill && std::abs(p.y - stickAt_.y) < kStill) return;
+    stickAt_ = p;
     // The window pixel that puts the knob at p: the base's pivot plus p times the knob's
     // travel, in canvas units.
     const sky::RectTransform& base = *stick->Background;

@@ -59,6 +59,7 @@ private:
     std::array<sky::Handle<sky::Button>, kHoldCount> holds_{};
     std::array<bool, kHoldCount> holding_{};
     bool stickDown_ = false;
+    sky::Vec2 stickAt_{0};
     sky::Vec2 stickPixel_{0};
     sky::Vec2 stickPressPixel_{0};
 };
