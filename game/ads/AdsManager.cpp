@@ -220,6 +220,8 @@ void AdsManager::CloseApp() {
 // ---- Scene changes
 
 void AdsManager::ChangedActiveScene(const std::string&, const std::string&) {
+    // The menu's demo flight (settings held) changes scenes with nobody there: no ads for it.
+    if (Store().ChangesHeld()) return;
     if (ActiveSceneIndex() == kGameIndex) isAdShowAlready = false;
     MainMenuUiManager* menu = MainMenu("the banner trigger");
     if (!menu) return;

@@ -2,11 +2,14 @@
 // through the HUD's controls with three stars, and the run that reports them (its lines, CONTINUE to the
 // levels there are, timeouts, losses, the exit code), on small fixture levels placed in the shipped world.
 
+#include "autopilot/Autopilot.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "audio/AudioSystem.h"
+#include "autopilot/AttractMode.h"
 #include "autopilot/AutopilotRun.h"
 #include "core/Log.h"
 #include "core/Random.h"
@@ -21,8 +25,10 @@
 #include "flow/LevelHandler.h"
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
+#include "menu/MainMenuUiManager.h"
 #include "physics/PhysicsWorld.h"
 #include "store/SettingsStore.h"
+#include "ui/Canvas.h"
 #include "ui/UiSystem.h"
 
 namespace {
@@ -52,21 +58,32 @@ protected:
 
     static sky::SettingsStore& store() { return sky::SettingsStore::Get(); }
 
-    /// The game scene of this content, with an autopilot run on it (as --autopilot and
-    /// --campaign start one).
-    void Start(const std::string& assets, bool campaign) {
+    /// An engine as the headless game sets one up, on this content.
+    void MakeEngine(const std::string& assets) {
         engine = std::make_unique<sky::Engine>(sky::Engine::Config{assets, 0.02f, 1.0f / 3.0f});
         engine->SetSceneList({"MainMenu", "Game"});
         sky::AddPhysics(*engine);
         sky::AddUi(*engine);
         sky::AddAudio(*engine, true);
+    }
+    /// The game scene of this content, with an autopilot run on it (as --autopilot and
+    /// --campaign start one).
+    void Start(const std::string& assets, bool campaign) {
+        MakeEngine(assets);
         engine->LoadSceneNow("Game");
         run = skylift::StartAutopilotRun(*engine, campaign, false);
         run->out = out;
     }
     /// Frames until the run ends (or this much game time has gone by).
     void Play(double seconds) {
-        for (int i = 0; i < int(seconds / kFrame) && !run->Finished(); ++i) engine->RunFrame(kFrame);
+        for (int i = 0; i < int(seconds / kFrame) && !(run && run->Finished()); ++i) engine->RunFrame(kFrame);
+    }
+    int Count(const std::string& name) const {
+        int n = 0;
+        auto count = [&](sky::Object& o) { n += o.Name() == name; };
+        engine->ActiveScene().ForEachObject(count, true);
+        for (const auto& root : engine->KeptRoots()) root->ForEachInTree(count, true);
+        return n;
     }
     std::vector<std::string> Lines() const {
         std::fflush(out);
@@ -200,6 +217,54 @@ TEST_F(AutopilotTest, RunCutShortReportsTheLevelInPlay) {
     Play(5);
     EXPECT_EQ(run->Conclude(), 1);
     EXPECT_EQ(Lines(), std::vector<std::string>{"level 1: timed out"});
+}
+
+// Left alone, the menu plays a level behind its panels; a key brings the menu back, and the
+// settings, on disk and in memory, are as they were.
+TEST_F(AutopilotTest, AttractModePlaysBehindTheMenuAndLeavesNoTrace) {
+    store().SetInt("Coins", 12);
+    store().SetInt(skylift::LevelHandler::StarKey(1), 2);
+    store().Flush();
+    const std::string file = dir + "/data/settings.json";
+    auto read = [&] {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    MakeEngine(SKY_ASSET_DIR);
+    engine->LoadSceneNow("MainMenu");
+    Play(1);
+    // What the menu itself writes as it opens is saved before the wait.
+    store().Flush();
+    const std::string saved = read();
+    Play(29);
+    EXPECT_EQ(engine->ActiveScene().Name(), "MainMenu") << "not idle long enough yet";
+    Play(40);
+    ASSERT_EQ(engine->ActiveScene().Name(), "Game");
+    // The menu's panels are up over a level in play, whose HUD is out of sight.
+    ASSERT_NE(skylift::GameManager::CurrentLevel(), nullptr);
+    EXPECT_EQ(Count("MainCanvas"), 1);
+    const sky::Canvas* hud = skylift::GamePlayUiManager::instance->GetObject().GetComponent<sky::Canvas>();
+    EXPECT_FALSE(hud->Enabled());
+    const sky::Vec3 from = skylift::GameManager::instance->_player->GetTransform().Position();
+    Play(10);
+    EXPECT_GT(glm::length(skylift::GameManager::instance->_player->GetTransform().Position() - from), 50)
+        << "the autopilot flies";
+
+    engine->GetInput().QueueKey(sky::Key::Space, true);
+    Play(0.1);
+    engine->GetInput().QueueKey(sky::Key::Space, false);
+    Play(0.1);
+    EXPECT_EQ(engine->ActiveScene().Name(), "MainMenu");
+    EXPECT_EQ(Count("MainCanvas"), 1);
+    EXPECT_EQ(Count("AttractMode"), 1);
+    EXPECT_FALSE(store().ChangesHeld());
+    EXPECT_EQ(store().GetInt("Coins"), 12);
+    EXPECT_EQ(store().GetInt(skylift::LevelHandler::StarKey(1)), 2);
+    EXPECT_FALSE(store().HasKey("TutorialOver"));
+    store().Flush();
+    EXPECT_EQ(read(), saved);
 }
 
 }  // namespace
