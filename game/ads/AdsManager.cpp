@@ -192,6 +192,8 @@ void AdsManager::ShowInterstitialAd() {
             CloseApp();
         return;
     }
+    // Not over the menu's demo flight, which nobody is watching.
+    if (Store().ChangesHeld()) return;
     if (sky::Engine::Get().ActiveScene().Name() == "MainMenu") {
         if (MainMenuUiManager* menu = MainMenu("hiding the loading cover"))
             if (sky::Object* cover = menu->loadingAdImg.Get(); cover && cover->ActiveSelf())
