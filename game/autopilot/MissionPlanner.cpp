@@ -87,15 +87,21 @@ std::vector<sky::Object*> Tagged(sky::Object& root, const char* tag) {
 
 }  // namespace
 
-Plan LandOn(sky::Vec3 top, const HeliState& s, const std::string& what) {
+Plan LandOn(sky::Vec3 top, const HeliState& s, const std::string& what, sky::Vec3 moving) {
     Plan plan;
     const sky::Vec3 over(top.x, top.y + kLandingHover, top.z);
     plan.endRadius = 14;
     HoverOver(over, s, plan);
+    // A moving spot is landed on in its own frame: station kept on it, drift measured against it.
+    HeliState relative = s;
+    if (glm::length(Flat(moving)) > 0.2f) {
+        plan.leg.follow = moving;
+        relative.velocity -= moving;
+    }
     // Over the spot and nearly still: straight down, correcting the drift on the way (a
     // descent under way goes on unless the drift grows large).
     const bool descending = s.position.y < over.y - 0.8f && Distance2(s.position, top) < 4;
-    if (s.position.y > top.y - 0.5f && (Still(s, top) || descending)) {
+    if (s.position.y > top.y - 0.5f && (Still(relative, top) || descending)) {
         plan.leg.point = sky::Vec3(top.x, top.y - 1, top.z);
         plan.leg.landing = true;
         plan.activity = "landing on " + what;
@@ -304,7 +310,8 @@ bool MissionPlanner::Next(const Pilot& p, Plan& plan) {
                 break;
             case Kind::Finish: {
                 const sky::Vec3 c = BoxCentre(o);
-                plan = LandOn(sky::Vec3(c.x, p.terrain.TopAt(c.x, c.z, p.body), c.z), p.state, o.Name());
+                plan = LandOn(sky::Vec3(c.x, p.terrain.TopAt(c.x, c.z, p.body), c.z), p.state, o.Name(),
+                              VelocityOf(o, p.frameTime));
                 break;
             }
             case Kind::OxygenPad: {

@@ -107,7 +107,8 @@ private:
     sky::Vec3 trackedVelocity_{0};
 };
 
-/// Lands on a point: hovers over it, then comes down gently. `top` is the surface to land on.
-Plan LandOn(sky::Vec3 top, const HeliState& s, const std::string& what);
+/// Lands on a point: hovers over it, then comes down gently. `top` is the surface to land on;
+/// `moving` its velocity (a ship's deck), kept pace with all the way down.
+Plan LandOn(sky::Vec3 top, const HeliState& s, const std::string& what, sky::Vec3 moving = sky::Vec3(0));
 
 }  // namespace skylift::autopilot

@@ -118,6 +118,8 @@ Steer Navigate(const HeliState& s, const Leg& leg) {
         if (leg.face) {
             const sky::Vec3 look = Flat(*leg.face - p);
             if (glm::length(look) > 1) st.heading = HeadingOf(look);
+        } else if (leg.hoverHeading && glm::length(toPoint) < kNearRadius) {
+            st.heading = *leg.hoverHeading;
         } else if (glm::length(want) > 4) {
             st.heading = HeadingOf(want);
         } else {

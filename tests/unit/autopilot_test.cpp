@@ -159,22 +159,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Level" + std::to_string(info.param.number); });
 
 // Level 1 is missing and CONTINUE goes on to level 2; the wall in level 2 is climbed over; the
-// pad of level 3 sits inside a bunker, so that level runs out of time and the run fails.
+// pad of level 3 sits inside a bunker, so that level runs out of time and the run fails, yet
+// goes on to level 4, whose pad is the deck of a moving barge.
 TEST_F(AutopilotTest, CampaignPlaysTheLevelsThereAreThroughContinue) {
-    const std::string assets = FixtureContent(
-        {{"level_0", "autopilot_rings"}, {"level_2", "autopilot_wall"}, {"level_3", "autopilot_bunker"}});
+    const std::string assets = FixtureContent({{"level_0", "autopilot_rings"},
+                                               {"level_2", "autopilot_wall"},
+                                               {"level_3", "autopilot_bunker"},
+                                               {"level_4", "autopilot_ship"}});
     // Past the tutorial: its trigger opens level 0 at once.
     store().SetInt("TutorialOver", 1);
     Start(assets, true);
     run->levelTimeout = 40;
     Play(400);
     const std::vector<std::string> lines = Lines();
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_TRUE(StartsWith(lines[0], "level 0: won, 3 stars, ")) << lines[0];
     EXPECT_TRUE(StartsWith(lines[1], "level 2: won, 3 stars, ")) << lines[1];
     EXPECT_EQ(lines[2], "level 3: timed out");
-    EXPECT_TRUE(StartsWith(lines[3], "campaign: 2 of 3 levels won with 3 stars, ")) << lines[3];
-    EXPECT_NE(lines[3].find("(22 of 25 levels not made yet)"), std::string::npos) << lines[3];
+    EXPECT_TRUE(StartsWith(lines[3], "level 4: won, 3 stars, ")) << lines[3];
+    EXPECT_TRUE(StartsWith(lines[4], "campaign: 3 of 4 levels won with 3 stars, ")) << lines[4];
+    EXPECT_NE(lines[4].find("(21 of 25 levels not made yet)"), std::string::npos) << lines[4];
     EXPECT_TRUE(run->Finished());
     EXPECT_EQ(run->Conclude(), 1);
 }
