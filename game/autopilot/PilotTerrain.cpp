@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "autopilot/PilotFlight.h"
+#include "missions/WaterDamage.h"
+#include "physics/BoxCollider.h"
+#include "physics/Collider.h"
 #include "physics/PhysicsWorld.h"
 
 namespace skylift::autopilot {
@@ -21,30 +24,63 @@ int64_t CellKey(float x, float z) {
 
 }  // namespace
 
+namespace {
+
+// The lowest point of a trigger volume, to look on below it.
+float BottomOf(const sky::Collider& trigger, float hitHeight) {
+    const auto* box = dynamic_cast<const sky::BoxCollider*>(&trigger);
+    if (!box) return hitHeight - 1;
+    const sky::Transform& t = trigger.GetObject().GetTransform();
+    const sky::Vec3 c = t.TransformPoint(box->center);
+    const sky::Vec3 half = box->size * t.LossyScale() * 0.5f;
+    // Its lowest corner, whichever way it is turned.
+    float low = c.y;
+    for (int i = 0; i < 8; ++i) {
+        const sky::Vec3 corner((i & 1 ? 1 : -1) * half.x, (i & 2 ? 1 : -1) * half.y,
+                               (i & 4 ? 1 : -1) * half.z);
+        low = std::min(low, c.y + (t.Rotation() * corner).y);
+    }
+    return std::min(low, hitHeight) - 0.05f;
+}
+
+}  // namespace
+
 float PilotTerrain::TopAt(float x, float z, const sky::Rigidbody* self) {
     const int64_t key = CellKey(x, z);
     if (auto it = cells_.find(key); it != cells_.end()) return it->second;
     const sky::PhysicsWorld* world = sky::PhysicsWorld::Current();
     if (!world) return 0;
-    // The cell's centre stands for the cell.
+    // The cell's centre stands for the cell; the ray looks through the helicopter itself.
     const float cx = (std::floor(x / kCell) + 0.5f) * kCell, cz = (std::floor(z / kCell) + 0.5f) * kCell;
-    float from = kSkyTop;
-    for (int tries = 0; tries < 4; ++tries) {
+    float top = -50;
+    bool moving = false;
+    for (float from = kSkyTop; from > -50;) {
         sky::RaycastHit hit;
         ++rays_;
-        if (!world->Raycast(sky::Vec3(cx, from, cz), sky::Vec3(0, -1, 0), from + 50, &hit)) {
-            cells_[key] = -50;
-            return -50;
-        }
+        if (!world->Raycast(sky::Vec3(cx, from, cz), sky::Vec3(0, -1, 0), from + 50, &hit)) break;
         if (hit.body && hit.body == self) {
             from = hit.point.y - 3.5f;
             continue;
         }
-        // Only what has no body stays put; vehicles and loads are looked at afresh.
-        if (!hit.body) cells_[key] = hit.point.y;
-        return hit.point.y;
+        top = hit.point.y;
+        moving = hit.body != nullptr;
+        break;
     }
-    return 0;
+    // Water that destroys a helicopter counts as ground; other volumes are looked through.
+    for (float from = kSkyTop; from > top;) {
+        sky::RaycastHit hit;
+        ++rays_;
+        if (!world->Raycast(sky::Vec3(cx, from, cz), sky::Vec3(0, -1, 0), from - top, &hit, true)) break;
+        if (!hit.collider || !hit.collider->isTrigger || hit.point.y <= top) break;
+        if (hit.collider->GetObject().GetComponent<WaterDamage>()) {
+            top = hit.point.y;
+            break;
+        }
+        from = BottomOf(*hit.collider, hit.point.y);
+    }
+    // Only what has no body stays put; vehicles and loads are looked at afresh.
+    if (!moving) cells_[key] = top;
+    return top;
 }
 
 PilotTerrain::Clearance PilotTerrain::Along(sky::Vec3 from, sky::Vec3 to, float endRadius, float halfWidth,
