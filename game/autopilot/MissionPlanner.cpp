@@ -64,15 +64,17 @@ bool Alive(const sky::Handle<sky::Object>& o) {
     return obj && obj->ActiveInHierarchy() && !obj->MarkedForRemoval();
 }
 
-bool Still(const HeliState& s, sky::Vec3 over, float radius = kHoverRadius) {
-    return Distance2(s.position, over) < radius && glm::length(Flat(s.velocity)) < 1.2f;
+// Over a point and nearly still against it (a point that moves carries its velocity).
+bool Still(const HeliState& s, sky::Vec3 over, float radius = kHoverRadius, sky::Vec3 moving = sky::Vec3(0)) {
+    return Distance2(s.position, over) < radius && glm::length(Flat(s.velocity - moving)) < 1.2f;
 }
 
-// A stopping leg to a point, keeping the heading once close.
-void HoverOver(sky::Vec3 point, const HeliState& s, Plan& plan) {
+// A stopping leg to a point, keeping the heading once close; a moving point is kept pace with.
+void HoverOver(sky::Vec3 point, const HeliState& s, Plan& plan, sky::Vec3 moving = sky::Vec3(0)) {
     plan.leg.point = point;
     plan.leg.maxSpeed = kCruise;
     if (Distance2(s.position, point) < 12) plan.leg.hoverHeading = s.heading;
+    if (glm::length(Flat(moving)) > 0.2f) plan.leg.follow = moving;
 }
 
 std::vector<sky::Object*> Tagged(sky::Object& root, const char* tag) {
@@ -388,11 +390,12 @@ void MissionPlanner::PlanPickPoint(const Stop& stop, const Pilot& p, Plan& plan)
     const sky::Object& point = *stop.object;
     const sky::Vec3 at = point.GetTransform().Position();
     const sky::Vec3 over(at.x, p.terrain.TopAt(at.x, at.z, p.body) + kLadderHeight, at.z);
-    HoverOver(over, p.state, plan);
+    const sky::Vec3 moving = VelocityOf(point, p.frameTime);
+    HoverOver(over, p.state, plan, moving);
     plan.endRadius = 10;
     plan.activity = "flying to " + point.Name();
     const GamePlayUiManager* hud = GamePlayUiManager::instance;
-    if (hud && Still(p.state, over) && std::abs(p.state.position.y - over.y) < 2) {
+    if (hud && Still(p.state, over, kHoverRadius, moving) && std::abs(p.state.position.y - over.y) < 2) {
         plan.activity = "lowering the ladder at " + point.Name();
         if (!p.heli.isladderon && PilotHands::Usable(hud->ladderBtn.Get()))
             plan.taps.push_back(hud->ladderBtn.Get());
@@ -421,11 +424,12 @@ void MissionPlanner::PlanFire(const Stop& stop, const Pilot& p, Plan& plan) {
     const sky::Vec3 c = BoxCentre(fire);
     const float height = std::max(BoxTop(fire) + kOverFlames, p.terrain.TopAt(c.x, c.z, p.body) + 8);
     const sky::Vec3 over(c.x, height, c.z);
-    HoverOver(over, p.state, plan);
+    const sky::Vec3 moving = VelocityOf(fire, p.frameTime);
+    HoverOver(over, p.state, plan, moving);
     plan.endRadius = 10;
     plan.activity = "flying to the fire";
     const GamePlayUiManager* hud = GamePlayUiManager::instance;
-    if (!hud || !Still(p.state, over, 2) || std::abs(p.state.position.y - over.y) > 3) return;
+    if (!hud || !Still(p.state, over, 2, moving) || std::abs(p.state.position.y - over.y) > 3) return;
     plan.activity = "putting out the fire";
     sky::Object* button = hud->waterreleaseBtn.Get();
     if (!PilotHands::Usable(button)) return;
