@@ -22,10 +22,6 @@ int64_t CellKey(float x, float z) {
     return (ix << 32) ^ (iz & 0xffffffff);
 }
 
-}  // namespace
-
-namespace {
-
 // The lowest point of a trigger volume, to look on below it.
 float BottomOf(const sky::Collider& trigger, float hitHeight) {
     const auto* box = dynamic_cast<const sky::BoxCollider*>(&trigger);

@@ -201,6 +201,17 @@ TEST_F(AutopilotTest, LevelWonWithoutItsStarFailsTheRun) {
     EXPECT_EQ(run->Conclude(), 1);
 }
 
+// Water that destroys the helicopter lies across the way, as deep as the height it would fly at.
+TEST_F(AutopilotTest, HazardWaterIsFlownOver) {
+    const std::string assets = FixtureContent({{"level_0", "autopilot_pond"}});
+    store().SetInt("TutorialOver", 1);
+    Start(assets, false);
+    Play(200);
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(StartsWith(lines[0], "level 0: won, 2 stars, ")) << lines[0];
+}
+
 TEST_F(AutopilotTest, LostLevelIsReported) {
     store().SetInt("TutorialOver", 1);
     store().SetInt("lastPlayedLevel", 1);
