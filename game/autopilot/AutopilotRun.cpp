@@ -89,6 +89,7 @@ void AutopilotRun::Result(const std::string& what, bool threeStars) {
     ++played_;
     if (threeStars) ++perfect_;
     phase_ = Phase::Ended;
+    next_ = campaign ? NextLevel(level_) : -1;
     endedAt_ = sky::Engine::Get().UnscaledTime();
     lastWon_ = GamePlayUiManager::instance && GamePlayUiManager::instance->isFinish;
     leftScene_ = GameManager::instance;
@@ -139,15 +140,14 @@ void AutopilotRun::OnFrame() {
             }
             break;
         case Phase::Ended:
-            if (engine.UnscaledTime() - endedAt_ >=
-                kSettle + (NextLevel(level_) < 0 || !campaign ? lingerSeconds : 0))
-                GoOn();
+            // The last screen stays up a while in a watched run.
+            if (engine.UnscaledTime() - endedAt_ >= kSettle + (next_ < 0 ? lingerSeconds : 0)) GoOn();
             break;
     }
 }
 
 void AutopilotRun::GoOn() {
-    const int32_t next = campaign ? NextLevel(level_) : -1;
+    const int32_t next = next_;
     if (next < 0) {
         Finish();
         return;

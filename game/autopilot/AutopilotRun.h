@@ -67,6 +67,8 @@ private:
     bool finished_ = false;
     int32_t level_ = -1;
     int32_t target_ = -1;
+    /// The level the campaign goes on to after the one that just ended (-1: none).
+    int32_t next_ = -1;
     double levelStart_ = 0;
     double travelStart_ = 0;
     double endedAt_ = 0;
