@@ -116,11 +116,8 @@ struct Options {
     bool windowed = false, fullscreen = false;
     int width = 1280, height = 720;
     std::optional<uint64_t> seed;
-<<<<<<< HEAD
     std::optional<int32_t> level;
-=======
     bool autopilot = false, campaign = false;
->>>>>>> main
     std::string ads = "on";
     bool help = false, version = false;
 };
@@ -225,13 +222,11 @@ Options ParseOptions(int argc, char** argv) {
         }
     }
     if (o.windowed && o.fullscreen) throw UsageError{"--windowed and --fullscreen exclude each other"};
-<<<<<<< HEAD
     if (o.level && !o.scene.empty() && o.scene != "Game")
         throw UsageError{"--level opens the game scene; it cannot go with --scene " + o.scene};
-=======
+    if (o.level && o.campaign) throw UsageError{"--level and --campaign exclude each other"};
     if ((o.autopilot || o.campaign) && !o.scene.empty() && o.scene != "Game")
         throw UsageError{"the autopilot plays the game scene; it cannot go with --scene " + o.scene};
->>>>>>> main
     if (o.headless && !o.screenshot.empty())
         throw UsageError{"--screenshot needs a window; it cannot go with --headless"};
     return o;
@@ -413,12 +408,8 @@ int Run(const Options& o) {
     auto sceneExists = [&](const char* name) {
         return std::filesystem::exists(assetDir + "/scenes/" + name + ".json", ec);
     };
-<<<<<<< HEAD
-    const std::string scene = o.level                   ? "Game"
-=======
     const bool autopilot = o.autopilot || o.campaign;
-    const std::string scene = autopilot                 ? "Game"
->>>>>>> main
+    const std::string scene = autopilot || o.level      ? "Game"
                               : !o.scene.empty()        ? o.scene
                               : sceneExists("MainMenu") ? "MainMenu"
                               : sceneExists("Game")     ? "Game"
@@ -471,7 +462,6 @@ int Run(const Options& o) {
         return fail("cannot load scene \"" + scene + "\": " + e.what());
     }
     sky::LogInfo("loaded scene \"" + scene + "\"");
-<<<<<<< HEAD
     if (o.level) {
         std::string error;
         if (!skylift::PrepareLevelLaunch(engine, *o.level, &error)) {
@@ -481,10 +471,8 @@ int Run(const Options& o) {
         }
         sky::LogInfo("starting level " + std::to_string(*o.level));
     }
-=======
     skylift::AutopilotRun* run =
         autopilot ? skylift::StartAutopilotRun(engine, o.campaign, !o.headless) : nullptr;
->>>>>>> main
 
     // Headless runs (and windowed ones given --fixed-dt) advance by a fixed frame time; a
     // windowed run measures the real time between frames.
