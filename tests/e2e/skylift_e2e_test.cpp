@@ -198,6 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              2,
              {"--level: \"two\" is not a level number"}},
+        Case{"LevelWithCampaign", {kHeadless, "--level", "1", "--campaign"}, {}, 2, {"--level and --campaign"}},
         Case{"LevelWithAnotherScene",
              {kHeadless, "--level", "1", "--scene", "MainMenu"},
              {},
