@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Math.h"
+#include "render/ActiveList.h"
 #include "render/MeshBuilder.h"
 #include "scene/Component.h"
 
@@ -27,6 +28,9 @@ public:
     Color emissive{0, 0, 0, 1};  ///< added light, unaffected by the sun and shadows
     float transparency = 0;      ///< 0 opaque .. 1 invisible
     bool castShadows = true;
+    /// Beyond this distance along the view the mesh is not drawn (0: always). For small details
+    /// (tree trunks, lamp heads, people) that fog and distance hide anyway.
+    float drawDistance = 0;
     std::vector<float> heights;  ///< terrain samples, resolution x resolution, row by row along z
     int32_t resolution = 0;
 
@@ -49,8 +53,14 @@ public:
     Vec3 MeshScale() const;
 
 private:
+    friend class GlRenderer;
     uint64_t terrainVersion_ = 0;
+    size_t cacheSlot_ = ~size_t(0);  ///< the renderer's cache entry for this mesh
 };
+
+/// The renderer sorts what it draws, so the live meshes need no order of their own.
+template <>
+inline constexpr bool kActiveListUnordered<MeshRenderer> = true;
 
 /// Parses "#rrggbb" / "#rrggbbaa"; false when malformed.
 bool ParseHexColor(const std::string& hex, Color* out);

@@ -63,23 +63,22 @@ struct Level {
 
 void PrintTo(const Level& l, std::ostream* os) { *os << "level " << l.number; }
 
-class WonByKeyboard : public testing::TestWithParam<Level> {};
-
-TEST_P(WonByKeyboard, WithThreeStars) {
-    const Level& level = GetParam();
+// A player past the tutorial resumes the level (the game starts inside it); `pilot` run with
+// the level's number, the script's path and `pilotArgs` writes the script that wins it.
+void WinInsideTheLevel(const Level& level, const char* pilot, const std::vector<std::string>& pilotArgs) {
     const std::string dir =
         testing::TempDir() + "skylift_level_" + std::to_string(getpid()) + "_" + std::to_string(level.number);
     std::filesystem::remove_all(dir);
     auto& store = sky::SettingsStore::Get();
-    // A player past the tutorial, resuming the level (the game starts inside it).
     ASSERT_TRUE(store.Open(dir));
     store.SetInt("TutorialOver", 1);
     store.SetInt("lastPlayedLevel", level.number);
     store.Close();
 
     const std::string script = dir + "/keys.txt";
-    ASSERT_EQ(RunProgram(LEVEL_PILOT, {std::to_string(level.number), script, "--seed", "1"}), 0)
-        << "the pilot could not win the level";
+    std::vector<std::string> args{std::to_string(level.number), script};
+    args.insert(args.end(), pilotArgs.begin(), pilotArgs.end());
+    ASSERT_EQ(RunProgram(pilot, args), 0) << "the pilot could not win the level";
     const std::string log = dir + "/run.log";
     const long frames = LastFrame(ReadFile(script)) + 30;
     ASSERT_EQ(
@@ -97,11 +96,30 @@ TEST_P(WonByKeyboard, WithThreeStars) {
     std::filesystem::remove_all(dir);
 }
 
+class WonByKeyboard : public testing::TestWithParam<Level> {};
+
+TEST_P(WonByKeyboard, WithThreeStars) { WinInsideTheLevel(GetParam(), LEVEL_PILOT, {"--seed", "1"}); }
+
 INSTANTIATE_TEST_SUITE_P(Levels, WonByKeyboard,
                          testing::Values(Level{5, "Chase complete....Level Finished"},
                                          Level{8, "Police Chase complete....Level Finished"},
                                          Level{9, "Tank Destroyed and Level Complete"},
-                                         Level{24, "Tank Destroyed and Level Complete"}),
+                                         Level{24, "Tank Destroyed and Level Complete"},
+                                         Level{14, "Chase complete....Level Finished"},
+                                         Level{17, "Police Chase complete....Level Finished"},
+                                         Level{23, "Police Chase complete....Level Finished"}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.number); });
+
+// Ring and ship levels far from the airfield, flown by the mission pilot from their start points.
+class WonFromItsStartPoint : public testing::TestWithParam<Level> {};
+
+TEST_P(WonFromItsStartPoint, WithThreeStars) { WinInsideTheLevel(GetParam(), MISSION_PILOT, {"--in-level"}); }
+
+INSTANTIATE_TEST_SUITE_P(Levels, WonFromItsStartPoint,
+                         testing::Values(Level{6, "Levels star value3"},
+                                         Level{10, "CheckPoint Achieved Finish"},
+                                         Level{15, "Levels star value3"},
+                                         Level{19, "CheckPoint Achieved Finish"}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.number); });
 
 // Rescue, fire, cargo and oxygen levels, flown by their pilot from a fresh start: through the

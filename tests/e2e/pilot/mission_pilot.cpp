@@ -5,7 +5,13 @@
 // --seed 1, --headless, an empty settings folder); written afresh for every run, the script
 // always fits the flight model and the world as they are.
 //
-//   mission_pilot LEVEL OUT.txt        (levels 2, 3, 4 and 7)
+//   mission_pilot LEVEL OUT.txt [--in-level]   (levels 2, 3, 4, 6, 7, 10, 15 and 19)
+//
+// With --in-level the flight starts inside the level, as a player resuming it would (the
+// settings hold "TutorialOver" 1 and "lastPlayedLevel" LEVEL): for levels whose marker lies far
+// from the airfield, so that the test flies the level and not the way there.
+//
+// PILOT_TRACE=1 prints where the helicopter is twice a second.
 //
 // Exit code 0 once the level is won with its star, 1 when it was lost or not won in time, 2 for
 // a bad command line.
@@ -18,6 +24,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +38,7 @@
 #include "helicopter/HelicopterController.h"
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
+#include "path/PathFollower.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/Rigidbody.h"
 #include "store/SettingsStore.h"
@@ -67,6 +76,19 @@ public:
     bool Flying() const { return Heli() && Heli()->ActiveInHierarchy(); }
     bool Shown(const Handle<Object>& o) const { return o && o->ActiveInHierarchy(); }
     Object* Find(const std::string& name) const { return engine_.Find(name); }
+    /// An object of the level in play by name, however deep (the world has names of its own).
+    Object* InLevel(const std::string& name) const {
+        std::function<Object*(Transform&)> search = [&](Transform& t) -> Object* {
+            for (size_t i = 0; i < t.ChildCount(); ++i) {
+                Transform& child = *t.Child(i);
+                if (child.GetObject().MarkedForRemoval()) continue;
+                if (child.GetObject().Name() == name) return &child.GetObject();
+                if (Object* o = search(child)) return o;
+            }
+            return nullptr;
+        };
+        return Level() ? search(Level()->GetTransform()) : nullptr;
+    }
 
     // ---- one frame: the keys wanted now become key events, then the game runs the frame
     void Want(Key k) { wanted_.insert(k); }
@@ -156,6 +178,42 @@ public:
         if (Ctl()->IsOnGround) return true;
         Sink(point, 2.5f);
         return false;
+    }
+    /// Flies at a speed straight through a point (a ring, a star), strafing out any drift so
+    /// that the helicopter goes where its nose points; slower while the nose is still turning.
+    void Through(Vec3 point, float speed) {
+        Altitude(point.y, 10, 8);
+        const Vec3 d = point - Pos();
+        const float distance = std::sqrt(d.x * d.x + d.z * d.z);
+        // Close in, the bearing swings: keep the heading and fly on.
+        const bool facing = distance < 12 || Face(point, 15);
+        const float yaw = glm::radians(Yaw());
+        const Vec3 fwd(std::sin(yaw), 0, std::cos(yaw)), right(std::cos(yaw), 0, -std::sin(yaw));
+        // Slow enough to make the height on the way: the climb rate is about 7 m/s.
+        const float climb = std::abs(point.y - Pos().y);
+        const float want = facing ? std::clamp(7 * distance / std::max(climb, 0.1f), 6.0f, speed) : 6.0f;
+        const float v = glm::dot(Vel(), fwd);
+        if (v < want - 0.5f) Want(Key::Up);
+        if (v > want + 2) Want(Key::Down);
+        const float side = glm::dot(Vel(), right) - (distance > 12 ? 0.25f * glm::dot(d, right) : 0.0f);
+        if (side > 0.6f) Want(Key::A);
+        if (side < -0.6f) Want(Key::D);
+    }
+    /// Holds a point that moves with a velocity (a ship's deck), as Hover does for a still one.
+    bool HoverOver(Vec3 target, Vec3 velocity, float radius, bool holdHeight = true) {
+        if (holdHeight) Altitude(target.y);
+        const float yaw = glm::radians(Yaw());
+        const Vec3 fwd(std::sin(yaw), 0, std::cos(yaw)), right(std::cos(yaw), 0, -std::sin(yaw));
+        const Vec3 d = target - Pos();
+        const Vec3 v = Vel() - velocity;
+        const float wantF = Clamp(0.8f * glm::dot(d, fwd), -8, 8) + glm::dot(velocity, fwd);
+        const float wantR = Clamp(0.8f * glm::dot(d, right), -8, 8) + glm::dot(velocity, right);
+        if (glm::dot(Vel(), fwd) < wantF - 0.4f) Want(Key::Up);
+        if (glm::dot(Vel(), fwd) > wantF + 0.4f) Want(Key::Down);
+        if (glm::dot(Vel(), right) < wantR - 0.4f) Want(Key::D);
+        if (glm::dot(Vel(), right) > wantR + 0.4f) Want(Key::A);
+        const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+        return flat < radius && std::abs(d.y) < 1.5f && glm::length(v) < 1.5f;
     }
 
 private:
@@ -358,19 +416,143 @@ std::vector<Task> Level7() {
     return t;
 }
 
+// Ring and ship levels, flown from their start points (--in-level).
+
+/// The objective dialog of a resumed level: Go.
+std::vector<Task> StartInLevel() { return {Wait(5), PressWidget("GoButton"), Wait(5)}; }
+
+/// Through the level's ring number n (the ring is gone once it has counted).
+Task ThroughRing(int n, float speed) {
+    const std::string name = "Ring" + std::to_string(n);
+    return [=](Pilot& p) {
+        Object* ring = p.InLevel(name);
+        if (!ring) return true;
+        p.Through(ring->GetTransform().Position(), speed);
+        return false;
+    };
+}
+
+/// Through the level's collectable star, wherever it is; a star that sails on a ship is met
+/// where it will be when the helicopter gets there.
+Task TakeStar(float speed) {
+    auto last = std::make_shared<std::optional<Vec3>>();
+    return [=](Pilot& p) {
+        Object* star = p.InLevel("CollectableStar");
+        if (p.Level()->collectedStar || !star) return true;
+        const Vec3 at = star->GetTransform().Position();
+        const Vec3 velocity = *last ? (at - **last) / float(kFrameTime) : Vec3(0);
+        *last = at;
+        const float eta = glm::length(at - p.Pos()) / speed;
+        p.Through(at + velocity * eta, speed);
+        return false;
+    };
+}
+
+/// Every ring in order, the star after ring `starAfter`, then down on the finish pad.
+std::vector<Task> RingRun(int rings, int starAfter, Vec3 finish, float speed) {
+    std::vector<Task> t = StartInLevel();
+    for (int n = 1; n <= rings; ++n) {
+        t.push_back(ThroughRing(n, speed));
+        if (n == starAfter) t.push_back(TakeStar(speed * 0.7f));
+    }
+    std::vector<Task> land{
+        FlyTo(Vec3(finish.x, finish.y + 12, finish.z), 1.5f, 20),
+        HoverAt(Vec3(finish.x, finish.y + 8, finish.z), 1),
+        LandAt(finish),
+        Won(),
+        Wait(30),
+    };
+    t.insert(t.end(), land.begin(), land.end());
+    return t;
+}
+
+/// Where a sailing ship's finish pad is, and how fast it moves.
+struct Deck {
+    Vec3 pad{0}, velocity{0};
+};
+
+Deck DeckOf(Pilot& p, const std::string& ship) {
+    Deck d;
+    Object* o = p.InLevel(ship);
+    if (!o) return d;
+    if (Transform* pad = o->GetTransform().Find("FinishHelipad")) d.pad = pad->Position();
+    auto* path = o->GetComponent<PathFollower>();
+    if (path && path->Enabled() && !path->Paused() && !path->Finished())
+        d.velocity = o->GetTransform().Forward() * path->speed;
+    return d;
+}
+
+/// Catches up with a sailing ship, holds `height` over its helipad facing the way it sails,
+/// and sinks onto the deck with it.
+std::vector<Task> LandOnShip(std::string ship, float height) {
+    return {
+        Until(
+            [=](Pilot& p) {
+                const Vec3 d = DeckOf(p, ship).pad - p.Pos();
+                return d.x * d.x + d.z * d.z < 30 * 30;
+            },
+            [=](Pilot& p) {
+                const Deck deck = DeckOf(p, ship);
+                p.FlyTo(deck.pad + deck.velocity * 4.0f + Vec3(0, height, 0), 2, 30);
+            }),
+        [=](Pilot& p) {
+            const Deck deck = DeckOf(p, ship);
+            p.Face(deck.pad + deck.velocity * 10.0f);
+            // Keys held on and off trail a moving point by a metre or two: near enough.
+            return p.HoverOver(deck.pad + Vec3(0, height, 0), deck.velocity, 3);
+        },
+        [=](Pilot& p) {
+            if (p.Ctl()->IsOnGround) return true;
+            const Deck deck = DeckOf(p, ship);
+            p.Face(deck.pad + deck.velocity * 10.0f);
+            p.HoverOver(Vec3(deck.pad.x, p.Pos().y, deck.pad.z), deck.velocity, 1, false);
+            if (p.Vel().y > -2.5f) p.Want(Key::S);
+            return false;
+        },
+        Won(),
+        Wait(30),
+    };
+}
+
+std::vector<Task> Level6() {
+    std::vector<Task> t = StartInLevel();
+    t.push_back(Climb(16));
+    t.push_back(TakeStar(16));
+    t.push_back(Climb(20));
+    for (Task& task : LandOnShip("CargoShip", 10)) t.push_back(std::move(task));
+    return t;
+}
+
+std::vector<Task> Level15() {
+    std::vector<Task> t = StartInLevel();
+    t.push_back(Climb(32));
+    t.push_back(TakeStar(25));
+    for (Task& task : LandOnShip("Tanker", 10)) t.push_back(std::move(task));
+    return t;
+}
+
+std::vector<Task> Level10() { return RingRun(8, 4, Vec3(990, 0.4f, 1320), 30); }
+std::vector<Task> Level19() { return RingRun(8, 4, Vec3(-1100, 0.4f, 585), 30); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: mission_pilot LEVEL OUT.txt   (levels 2, 3, 4, 7)\n");
+    const bool inLevel = argc == 4 && std::string(argv[3]) == "--in-level";
+    if (argc < 3 || (argc > 3 && !inLevel)) {
+        std::fprintf(
+            stderr, "usage: mission_pilot LEVEL OUT.txt [--in-level]   (levels 2, 3, 4, 6, 7, 10, 15, 19)\n");
         return 2;
     }
     const int level = std::atoi(argv[1]);
-    std::vector<Task> tasks = level == 2   ? Level2()
-                              : level == 3 ? Level3()
-                              : level == 4 ? Level4()
-                              : level == 7 ? Level7()
-                                           : std::vector<Task>{};
+    std::vector<Task> tasks = level == 2    ? Level2()
+                              : level == 3  ? Level3()
+                              : level == 4  ? Level4()
+                              : level == 7  ? Level7()
+                              : level == 6  ? Level6()
+                              : level == 10 ? Level10()
+                              : level == 15 ? Level15()
+                              : level == 19 ? Level19()
+                                            : std::vector<Task>{};
     if (tasks.empty()) {
         std::fprintf(stderr, "mission_pilot: no flight for level %d\n", level);
         return 2;
@@ -383,6 +565,10 @@ int main(int argc, char** argv) {
         ("mission_pilot_" + std::to_string(getpid()) + "_" + std::to_string(level));
     std::filesystem::remove_all(data);
     SettingsStore::Get().Open(data.string());
+    if (inLevel) {
+        SettingsStore::Get().SetInt("TutorialOver", 1);
+        SettingsStore::Get().SetInt("lastPlayedLevel", level);
+    }
     Random::Global().Seed(1);
     int result = 1;
     {
@@ -394,6 +580,7 @@ int main(int argc, char** argv) {
         engine.LoadSceneNow("Game");
 
         Pilot pilot(engine);
+        const bool trace = std::getenv("PILOT_TRACE") != nullptr;
         size_t task = 0;
         int wonAt = -1;
         while (task < tasks.size() && pilot.FrameNumber() < kMaxFrames) {
@@ -406,6 +593,10 @@ int main(int argc, char** argv) {
             }
             // A cut scene hides the helicopter: only the steps that wait for it run.
             if (task < tasks.size() && !pilot.Flying() && tasks[task](pilot)) ++task;
+            if (trace && pilot.Flying() && pilot.FrameNumber() % 30 == 0)
+                std::printf("%5d at (%.1f, %.1f, %.1f) moving (%.1f, %.1f, %.1f) yaw %.0f, step %zu\n",
+                            pilot.FrameNumber(), pilot.Pos().x, pilot.Pos().y, pilot.Pos().z, pilot.Vel().x,
+                            pilot.Vel().y, pilot.Vel().z, pilot.Yaw(), task);
             pilot.Frame();
         }
         const bool won = pilot.Hud() && pilot.Hud()->isFinish;
@@ -415,7 +606,8 @@ int main(int argc, char** argv) {
         if (won) {
             std::ofstream out(argv[2]);
             out << "# Level " << level
-                << " flown from a fresh start with the keyboard and the HUD's buttons;\n"
+                << (inLevel ? " flown from its start point" : " flown from a fresh start")
+                << " with the keyboard and the HUD's buttons;\n"
                 << "# won at frame " << wonAt << " (written by tests/e2e/pilot/mission_pilot.cpp).\n"
                 << pilot.Script()
                 // The last line marks where the flight ended, so that a replay runs as long.
