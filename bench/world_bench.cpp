@@ -8,6 +8,9 @@
 //
 // SKY_BENCH_SHOTS=DIR writes each viewpoint's first frame as DIR/world_NAME.png.
 // SKY_BENCH_WITHOUT=hud,minimap,shadows leaves those parts out, to see what each costs.
+// SKY_BENCH_ITERATIONS=N runs exactly N frames per viewpoint: under callgrind (which counts the
+// rasteriser's instructions too, whatever else the machine is doing) two runs of different
+// length give the instructions per frame; bench/world_cost.sh does that.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -139,12 +142,16 @@ void BM_WorldView(benchmark::State& state, const Viewpoint& view) {
 }
 
 const bool kRegistered = [] {
-    for (const Viewpoint& v : kViewpoints)
-        benchmark::RegisterBenchmark((std::string("BM_World/") + v.name).c_str(),
-                                     [&v](benchmark::State& s) { BM_WorldView(s, v); })
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(2.0)
-            ->UseRealTime();
+    const char* iterations = std::getenv("SKY_BENCH_ITERATIONS");
+    for (const Viewpoint& v : kViewpoints) {
+        auto* b = benchmark::RegisterBenchmark((std::string("BM_World/") + v.name).c_str(),
+                                               [&v](benchmark::State& s) { BM_WorldView(s, v); });
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+        if (iterations && std::atoi(iterations) > 0)
+            b->Iterations(std::atoi(iterations));
+        else
+            b->MinTime(2.0);
+    }
     return true;
 }();
 
