@@ -24,6 +24,7 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "data/DataError.h"
+#include "flow/LevelLaunch.h"
 #include "input/InputDevice.h"
 #include "loop/Engine.h"
 #include "loop/InputScript.h"
@@ -66,6 +67,8 @@ const char kUsage[] =
     "\n"
     "  --headless            no window, no GPU, no sound; fixed frame time\n"
     "  --scene NAME          first scene (default: MainMenu; Game, then Demo, while they are missing)\n"
+    "  --level N             open the game scene with level N started, as if its marker had been\n"
+    "                        touched (the tutorial counts as over for this run)\n"
     "  --frames N            stop after N frames (exit code 0)\n"
     "  --fixed-dt SECONDS    frame time of a fixed-step run (default 1/60; windowed runs use real time\n"
     "                        unless this is given)\n"
@@ -97,6 +100,7 @@ struct Options {
     int width = 1280, height = 720;
     std::optional<uint64_t> seed;
     std::string ads = "on";
+    std::optional<int32_t> level;
     bool help = false, version = false;
 };
 
@@ -162,6 +166,11 @@ Options ParseOptions(int argc, char** argv) {
             if (!ParseNumber(v, dt) || !std::isfinite(dt) || dt <= 0 || dt > 1)
                 throw bad(v, "a frame time in seconds (above 0, at most 1)");
             o.fixedDt = dt;
+        } else if (arg == "--level") {
+            std::string v = value();
+            int32_t n = 0;
+            if (!ParseNumber(v, n) || n < 0) throw bad(v, "a level number (0 or more)");
+            o.level = n;
         } else if (arg == "--seed") {
             std::string v = value();
             uint64_t seed = 0;
@@ -193,6 +202,8 @@ Options ParseOptions(int argc, char** argv) {
         }
     }
     if (o.windowed && o.fullscreen) throw UsageError{"--windowed and --fullscreen exclude each other"};
+    if (o.level && !o.scene.empty() && o.scene != "Game")
+        throw UsageError{"--level opens the game scene; it cannot go with --scene " + o.scene};
     if (o.headless && !o.screenshot.empty())
         throw UsageError{"--screenshot needs a window; it cannot go with --headless"};
     return o;
@@ -271,6 +282,8 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
         auto system = sky::CreateWindowSystem(window, &error);
         if (!system) return "cannot open a window: " + error + " (run with --headless to play without one)";
         engine.AddSystem(std::move(system));
+        // The frames are kept (read back before they are shown) only when one is to be saved.
+        sky::SetFrameCapture(!o.screenshot.empty());
 #else
         return "this build has no window support; run with --headless";
 #endif
@@ -352,7 +365,8 @@ int Run(const Options& o) {
     auto sceneExists = [&](const char* name) {
         return std::filesystem::exists(assetDir + "/scenes/" + name + ".json", ec);
     };
-    const std::string scene = !o.scene.empty()          ? o.scene
+    const std::string scene = o.level                   ? "Game"
+                              : !o.scene.empty()        ? o.scene
                               : sceneExists("MainMenu") ? "MainMenu"
                               : sceneExists("Game")     ? "Game"
                                                         : "Demo";
@@ -386,6 +400,15 @@ int Run(const Options& o) {
         return fail("cannot load scene \"" + scene + "\": " + e.what());
     }
     sky::LogInfo("loaded scene \"" + scene + "\"");
+    if (o.level) {
+        std::string error;
+        if (!skylift::PrepareLevelLaunch(engine, *o.level, &error)) {
+            std::fprintf(stderr, "skylift: --level %d: %s\nTry 'skylift --help'.\n", int(*o.level),
+                         error.c_str());
+            return kExitUsage;
+        }
+        sky::LogInfo("starting level " + std::to_string(*o.level));
+    }
 
     // Headless runs (and windowed ones given --fixed-dt) advance by a fixed frame time; a
     // windowed run measures the real time between frames.
@@ -406,6 +429,7 @@ int Run(const Options& o) {
         }
         script.BeforeFrame(engine.GetInput());
         engine.RunFrame(dt);
+        if (framesRun == 0 && o.level) skylift::FinishLevelLaunch(engine);
         ++framesRun;
         if (engine.QuitRequested()) break;
     }

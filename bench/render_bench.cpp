@@ -55,6 +55,8 @@ City& TheCity() {
         }
         c.engine->AddSystem(std::move(window));
         c.engine->AddSystem(CreatePresentSystem());
+        const char* shot = std::getenv("SKY_BENCH_SCREENSHOT");
+        SetFrameCapture(shot != nullptr);
 
         Object* sun = c.engine->CreateObject("Sun");
         sun->GetTransform().SetEulerAngles(Vec3(50, 30, 0));
@@ -83,7 +85,10 @@ City& TheCity() {
         WaitForGpu();
         c.firstFrameSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count();
-        if (const char* shot = std::getenv("SKY_BENCH_SCREENSHOT")) SaveScreenshot(shot);
+        if (shot) {
+            SaveScreenshot(shot);
+            SetFrameCapture(false);
+        }
         return c;
     }();
     return city;

@@ -2,7 +2,8 @@
 """Writes scene, template and level files in the compact form the content is kept in.
 
 A value that fits on one line (at most WIDTH characters with its indent) stays on one line;
-larger objects and lists open one entry per line, indented by two spaces. Key order is kept.
+larger objects and lists open one entry per line, indented by two spaces, except long lists of
+plain numbers (terrain heights), which fill their lines. Key order is kept.
 Floats that carry binary noise (187.00000000000003) are written rounded to six decimals.
 
   tools/scenefmt.py FILE...          rewrite the files in place
@@ -42,6 +43,16 @@ def block(value, indent, lead):
     if len(lead) + len(one) <= WIDTH or not isinstance(value, (dict, list)) or not value:
         return lead + one
     pad = " " * (indent + 2)
+    if isinstance(value, list) and all(isinstance(v, (int, float)) and not isinstance(v, bool) for v in value):
+        lines, current = [], pad
+        for v in value:
+            item = number(v)
+            if current != pad and len(current) + len(item) + 1 > WIDTH:
+                lines.append(current.rstrip())
+                current = pad
+            current += item + ", "
+        lines.append(current[:-2])
+        return lead + "[\n" + "\n".join(lines) + "\n" + " " * indent + "]"
     if isinstance(value, dict):
         items = list(value.items())
         lines = [block(v, indent + 2, pad + json.dumps(k) + ": ") for k, v in items]

@@ -7,6 +7,7 @@
 #include "flow/FlowUtil.h"
 #include "flow/HeliLink.h"
 #include "flow/LevelHandler.h"
+#include "flow/LevelLaunch.h"
 #include "flow/LevelManager.h"
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
@@ -64,7 +65,7 @@ void GameManager::OnRemove() {
 void GameManager::OnFirstFrame() {
     SetShown(FollowArrow, false);
     auto& store = Store();
-    if (store.GetInt("TutorialOver") != 1) return;
+    if (TutorialOverValue() != 1) return;
 
     const int32_t level = store.GetInt("lastPlayedLevel");
     if (level != 0) {

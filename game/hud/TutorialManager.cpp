@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "flow/FlowUtil.h"
 #include "flow/GameManager.h"
+#include "flow/LevelLaunch.h"
 #include "flow/LevelManager.h"
 #include "hud/ControlNames.h"
 #include "input/InputDevice.h"
@@ -57,7 +58,7 @@ void TutorialManager::OnTriggerEnter(const sky::TriggerNotice& notice) { Touched
 void TutorialManager::Touched(const sky::Object* other) {
     if (!other || other->Tag() != "Player" || isTutorialStarted) return;
     auto& store = Store();
-    const int over = store.GetInt("TutorialOver");
+    const int over = TutorialOverValue();
     if (over == 0) {
         store.SetInt("TutorialOver", 1);
         isTutorialStarted = true;

@@ -8,11 +8,12 @@
 //
 // Supported field types: bool, int32_t, float, std::string, Vec2, Vec3, Color, enums with
 // EnumNames, Handle<Object>, TransformRef, Handle<C> for a component class C, EventList,
-// and std::vector of any of these. Methods take no argument, or one bool, int, float or string;
+// plain records that declare ReadRecord (see below), and std::vector of any of these. Methods take no argument, or one bool, int, float or string;
 // a method may also return a Routine, which is then started as a waiting routine.
 
 #include <cctype>
 #include <cstdint>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
@@ -99,6 +100,12 @@ struct IsHandle<Handle<T>> : std::true_type {
     using Target = T;
 };
 
+/// A plain record read from a JSON object declares, next to it (found by argument lookup):
+///   void ReadRecord(lightBox& out, const nlohmann::json& v, sky::FieldReadContext& ctx);
+/// and reads its members there with reflect::OnlyKeys and reflect::ReadMember.
+template <class T>
+concept Record = requires(T& out, const nlohmann::json& v, FieldReadContext& ctx) { ReadRecord(out, v, ctx); };
+
 template <class T>
 const char* KindOf() {
     if constexpr (std::is_same_v<T, bool>) return "bool";
@@ -114,6 +121,7 @@ const char* KindOf() {
     else if constexpr (IsHandle<T>::value) return "component";
     else if constexpr (std::is_same_v<T, EventList>) return "events";
     else if constexpr (IsVector<T>::value) return "list";
+    else if constexpr (Record<T>) return "record";
     else return "?";
 }
 
@@ -227,8 +235,32 @@ void ReadValue(T& out, const nlohmann::json& v, FieldReadContext& ctx) {
         out.clear();
         out.resize(v.size());
         for (size_t i = 0; i < v.size(); ++i) ReadValue(out[i], v[i], ctx);
+    } else if constexpr (Record<T>) {
+        if (!v.is_object()) WrongType("an object", v);
+        ReadRecord(out, v, ctx);
     } else {
         static_assert(sizeof(T) == 0, "unsupported field type");
+    }
+}
+
+/// A record's keys must all be known ones (a misspelt member is an error, as for fields).
+inline void OnlyKeys(const nlohmann::json& record, std::initializer_list<const char*> keys) {
+    for (auto it = record.begin(); it != record.end(); ++it) {
+        bool known = it.key() == "comment";
+        for (const char* k : keys) known |= it.key() == k;
+        if (!known) throw DataError("unknown member \"" + it.key() + "\"");
+    }
+}
+
+/// Reads one member of a record: a key the object lacks leaves it as it is.
+template <class T>
+void ReadMember(T& out, const nlohmann::json& record, const char* key, FieldReadContext& ctx) {
+    auto it = record.find(key);
+    if (it == record.end()) return;
+    try {
+        ReadValue(out, *it, ctx);
+    } catch (const DataError& e) {
+        throw DataError(std::string("\"") + key + "\": " + e.Reason());
     }
 }
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 
 #include "core/Log.h"
 #include "render/ActiveList.h"
@@ -32,6 +32,13 @@ void Uniform(GLuint program, const char* name, const Mat4& m) {
     glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(m));
 }
 Vec3 Rgb(Color c) { return {c.r, c.g, c.b}; }
+
+// The sky's gradient along a direction (the dome's vertex shader without the sun).
+Vec3 SkyColor(const SkyLook& sky, Vec3 dir) {
+    dir = glm::normalize(dir);
+    return dir.y >= 0 ? glm::mix(Rgb(sky.horizon), Rgb(sky.zenith), std::pow(dir.y, 0.6f))
+                      : glm::mix(Rgb(sky.horizon), Rgb(sky.ground), std::pow(-dir.y, 0.4f));
+}
 
 // Where the matrix of a renderer comes from: every transform up its parent chain and its
 // version, so that a move anywhere above it (or a re-parenting) shows as a new key.
@@ -101,8 +108,12 @@ GlRenderer::~GlRenderer() {
         glDeleteTextures(1, &t.color);
         glDeleteRenderbuffers(1, &t.depth);
     }
-    for (GLuint p : {meshProgram_, depthProgram_, skyProgram_, particleProgram_, textProgram_})
+    for (GLuint p : {meshProgram_, unshadowedProgram_, depthProgram_, skyProgram_, sunProgram_,
+                     particleProgram_, textProgram_})
         if (p) glDeleteProgram(p);
+    glDeleteVertexArrays(1, &domeVao_);
+    glDeleteBuffers(1, &domeVbo_);
+    glDeleteBuffers(1, &domeEbo_);
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &quadVbo_);
     glDeleteVertexArrays(1, &emptyVao_);
@@ -112,12 +123,20 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Init(std::string* error) {
-    meshProgram_ = BuildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
+    {
+        const std::string define = "#define SKY_SHADOWS\n";
+        meshProgram_ = BuildProgram("mesh", (define + shaders::kMeshVertex).c_str(),
+                                    (define + shaders::kMeshFragment).c_str());
+        unshadowedProgram_ =
+            BuildProgram("mesh without shadows", shaders::kMeshVertex, shaders::kMeshFragment);
+    }
     depthProgram_ = BuildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
     skyProgram_ = BuildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+    sunProgram_ = BuildProgram("sun", shaders::kSunVertex, shaders::kSunFragment);
     particleProgram_ = BuildProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
     textProgram_ = BuildProgram("world text", shaders::kTextVertex, shaders::kTextFragment);
-    if (!meshProgram_ || !depthProgram_ || !skyProgram_ || !particleProgram_ || !textProgram_) {
+    if (!meshProgram_ || !unshadowedProgram_ || !depthProgram_ || !skyProgram_ || !sunProgram_ ||
+        !particleProgram_ || !textProgram_) {
         if (error) *error = "the renderer's shaders do not build (see the log)";
         return false;
     }
@@ -125,11 +144,12 @@ bool GlRenderer::Init(std::string* error) {
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &quadVao_);
     glGenBuffers(1, &quadVbo_);
+    BuildDome();
 
     glGenTextures(1, &shadowTexture_);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     shadowFilter_ = GL_LINEAR;
@@ -153,6 +173,43 @@ bool GlRenderer::Init(std::string* error) {
     return true;
 }
 
+// Rings of directions from straight down to straight up, closer together near the horizon
+// where the gradient changes fastest.
+void GlRenderer::BuildDome() {
+    const float elevations[] = {-90, -60, -35, -18, -8, -3, 0, 2, 5, 10, 17, 27, 40, 55, 72, 90};
+    const int rings = int(std::size(elevations)), around = 32;
+    std::vector<float> vertices;
+    std::vector<uint16_t> indices;
+    for (int r = 0; r < rings; ++r) {
+        const float e = glm::radians(elevations[r]);
+        for (int a = 0; a <= around; ++a) {
+            const float h = glm::two_pi<float>() * float(a) / float(around);
+            vertices.insert(vertices.end(),
+                            {std::cos(e) * std::sin(h), std::sin(e), std::cos(e) * std::cos(h)});
+        }
+    }
+    for (int r = 0; r + 1 < rings; ++r)
+        for (int a = 0; a < around; ++a) {
+            const auto i = uint16_t(r * (around + 1) + a), up = uint16_t(i + around + 1);
+            indices.insert(indices.end(), {i, up, uint16_t(i + 1), uint16_t(i + 1), up, uint16_t(up + 1)});
+        }
+    glGenVertexArrays(1, &domeVao_);
+    glGenBuffers(1, &domeVbo_);
+    glGenBuffers(1, &domeEbo_);
+    glBindVertexArray(domeVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, domeVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, domeEbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    domeCount_ = GLsizei(indices.size());
+}
+
 GlRenderer::GpuMesh GlRenderer::Upload(const MeshData& data) {
     GpuMesh m;
     m.min = data.min;
@@ -168,8 +225,8 @@ GlRenderer::GpuMesh GlRenderer::Upload(const MeshData& data) {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(w.vertices.size() * sizeof(float)), w.vertices.data(),
                      GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, *ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(w.indices.size() * sizeof(uint32_t)), w.indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(w.indices.size() * sizeof(uint32_t)),
+                     w.indices.data(), GL_STATIC_DRAW);
         const GLsizei stride = GLsizei(floats * sizeof(float));
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -229,14 +286,21 @@ void GlRenderer::Gather() {
         // Static objects keep their matrix and bounds; only what moved is worked out again.
         if (c.owner.Get() != r || c.key != key || c.meshScale != meshScale || c.mesh != mesh) {
             Mat4 model = r->GetTransform().LocalToWorld() * glm::scale(Mat4(1), meshScale);
-            float scale =
-                std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+            float scale = std::max(
+                {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
             c.owner = r;
             c.key = key;
             c.meshScale = meshScale;
             c.mesh = mesh;
             c.item = {mesh, model, Vec3(model * Vec4(mesh->centre, 1)), mesh->radius * scale, r, {}, {}};
             TransformBox(model, mesh->min, mesh->max, &c.item.boundsMin, &c.item.boundsMax);
+            // The sphere around the world-space box where that is the tighter one: shapes scaled
+            // unevenly (a terrain patch is wide in x and z but takes its heights unscaled).
+            const float boxRadius = glm::length(c.item.boundsMax - c.item.boundsMin) * 0.5f;
+            if (boxRadius < c.item.radius) {
+                c.item.centre = (c.item.boundsMin + c.item.boundsMax) * 0.5f;
+                c.item.radius = boxRadius;
+            }
         }
         items_.push_back(c.item);
     }
@@ -376,13 +440,16 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
     };
     // Casters over the box, up to the highest of them towards the sun.
     std::vector<const Item*>& casters = casters_;
-    casters.clear();
+    casterOrder_.clear();
     float top = hi.z;
+    const float minCaster = std::max(rectHi.x - rectLo.x, rectHi.y - rectLo.y) / float(shadowSize_);
     for (const LightBox& b : lightBoxes_) {
         if (b.hi.x < rectLo.x || b.lo.x > rectHi.x || b.hi.y < rectLo.y || b.lo.y > rectHi.y || b.hi.z < lo.z)
             continue;
         if (!shadowReachesView(*b.item)) continue;
-        casters.push_back(b.item);
+        // A caster smaller than a texel leaves no shadow worth its draw.
+        if (std::max(b.hi.x - b.lo.x, b.hi.y - b.lo.y) < minCaster) continue;
+        casterOrder_.push_back(&b);
         top = std::max(top, b.hi.z);
     }
     // Whole texels of a size that changes in steps, so shadow edges hold still as the camera
@@ -393,13 +460,22 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
     Vec2 centre = (rectLo + rectHi) * 0.5f;
     Vec2 origin = glm::floor((centre - size * 0.5f) / texel) * texel;
     float margin = 0.01f * (top - lo.z) + 0.1f;
-    Mat4 projection = glm::ortho(origin.x, origin.x + size.x, origin.y, origin.y + size.y, -top - margin,
-                                 -lo.z + margin);
+    Mat4 projection =
+        glm::ortho(origin.x, origin.x + size.x, origin.y, origin.y + size.y, -top - margin, -lo.z + margin);
     *lightViewProjection = projection * view;
     shadowTexelWorld_ = std::max(texel.x, texel.y);
+    lightView_ = view;
+    shadowRectLo_ = origin;
+    shadowRectHi_ = origin + size;
 
-    stats_.shadowCasters = int(casters.size());
-    std::sort(casters.begin(), casters.end(), [](const Item* a, const Item* b) { return a->mesh < b->mesh; });
+    stats_.shadowCasters = int(casterOrder_.size());
+    // By mesh for instancing, then nearest the sun first, so that hidden depth fails early.
+    std::sort(casterOrder_.begin(), casterOrder_.end(), [](const LightBox* a, const LightBox* b) {
+        if (a->item->mesh != b->item->mesh) return a->item->mesh < b->item->mesh;
+        return a->hi.z > b->hi.z;
+    });
+    casters.clear();
+    for (const LightBox* b : casterOrder_) casters.push_back(b->item);
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);
@@ -453,8 +529,9 @@ void GlRenderer::DrawItems(const std::vector<const Item*>& items, bool shadowPas
             glVertexAttribPointer(GLuint(2 + i), 4, GL_FLOAT, GL_FALSE, stride, base + i * 16);
             glVertexAttribDivisor(GLuint(2 + i), 1);
         }
-        glDrawElementsInstanced(GL_TRIANGLES, shadowPass ? mesh->shadowCount : mesh->count, GL_UNSIGNED_INT,
-                                nullptr, GLsizei(end - start));
+        const GLsizei count = shadowPass ? mesh->shadowCount : mesh->count;
+        glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, GLsizei(end - start));
+        stats_.vertices += int64_t(count) * int64_t(end - start);
         ++stats_.drawCalls;
         start = end;
     }
@@ -464,20 +541,38 @@ void GlRenderer::DrawItems(const std::vector<const Item*>& items, bool shadowPas
 void GlRenderer::DrawSky(const View& v) {
     const SkyLook& sky = CurrentSky();
     Light* sun = Light::Sun();
+    const Mat4 rotation = v.projection * Mat4(glm::mat3(v.view));
+    const Vec3 sunDirection = sun ? sun->Direction() : Vec3(0, -1, 0);
+    const Vec3 sunColor = sun ? Rgb(sun->color) * sky.sunScale : Vec3(0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glUseProgram(skyProgram_);
-    Uniform(skyProgram_, "uInverseViewProjection", glm::inverse(v.viewProjection));
+    Uniform(skyProgram_, "uViewRotationProjection", rotation);
     Uniform(skyProgram_, "uZenith", Rgb(sky.zenith));
     Uniform(skyProgram_, "uHorizon", Rgb(sky.horizon));
     Uniform(skyProgram_, "uGround", Rgb(sky.ground));
-    Uniform(skyProgram_, "uSunDirection", sun ? sun->Direction() : Vec3(0, -1, 0));
-    Uniform(skyProgram_, "uSunColor", sun ? Rgb(sun->color) * sky.sunScale : Vec3(0));
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    Uniform(skyProgram_, "uSunDirection", sunDirection);
+    Uniform(skyProgram_, "uSunColor", sunColor);
+    glBindVertexArray(domeVao_);
+    glDrawElementsInstanced(GL_TRIANGLES, domeCount_, GL_UNSIGNED_SHORT, nullptr, 1);
     ++stats_.drawCalls;
+    // The disc only where the sun is in front of the camera.
+    if (sun && glm::dot(-sunDirection, v.forward) > 0) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glUseProgram(sunProgram_);
+        Uniform(sunProgram_, "uViewRotationProjection", rotation);
+        Uniform(sunProgram_, "uSunDirection", sunDirection);
+        Uniform(sunProgram_, "uSunColor", sunColor);
+        glUniform1f(glGetUniformLocation(sunProgram_, "uHalfSize"), 0.11f);
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats_.drawCalls;
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
     glDepthMask(GL_TRUE);
 }
 
@@ -490,23 +585,57 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
         if (t.fbo == fbo) toScreen = false;
     if (!toScreen) mode = ShadowMode::None;  // texture cameras (the minimap) go without shadows
     Mat4 lightViewProjection(1);
-    if (mode != ShadowMode::None) RenderShadowMap(v, *sun, &lightViewProjection);
+    if (mode != ShadowMode::None) {
+        RenderShadowMap(v, *sun, &lightViewProjection);
+        if (casters_.empty()) mode = ShadowMode::None;  // nothing to shade anything
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, v.width, v.height);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // Every pixel gets a mesh or the sky dome, so only depth needs clearing. A view without
+    // perspective looks along one direction everywhere: its sky is one colour, a clear.
+    const bool perspective = v.projection[3][3] == 0;
+    if (perspective) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else {
+        Vec3 c = SkyColor(sky, v.forward);
+        glClearColor(c.x, c.y, c.z, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
+    // Pixels per world unit at unit depth (perspective) or anywhere (orthographic): objects
+    // whose bounding sphere would be under kMinPixels pixels across are left out (at that size
+    // the object itself is a pixel or two, or less).
+    constexpr float kMinPixels = 4.0f;
+    const float pixelScale = v.projection[1][1] * 0.5f * float(v.height);
     Frustum frustum = Frustum::FromMatrix(v.viewProjection);
-    std::vector<const Item*> opaque, transparent;
+    std::vector<const Item*> shadowed, unshadowed, transparent;
     for (const Item& it : items_) {
         if (!frustum.SphereVisible(it.centre, it.radius)) {
             ++stats_.objectsCulled;
             continue;
         }
+        const float depth = glm::dot(it.centre - v.position, v.forward);
+        const float across = 2 * it.radius * pixelScale / (perspective ? std::max(depth, it.radius) : 1.0f);
+        if (across < kMinPixels || (it.renderer->drawDistance > 0 && depth > it.renderer->drawDistance)) {
+            ++stats_.objectsCulled;
+            continue;
+        }
         ++stats_.objectsDrawn;
-        bool seeThrough = it.renderer->transparency > 0 || it.renderer->color.a < 1;
-        (seeThrough ? transparent : opaque).push_back(&it);
+        if (it.renderer->transparency > 0 || it.renderer->color.a < 1) {
+            transparent.push_back(&it);
+            continue;
+        }
+        // Shadows fall only inside the map's box across the sun's rays.
+        bool receives = false;
+        if (mode != ShadowMode::None) {
+            Vec3 lo, hi;
+            TransformBox(lightView_, it.boundsMin, it.boundsMax, &lo, &hi);
+            receives = hi.x >= shadowRectLo_.x && lo.x <= shadowRectHi_.x && hi.y >= shadowRectLo_.y &&
+                       lo.y <= shadowRectHi_.y;
+        }
+        (receives ? shadowed : unshadowed).push_back(&it);
     }
     // By mesh for instancing, then near to far so that hidden fragments fail the depth test
     // early; ground (planes, terrain) last, since what stands on it hides much of it.
@@ -514,11 +643,13 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     auto ground = [](const Item* it) {
         return it->renderer->mesh == MeshKind::Plane || it->renderer->mesh == MeshKind::Terrain;
     };
-    std::sort(opaque.begin(), opaque.end(), [&](const Item* a, const Item* b) {
+    auto order = [&](const Item* a, const Item* b) {
         if (ground(a) != ground(b)) return ground(b);
         if (a->mesh != b->mesh) return a->mesh < b->mesh;
         return depth(a) < depth(b);
-    });
+    };
+    std::sort(shadowed.begin(), shadowed.end(), order);
+    std::sort(unshadowed.begin(), unshadowed.end(), order);
     std::sort(transparent.begin(), transparent.end(), [&](const Item* a, const Item* b) {
         return glm::dot(a->centre - v.position, v.forward) > glm::dot(b->centre - v.position, v.forward);
     });
@@ -529,36 +660,45 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     glCullFace(GL_BACK);
     // The view flips z (see Camera::ViewMatrix), which turns outward faces clockwise on screen.
     glFrontFace(GL_CW);
-    glUseProgram(meshProgram_);
-    Uniform(meshProgram_, "uViewProjection", v.viewProjection);
-    Uniform(meshProgram_, "uLightViewProjection", lightViewProjection);
-    Uniform(meshProgram_, "uSunDirection", sun ? sun->Direction() : Vec3(0, -1, 0));
-    Uniform(meshProgram_, "uSunColor", sun ? Rgb(sun->color) * sun->intensity * sky.sunScale : Vec3(0));
-    Uniform(meshProgram_, "uAmbient", Rgb(sky.ambient));
-    Uniform(meshProgram_, "uCameraPosition", v.position);
-    Uniform(meshProgram_, "uFogColor", Rgb(sky.fog));
-    glUniform2f(glGetUniformLocation(meshProgram_, "uFog"), sky.fogStart, sky.fogEnd);
-    glUniform1i(glGetUniformLocation(meshProgram_, "uShadowMode"), int(mode));
-    glUniform1f(glGetUniformLocation(meshProgram_, "uShadowStrength"),
-                sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0);
-    glUniform1f(glGetUniformLocation(meshProgram_, "uShadowTexel"), 1.0f / float(shadowSize_));
-    glUniform1f(glGetUniformLocation(meshProgram_, "uNormalBias"),
-                mode == ShadowMode::None ? 0.0f : shadowTexelWorld_ * 1.5f);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    GLint filter = mode == ShadowMode::Hard ? GL_NEAREST : GL_LINEAR;
-    if (filter != shadowFilter_) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        shadowFilter_ = filter;
-    }
-    glUniform1i(glGetUniformLocation(meshProgram_, "uShadowMap"), 0);
+    // From the light's clip space to the shadow map's texture space.
+    const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
+    auto useMeshProgram = [&](GLuint program) {
+        glUseProgram(program);
+        Uniform(program, "uViewProjection", v.viewProjection);
+        Uniform(program, "uLightViewProjection", bias * lightViewProjection);
+        Uniform(program, "uSunDirection", sun ? sun->Direction() : Vec3(0, -1, 0));
+        Uniform(program, "uSunColor", sun ? Rgb(sun->color) * sun->intensity * sky.sunScale : Vec3(0));
+        Uniform(program, "uAmbient", Rgb(sky.ambient));
+        Uniform(program, "uCameraPosition", v.position);
+        Uniform(program, "uCameraForward", v.forward);
+        Uniform(program, "uFogColor", Rgb(sky.fog));
+        glUniform2f(glGetUniformLocation(program, "uFog"), sky.fogStart,
+                    1.0f / std::max(sky.fogEnd - sky.fogStart, 1.0f));
+        glUniform1f(glGetUniformLocation(program, "uShadowStrength"),
+                    sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0);
+        glUniform1f(glGetUniformLocation(program, "uNormalBias"),
+                    mode == ShadowMode::None ? 0.0f : shadowTexelWorld_ * 1.5f);
+        glUniform1i(glGetUniformLocation(program, "uShadowMap"), 0);
+    };
     glDisable(GL_BLEND);
-    DrawItems(opaque);
-    DrawSky(v);
+    if (!shadowed.empty()) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+        GLint filter = mode == ShadowMode::Hard ? GL_NEAREST : GL_LINEAR;
+        if (filter != shadowFilter_) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            shadowFilter_ = filter;
+        }
+        useMeshProgram(meshProgram_);
+        DrawItems(shadowed);
+    }
+    useMeshProgram(unshadowedProgram_);
+    DrawItems(unshadowed);
+    if (perspective) DrawSky(v);
 
     if (!transparent.empty()) {
-        glUseProgram(meshProgram_);
+        useMeshProgram(unshadowedProgram_);
         glEnable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

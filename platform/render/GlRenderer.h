@@ -26,6 +26,7 @@ struct RenderStats {
     int objectsDrawn = 0;
     int objectsCulled = 0;
     int shadowCasters = 0;  ///< drawn into the shadow map
+    int64_t vertices = 0;   ///< vertices put through the vertex stage, every pass counted
 };
 
 class GlRenderer {
@@ -100,6 +101,8 @@ private:
     void Gather();
     void RenderView(const View& view, GLuint fbo);
     void RenderShadowMap(const View& view, const Light& sun, Mat4* lightViewProjection);
+    void BuildDome();
+    /// The sky dome and the sun's disc, behind everything drawn so far.
     void DrawSky(const View& view);
     /// Draws instanced, one call per run of the same mesh.
     void DrawItems(const std::vector<const Item*>& items, bool shadowPass = false);
@@ -107,14 +110,21 @@ private:
     void DrawWorldText(const View& view);
     Target& TargetFor(uint32_t id, int width, int height);
 
-    GLuint meshProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0, textProgram_ = 0;
+    GLuint meshProgram_ = 0, unshadowedProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, sunProgram_ = 0,
+           particleProgram_ = 0, textProgram_ = 0;
     GLuint emptyVao_ = 0, instanceVbo_ = 0, quadVao_ = 0, quadVbo_ = 0;
+    GLuint domeVao_ = 0, domeVbo_ = 0, domeEbo_ = 0;
+    GLsizei domeCount_ = 0;
     size_t instanceCapacity_ = 0;
     GLuint shadowFbo_ = 0, shadowTexture_ = 0;
-    // The light's box is fitted to the visible ground each frame, so 1024 texels keep the
-    // detail the old 2048 map gave around a whole bounding sphere at a quarter of the fill.
-    int shadowSize_ = 1024;
+    // The light's box is fitted to the visible ground each frame, so a small map keeps the
+    // detail a large one gave around a whole bounding sphere. 768 texels, not 1024: a software
+    // rasteriser looks the map up for most pixels, and a map this size stays in its caches
+    // (the lookups cost about half as much).
+    int shadowSize_ = 768;
     float shadowTexelWorld_ = 0;
+    Mat4 lightView_{1};                       ///< the last shadow map's light space (x, y across the rays)
+    Vec2 shadowRectLo_{0}, shadowRectHi_{0};  ///< the map's extent in light space
     GLint shadowFilter_ = 0;
 
     std::vector<std::pair<MeshShape, std::unique_ptr<GpuMesh>>> meshes_;
@@ -128,6 +138,7 @@ private:
     };
     std::vector<LightBox> lightBoxes_;
     std::vector<const Item*> casters_;
+    std::vector<const LightBox*> casterOrder_;
     uint64_t frame_ = 0;
     std::vector<float> scratch_;
     Font font_;

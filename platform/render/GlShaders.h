@@ -3,9 +3,13 @@
 
 namespace sky::shaders {
 
+// Built twice: with SKY_SHADOWS for what the sun's shadows can fall on, and without for the
+// rest (far away, or with no caster near), which then skips the shadow map entirely.
 // The meshes are flat shaded, so everything but shadow and fog is the same across a triangle:
 // the light is worked out per vertex and handed on flat; only the shadow lookup and the fog
-// distance vary per pixel (fewer varyings to set up and interpolate).
+// vary per pixel (fewer varyings to set up and interpolate). Fog goes by depth along the view:
+// a linear function of the position, so its interpolated value is exact and the pixels only
+// clamp it.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -21,8 +25,13 @@ uniform float uNormalBias;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
-out vec3 vWorld;
+uniform vec3 uCameraPosition;
+uniform vec3 uCameraForward;
+uniform vec2 uFog;  // start, 1 / (end - start)
+out float vFog;
+#ifdef SKY_SHADOWS
 out vec3 vLight;
+#endif
 flat out vec4 vBase;  // ambient-lit colour and emissive; alpha
 flat out vec4 vSun;   // colour lit by the sun when unshadowed; w > 0 when facing the sun
 void main() {
@@ -36,45 +45,46 @@ void main() {
     vec3 n = normalize(cofactor * aNormal * handedness);
     float facing = max(dot(n, -uSunDirection), 0.0);
     vec3 sky = uAmbient * (0.8 + 0.2 * n.y);
-    vWorld = world.xyz;
+    vFog = (dot(world.xyz - uCameraPosition, uCameraForward) - uFog.x) * uFog.y;
     vBase = vec4(aColor.rgb * sky + aEmissive.rgb, aColor.a);
     vSun = vec4(aColor.rgb * uSunColor * facing, facing);
-    // The light's projection is orthographic: w stays 1.
+#ifdef SKY_SHADOWS
+    // The light's projection is orthographic: w stays 1. The matrix maps into the map's
+    // texture space (0 to 1).
     vLight = (uLightViewProjection * vec4(world.xyz + n * uNormalBias, 1.0)).xyz;
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
-in vec3 vWorld;
+in float vFog;
+#ifdef SKY_SHADOWS
 in vec3 vLight;
+#endif
 flat in vec4 vBase;
 flat in vec4 vSun;
-uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
-uniform int uShadowMode;
 uniform float uShadowStrength;
-uniform float uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
+#ifdef SKY_SHADOWS
+// One comparison: with the map's linear filter (Soft) it weighs the four texels around the
+// point, a soft edge a texel wide; with nearest filtering (Hard) it is a plain test.
 float SunVisibility() {
-    vec3 p = vLight * 0.5 + 0.5;
+    vec3 p = vLight;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    if (uShadowMode == 2) return texture(uShadowMap, p);
-    // Four bilinear comparisons cover a 3x3 texel footprint: soft edges at a quarter of the taps.
-    float sum = 0.0;
-    sum += texture(uShadowMap, p + vec3(-0.75, -0.75, 0.0) * uShadowTexel);
-    sum += texture(uShadowMap, p + vec3(0.75, -0.75, 0.0) * uShadowTexel);
-    sum += texture(uShadowMap, p + vec3(-0.75, 0.75, 0.0) * uShadowTexel);
-    sum += texture(uShadowMap, p + vec3(0.75, 0.75, 0.0) * uShadowTexel);
-    return sum * 0.25;
+    return texture(uShadowMap, p);
 }
+#endif
 void main() {
-    float visible = (uShadowMode != 0 && vSun.w > 0.0) ? SunVisibility() : 1.0;
+#ifdef SKY_SHADOWS
+    float visible = vSun.w > 0.0 ? SunVisibility() : 1.0;
+#else
+    float visible = 1.0;
+#endif
     vec3 color = vBase.rgb + vSun.rgb * mix(1.0 - uShadowStrength, 1.0, visible);
-    float fog = clamp((length(vWorld - uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
-    fragColor = vec4(mix(color, uFogColor, fog), vBase.a);
+    fragColor = vec4(mix(color, uFogColor, clamp(vFog, 0.0, 1.0)), vBase.a);
 }
 )";
 
@@ -95,39 +105,63 @@ inline constexpr const char* kDepthFragment = R"(
 void main() {}
 )";
 
-// The view ray runs from the near plane to the far plane; both points move linearly across
-// the screen (perspective or orthographic), so their difference is worked out at the three
-// corners and interpolated, leaving the pixels only a normalize.
+// The sky is a dome of directions around the camera with its colour worked out per vertex:
+// the gradient and the sun's wide glow change slowly enough across it, so the pixels only
+// interpolate. It lies on the far plane and is drawn after the opaque meshes, so only pixels
+// that nothing covers run it.
 inline constexpr const char* kSkyVertex = R"(
-uniform mat4 uInverseViewProjection;
-out vec3 vRay;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vec4 nearPoint = uInverseViewProjection * vec4(p, -1.0, 1.0);
-    vec4 farPoint = uInverseViewProjection * vec4(p, 1.0, 1.0);
-    vRay = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
-    // On the far plane: drawn after the opaque meshes, only uncovered pixels run the sky.
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-inline constexpr const char* kSkyFragment = R"(
-in vec3 vRay;
+layout(location = 0) in vec3 aDirection;
+uniform mat4 uViewRotationProjection;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
+out vec3 vColor;
+void main() {
+    vec3 dir = normalize(aDirection);
+    vec3 color = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(max(dir.y, 0.0), 0.6))
+                              : mix(uHorizon, uGround, pow(max(-dir.y, 0.0), 0.4));
+    float s = max(dot(dir, -uSunDirection), 0.0);
+    float s2 = s * s, s4 = s2 * s2;
+    vColor = color + uSunColor * (s4 * s4 * s4 * 0.12);
+    gl_Position = (uViewRotationProjection * vec4(dir, 1.0)).xyww;
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+// The sun's disc: a small quad of directions around the sun, added over the dome.
+inline constexpr const char* kSunVertex = R"(
+uniform mat4 uViewRotationProjection;
+uniform vec3 uSunDirection;
+uniform float uHalfSize;
+out vec3 vDirection;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) * 2.0 - 1.0;
+    vec3 centre = -uSunDirection;
+    vec3 side = normalize(cross(abs(centre.y) > 0.99 ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 1.0, 0.0), centre));
+    vec3 up = cross(centre, side);
+    vDirection = centre + (side * corner.x + up * corner.y) * uHalfSize;
+    gl_Position = (uViewRotationProjection * vec4(vDirection, 1.0)).xyww;
+}
+)";
+
+// sun^600 by squaring: far cheaper than pow on a software rasteriser.
+inline constexpr const char* kSunFragment = R"(
+in vec3 vDirection;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-    vec3 dir = normalize(vRay);
-    vec3 color = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.6)) : mix(uHorizon, uGround, pow(-dir.y, 0.4));
-    // sun^600 and sun^12 by squaring: far cheaper than pow on a software rasteriser.
-    float s = max(dot(dir, -uSunDirection), 0.0);
+    float s = max(dot(normalize(vDirection), -uSunDirection), 0.0);
     float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s64 = s32 * s32;
     float s128 = s64 * s64, s256 = s128 * s128, s512 = s256 * s256;
-    color += uSunColor * (s512 * s64 * s16 * s8 * 0.8 + s8 * s4 * 0.12);
-    fragColor = vec4(color, 1.0);
+    fragColor = vec4(uSunColor * (s512 * s64 * s16 * s8 * 0.8), 1.0);
 }
 )";
 

@@ -48,7 +48,10 @@ void main() {
 )";
 
 // Shapes are drawn from the quad's own 0..1 coordinates (y down), so a rotated quad rotates
-// its shape and its fill with it.
+// its shape and its fill with it. Built once per sprite kind and fill method that is used
+// (SKY_KIND, SKY_FILL): a software rasteriser runs every branch of a shader for every pixel,
+// so one shader for all of them would pay for the star, the texture reads and the radial fill
+// on every plain panel.
 constexpr const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -69,48 +72,48 @@ float Star(vec2 p, float r, float rf) {
     return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
 }
 void main() {
-    int kind = int(vParams.x + 0.5);
-    int fill = int(vParams.y + 0.5);
     float amount = vParams.z;
     vec2 p = vUv * 2.0 - 1.0;
     vec2 up = vec2(p.x, -p.y);
     float pixel = 2.0 / max(min(vSize.x, vSize.y), 1.0);
     vec4 color = vColor;
     float alpha = 1.0;
-    if (kind == 1) {
-        alpha = 1.0 - smoothstep(1.0 - pixel, 1.0, length(p));
-    } else if (kind == 2) {
-        float d = length(p);
-        alpha = (1.0 - smoothstep(1.0 - pixel, 1.0, d)) * smoothstep(0.72 - pixel, 0.72, d);
-    } else if (kind == 3) {
-        float r = min(vSize.x, vSize.y) * 0.2;
-        vec2 q = abs(vUv * vSize - vSize * 0.5) - (vSize * 0.5 - r);
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-        alpha = clamp(0.5 - d, 0.0, 1.0);
-    } else if (kind == 4) {
-        alpha = clamp(0.5 - Star(up, 1.0, 0.45) / pixel, 0.0, 1.0);
-    } else if (kind == 5) {
-        float head = abs(up.x) - (1.0 - up.y);
-        float shaft = abs(up.x) - 0.38;
-        float d = up.y >= 0.0 ? head : shaft;
-        alpha = clamp(0.5 - d / pixel, 0.0, 1.0);
-    } else if (kind == 6) {
-        float d = max(abs(up.x) - (1.0 - up.y) * 0.5, -1.0 - up.y);
-        alpha = clamp(0.5 - d / pixel, 0.0, 1.0);
-    } else if (kind == 7) {
-        color.rgb *= mix(1.0, 0.6, vUv.y);
-    } else if (kind == 8) {
-        alpha = texture(uTexture, vUv).r;
-    } else if (kind == 9) {
-        color *= texture(uTexture, vUv);
-    }
-    if (fill == 1 && vUv.x > amount) discard;
-    if (fill == 2 && 1.0 - vUv.y > amount) discard;
-    if (fill == 3) {
-        float turn = atan(p.x, -p.y) / 6.28318530718;
-        if (turn < 0.0) turn += 1.0;
-        if (turn > amount) discard;
-    }
+#if SKY_KIND == 1
+    alpha = 1.0 - smoothstep(1.0 - pixel, 1.0, length(p));
+#elif SKY_KIND == 2
+    float d = length(p);
+    alpha = (1.0 - smoothstep(1.0 - pixel, 1.0, d)) * smoothstep(0.72 - pixel, 0.72, d);
+#elif SKY_KIND == 3
+    float r = min(vSize.x, vSize.y) * 0.2;
+    vec2 q = abs(vUv * vSize - vSize * 0.5) - (vSize * 0.5 - r);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    alpha = clamp(0.5 - d, 0.0, 1.0);
+#elif SKY_KIND == 4
+    alpha = clamp(0.5 - Star(up, 1.0, 0.45) / pixel, 0.0, 1.0);
+#elif SKY_KIND == 5
+    float head = abs(up.x) - (1.0 - up.y);
+    float shaft = abs(up.x) - 0.38;
+    float d = up.y >= 0.0 ? head : shaft;
+    alpha = clamp(0.5 - d / pixel, 0.0, 1.0);
+#elif SKY_KIND == 6
+    float d = max(abs(up.x) - (1.0 - up.y) * 0.5, -1.0 - up.y);
+    alpha = clamp(0.5 - d / pixel, 0.0, 1.0);
+#elif SKY_KIND == 7
+    color.rgb *= mix(1.0, 0.6, vUv.y);
+#elif SKY_KIND == 8
+    alpha = texture(uTexture, vUv).r;
+#elif SKY_KIND == 9
+    color *= texture(uTexture, vUv);
+#endif
+#if SKY_FILL == 1
+    if (vUv.x > amount) discard;
+#elif SKY_FILL == 2
+    if (1.0 - vUv.y > amount) discard;
+#elif SKY_FILL == 3
+    float turn = atan(p.x, -p.y) / 6.28318530718;
+    if (turn < 0.0) turn += 1.0;
+    if (turn > amount) discard;
+#endif
     color.a *= alpha;
     if (color.a <= 0.0) discard;
     fragColor = color;
@@ -126,15 +129,26 @@ GlUiPainter::~GlUiPainter() {
     for (auto& [name, tex] : sprites_)
         if (tex) glDeleteTextures(1, &tex);
     for (auto& [name, tex] : pictures_) glDeleteTextures(1, &tex);
-    if (program_) glDeleteProgram(program_);
+    for (auto& [key, program] : programs_)
+        if (program) glDeleteProgram(program);
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
     glDeleteTextures(1, &whiteTexture_);
 }
 
+GLuint GlUiPainter::ProgramFor(int kind, int fill) {
+    const int key = kind * 8 + fill;
+    auto it = programs_.find(key);
+    if (it != programs_.end()) return it->second;
+    const std::string defines =
+        "#define SKY_KIND " + std::to_string(kind) + "\n#define SKY_FILL " + std::to_string(fill) + "\n";
+    GLuint program = BuildProgram("ui", kVertex, (defines + kFragment).c_str());
+    programs_[key] = program;
+    return program;
+}
+
 bool GlUiPainter::Init(std::string* error) {
-    program_ = BuildProgram("ui", kVertex, kFragment);
-    if (!program_) {
+    if (!ProgramFor(kPlain, 0)) {
         if (error) *error = "the UI shader does not build (see the log)";
         return false;
     }
@@ -174,6 +188,8 @@ void GlUiPainter::Begin(Vec2 windowSize) {
     drawCalls_ = 0;
     windowSize_ = glm::max(windowSize, Vec2(1));
     batchTexture_ = whiteTexture_;
+    batchKind_ = kPlain;
+    batchFill_ = 0;
     vertices_.clear();
     DropUnusedPictures();
 }
@@ -184,9 +200,14 @@ void GlUiPainter::Quad(const UiRect& rect, Vec2 uvMin, Vec2 uvMax, Color color, 
         LogWarning("UI drawing outside Begin/End is dropped");
         return;
     }
-    if (texture != batchTexture_ && kind >= kText) {
+    if (kind >= kText && texture != batchTexture_) {
         Flush();
         batchTexture_ = texture;
+    }
+    if (kind != batchKind_ || int(fill) != batchFill_) {
+        Flush();
+        batchKind_ = kind;
+        batchFill_ = int(fill);
     }
     Vec2 size = rect.Size();
     if (size.x <= 0 || size.y <= 0) return;
@@ -267,11 +288,16 @@ void GlUiPainter::Flush() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(glGetUniformLocation(program_, "uWindow"), windowSize_.x, windowSize_.y);
+    GLuint program = ProgramFor(batchKind_, batchFill_);
+    if (!program) {
+        vertices_.clear();
+        return;
+    }
+    glUseProgram(program);
+    glUniform2f(glGetUniformLocation(program, "uWindow"), windowSize_.x, windowSize_.y);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, batchTexture_);
-    glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
+    glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),

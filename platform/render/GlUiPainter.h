@@ -55,15 +55,19 @@ private:
     /// A run-time picture (ui/PictureSprite.h), uploaded on first use.
     GLuint PictureTexture(const std::string& name);
     void DropUnusedPictures();
+    /// The program for one sprite kind and fill method, built when first needed.
+    GLuint ProgramFor(int kind, int fill);
 
     GlRenderer& renderer_;
     Font font_;
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, whiteTexture_ = 0;
+    std::map<int, GLuint> programs_;
+    GLuint vao_ = 0, vbo_ = 0, whiteTexture_ = 0;
     GLuint fbo_ = 0;
     int width_ = 0, height_ = 0;
     Vec2 windowSize_{1};
     bool inFrame_ = false;
     GLuint batchTexture_ = 0;
+    int batchKind_ = 0, batchFill_ = 0;
     std::vector<Vertex> vertices_;
     std::map<std::string, GLuint> sprites_;
     std::map<std::string, GLuint> pictures_;

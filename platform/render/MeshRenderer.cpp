@@ -70,6 +70,7 @@ SKY_REGISTER(MeshRenderer) {
     r.Field("emissive", &MeshRenderer::emissive);
     r.Field("transparency", &MeshRenderer::transparency);
     r.Field("castShadows", &MeshRenderer::castShadows);
+    r.Field("drawDistance", &MeshRenderer::drawDistance);
     r.Field("heights", &MeshRenderer::heights);
     r.Field("resolution", &MeshRenderer::resolution);
     r.Method("SetColorHex", &MeshRenderer::SetColorHex);

@@ -27,6 +27,9 @@ public:
     Color emissive{0, 0, 0, 1};  ///< added light, unaffected by the sun and shadows
     float transparency = 0;      ///< 0 opaque .. 1 invisible
     bool castShadows = true;
+    /// Beyond this distance along the view the mesh is not drawn (0: always). For small details
+    /// (tree trunks, lamp heads, people) that fog and distance hide anyway.
+    float drawDistance = 0;
     std::vector<float> heights;  ///< terrain samples, resolution x resolution, row by row along z
     int32_t resolution = 0;
 

@@ -22,6 +22,7 @@ class WindowSystem;
 WindowSystem* gWindow = nullptr;
 bool gQuitRequested = false;
 bool gPresentSystemMade = false;
+bool gCapture = true;
 
 struct Subscribers {
     std::vector<std::pair<int, std::function<void(bool)>>> focus;
@@ -42,7 +43,6 @@ public:
         if (context_) {
             painter_.reset();
             renderer_.reset();
-            ReleaseFrame();
             SDL_GL_DeleteContext(context_);
         }
         if (window_) SDL_DestroyWindow(window_);
@@ -143,41 +143,46 @@ public:
         SDL_GL_GetDrawableSize(window_, &w, &h);
         w = std::max(w, 1);
         h = std::max(h, 1);
-        EnsureFrame(w, h);
-        renderer_->RenderFrame(frameFbo_, w, h);
-        painter_->SetTarget(frameFbo_, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+        // Straight into the window's back buffer: no frame of our own to copy over at the end.
+        renderer_->RenderFrame(0, w, h);
+        painter_->SetTarget(0, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, w, h);
-        hasFrame_ = true;
+        frameWidth_ = w;
+        frameHeight_ = h;
+        drawn_ = true;
         // Without a present system the frame is shown at once (and the UI drawn later is lost).
         if (!gPresentSystemMade) Present();
     }
 
     void Present() {
-        if (!hasFrame_) return;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, frameWidth_, frameHeight_, 0, 0, frameWidth_, frameHeight_,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!drawn_) return;
+        drawn_ = false;
+        // The back buffer's contents are gone after the swap: a kept frame is read before it.
+        if (gCapture) Capture();
         SDL_GL_SwapWindow(window_);
     }
 
-    bool ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height) {
-        if (!hasFrame_) return false;
-        SDL_GL_MakeCurrent(window_, context_);
+    void Capture() {
         std::vector<uint8_t> raw(size_t(frameWidth_) * size_t(frameHeight_) * 4);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, frameWidth_, frameHeight_, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         // GL reads the bottom row first; pictures want the top row first.
-        rgba->resize(raw.size());
+        captured_.resize(raw.size());
         size_t row = size_t(frameWidth_) * 4;
         for (int y = 0; y < frameHeight_; ++y)
-            std::copy_n(raw.data() + size_t(frameHeight_ - 1 - y) * row, row, rgba->data() + size_t(y) * row);
-        *width = frameWidth_;
-        *height = frameHeight_;
+            std::copy_n(raw.data() + size_t(frameHeight_ - 1 - y) * row, row,
+                        captured_.data() + size_t(y) * row);
+        capturedWidth_ = frameWidth_;
+        capturedHeight_ = frameHeight_;
+    }
+
+    bool ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height) {
+        if (captured_.empty()) return false;
+        *rgba = captured_;
+        *width = capturedWidth_;
+        *height = capturedHeight_;
         return true;
     }
 
@@ -200,6 +205,7 @@ public:
     const std::string& Version() const { return version_; }
     int DrawCalls() const { return renderer_->Stats().drawCalls; }
     int Culled() const { return renderer_->Stats().objectsCulled; }
+    RenderStats Stats() const { return renderer_->Stats(); }
     int ShadowCasters() const { return renderer_->Stats().shadowCasters; }
 
 private:
@@ -221,42 +227,16 @@ private:
         for (auto& [token, f] : listeners) f(focused);
     }
 
-    void EnsureFrame(int w, int h) {
-        if (frameFbo_ && w == frameWidth_ && h == frameHeight_) return;
-        ReleaseFrame();
-        frameWidth_ = w;
-        frameHeight_ = h;
-        glGenFramebuffers(1, &frameFbo_);
-        glGenRenderbuffers(1, &frameColor_);
-        glGenRenderbuffers(1, &frameDepth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, frameColor_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, frameDepth_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            LogError("the frame buffer cannot be made");
-        hasFrame_ = false;
-    }
-
-    void ReleaseFrame() {
-        if (frameFbo_) glDeleteFramebuffers(1, &frameFbo_);
-        if (frameColor_) glDeleteRenderbuffers(1, &frameColor_);
-        if (frameDepth_) glDeleteRenderbuffers(1, &frameDepth_);
-        frameFbo_ = frameColor_ = frameDepth_ = 0;
-    }
-
     Uint32 subsystems_ = 0;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     std::unique_ptr<GlRenderer> renderer_;
     std::unique_ptr<GlUiPainter> painter_;
     std::unique_ptr<SdlInput> input_;
-    GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
     int frameWidth_ = 0, frameHeight_ = 0;
-    bool hasFrame_ = false;
+    bool drawn_ = false;  ///< a frame is drawn and not yet shown
+    std::vector<uint8_t> captured_;
+    int capturedWidth_ = 0, capturedHeight_ = 0;
     bool focused_ = true;
     std::string version_;
 };
@@ -289,6 +269,8 @@ std::unique_ptr<EngineSystem> CreatePresentSystem() {
 
 bool WindowQuitRequested() { return gQuitRequested; }
 
+void SetFrameCapture(bool keep) { gCapture = keep; }
+
 bool ReadFramePixels(std::vector<uint8_t>* rgba, int* width, int* height) {
     return gWindow && gWindow->ReadPixels(rgba, width, height);
 }
@@ -297,7 +279,8 @@ bool SaveScreenshot(const std::string& path) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     if (!ReadFramePixels(&rgba, &w, &h)) {
-        LogError("screenshot " + path + ": no frame has been rendered");
+        LogError("screenshot " + path +
+                 (gCapture ? ": no frame has been shown" : ": frames are not being kept"));
         return false;
     }
     // The frame may hold partly transparent pixels where the UI blended; a picture is opaque.
@@ -314,6 +297,8 @@ void SetFullscreen(bool fullscreen) {
 bool WindowHasFocus() { return gWindow && gWindow->Focused(); }
 int LastFrameDrawCalls() { return gWindow ? gWindow->DrawCalls() : 0; }
 int LastFrameCulledObjects() { return gWindow ? gWindow->Culled() : 0; }
+int LastFrameDrawnObjects() { return gWindow ? gWindow->Stats().objectsDrawn : 0; }
+int64_t LastFrameVertices() { return gWindow ? gWindow->Stats().vertices : 0; }
 int LastFrameShadowCasters() { return gWindow ? gWindow->ShadowCasters() : 0; }
 void WaitForGpu() {
     if (gWindow) glFinish();

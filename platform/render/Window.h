@@ -42,7 +42,11 @@ std::unique_ptr<EngineSystem> CreatePresentSystem();
 
 /// True once the user closed the window (or pressed the quit shortcut).
 bool WindowQuitRequested();
-/// The last rendered frame as RGBA, top row first; false without a window or frame.
+/// Keeps a copy of every frame as it is shown, for ReadFramePixels and SaveScreenshot. On by
+/// default (tests read frames back); the game and the benchmarks turn it off unless they save
+/// a picture, since the frame is drawn straight into the window and reading it back costs time.
+void SetFrameCapture(bool keep);
+/// The last frame shown while frames were kept, as RGBA, top row first; false without one.
 bool ReadFramePixels(std::vector<uint8_t>* rgba, int* width, int* height);
 /// Writes the last rendered frame as a PNG; false with an error in the log when it cannot.
 bool SaveScreenshot(const std::string& path);
@@ -65,8 +69,12 @@ void UnsubscribeWindowResize(int token);
 
 /// Draw calls of the last frame's 3D view (benchmarks, tests).
 int LastFrameDrawCalls();
-/// Objects left out of the last frame's 3D view because they were outside it.
+/// Objects left out of the last frame's 3D view because they were outside it or too small.
 int LastFrameCulledObjects();
+/// Objects drawn in the last frame, every camera counted.
+int LastFrameDrawnObjects();
+/// Vertices the last frame put through the vertex stage (meshes in every pass and camera).
+int64_t LastFrameVertices();
 /// Objects the last frame drew into the sun's shadow map.
 int LastFrameShadowCasters();
 /// Waits until the GPU finished the frame's work (benchmarks time whole frames with it).

@@ -38,6 +38,14 @@ CanvasScaling Canvas::CurrentScaling() {
     return CanvasScaling();
 }
 
+namespace {
+uint64_t gLiveSetVersion = 0;
+}
+
+uint64_t Canvas::LiveSetVersion() { return gLiveSetVersion; }
+void Canvas::OnEnable() { ++gLiveSetVersion; }
+void Canvas::OnDisable() { ++gLiveSetVersion; }
+
 SKY_REGISTER(Canvas) { r.Field("sortOrder", &Canvas::sortOrder); }
 
 }  // namespace sky

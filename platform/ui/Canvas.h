@@ -64,6 +64,12 @@ public:
 
     /// The scaling in effect: the UI system's window, or 1920x1080 when there is none.
     static CanvasScaling CurrentScaling();
+    /// Changes whenever a canvas is enabled or disabled (the UI keeps its list of canvases
+    /// until then, instead of searching the whole scene every frame).
+    static uint64_t LiveSetVersion();
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace sky

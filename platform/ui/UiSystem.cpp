@@ -65,8 +65,15 @@ void UiSystem::SetWindowSize(int width, int height) {
 // ---- Layout queries
 
 std::vector<UiSystem::DrawEntry> UiSystem::DrawList() const {
+    if (canvasesVersion_ != Canvas::LiveSetVersion()) {
+        canvases_.clear();
+        for (Canvas* c : engine_.FindComponents<Canvas>()) canvases_.emplace_back(c);
+        canvasesVersion_ = Canvas::LiveSetVersion();
+    }
     std::vector<Canvas*> roots;
-    for (Canvas* c : engine_.FindComponents<Canvas>()) {
+    for (const Handle<Canvas>& handle : canvases_) {
+        Canvas* c = handle.Get();
+        if (!c) continue;
         if (!c->ActiveAndEnabled()) continue;
         const Object* parent = c->GetObject().Parent();
         if (parent && parent->GetComponentInParent<Canvas>()) continue;

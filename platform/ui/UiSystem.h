@@ -96,6 +96,9 @@ private:
     PointerEventData EventFor(const Capture& capture, Vec2 windowPixel) const;
 
     Engine& engine_;
+    /// The scene's canvases as last found, and the canvases' version then.
+    mutable std::vector<Handle<Canvas>> canvases_;
+    mutable uint64_t canvasesVersion_ = ~uint64_t(0);
     CanvasScaling scaling_;
     UiPainter* painter_ = nullptr;
     std::vector<Capture> captures_;

@@ -188,6 +188,18 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              0,
              {"input script line 5: ", "ran 40 frames"}},
+        Case{
+            "LevelOutsideTheList", {kHeadless, "--level", "25"}, {}, 2, {"--level 25: there is no level 25"}},
+        Case{"LevelNotANumber",
+             {kHeadless, "--level", "two"},
+             {},
+             2,
+             {"--level: \"two\" is not a level number"}},
+        Case{"LevelWithAnotherScene",
+             {kHeadless, "--level", "1", "--scene", "MainMenu"},
+             {},
+             2,
+             {"--level opens the game scene"}},
         // No display to open: the message says so and points at --headless.
         Case{"NoWindow",
              {"--scene", "Demo", "--frames", "1"},
@@ -211,6 +223,22 @@ TEST(SkyliftRun, HeadlessDemoWritesItsLog) {
         << text;
     EXPECT_NE(text.find("ran 60 frames"), std::string::npos) << text;
     std::remove(log.c_str());
+}
+
+// A run started on a level writes only what its marker writes: the tutorial is not marked over.
+TEST(SkyliftRun, LevelOptionStartsTheLevel) {
+    const std::string log = TempPath("level.log"), data = TempPath("level_data");
+    std::filesystem::remove_all(data);
+    Result r = RunSkylift({"--headless", "--level", "1", "--frames", "20", "--log", log},
+                          {"SKYLIFT_DATA_DIR=" + data});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string text = ReadFile(log), settings = ReadFile(data + "/settings.json");
+    EXPECT_NE(text.find("starting level 1"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
+    EXPECT_NE(settings.find("\"lastPlayedLevel\": 1"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("TutorialOver"), std::string::npos) << settings;
+    std::remove(log.c_str());
+    std::filesystem::remove_all(data);
 }
 
 TEST(SkyliftRun, TermSignalStopsCleanly) {

@@ -48,6 +48,7 @@ void RenderFixture::Open(bool desktopGl) {
     auto window = CreateWindowSystem(options, &error);
     ASSERT_TRUE(window) << error;
     engine->AddSystem(std::move(window));
+    SetFrameCapture(true);  // the frames are read back
     engine->AddSystem(std::make_unique<UiStep>(&drawUi));
     engine->AddSystem(CreatePresentSystem());
 }

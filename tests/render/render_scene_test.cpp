@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "core/Log.h"
 #include "data/SceneFile.h"
 #include "render/Camera.h"
 #include "render/Light.h"
@@ -272,6 +273,53 @@ TEST_F(SceneRender, ScreenshotWritesTheLastFrame) {
     Rgb centre = Pixel(kWidth / 2, kHeight / 2);
     const uint8_t* p = &png[(size_t(kHeight / 2) * kWidth + kWidth / 2) * 4];
     EXPECT_TRUE(Near({p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f}, centre, 0.01f));
+}
+
+TEST_F(SceneRender, LeavesOutWhatCannotBeSeen) {
+    // Drawn: the near box and the landmark. Left out: a speck under a pixel or two, a detail
+    // beyond its draw distance, and a tall terrain patch well beside the view.
+    Load("render_culling");
+    Frame();
+    Camera* camera = engine->FindComponent<Camera>();
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(LastFrameDrawnObjects(), 2);
+    EXPECT_EQ(LastFrameCulledObjects(), 3);
+    const Rgb landmark = PixelAt(*camera, Vec3(-6, 2, 118.5f));
+    EXPECT_GT(landmark.r, landmark.b + 0.05f) << "the yellow landmark at 120 m, against the sky";
+    // Closer than its draw distance, the detail shows.
+    engine->Find("Detail")->GetTransform().SetPosition(Vec3(6, 2, 60));
+    Frame();
+    EXPECT_EQ(LastFrameDrawnObjects(), 3);
+}
+
+TEST_F(SceneRender, FramesAreKeptOnlyWhileCaptureIsOn) {
+    Load("render_basic");
+    SetFrameCapture(false);
+    engine->RunFrame(1.0 / 60);
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    LogCapture log;
+    // The first frame of this window was never kept: there is nothing to read or save.
+    EXPECT_FALSE(ReadFramePixels(&rgba, &w, &h));
+    EXPECT_FALSE(SaveScreenshot(std::string(SKY_RENDER_OUT) + "/never.png"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    SetFrameCapture(true);
+    Frame();
+    EXPECT_GT(Pixel(kWidth / 2, 2).b, 0.5f) << "the sky, read back once frames are kept again";
+}
+
+TEST_F(SceneRender, TheSunShinesWhereTheCameraLooksAtIt) {
+    Load("render_basic");
+    Camera* camera = engine->FindComponent<Camera>();
+    Light* sun = engine->FindComponent<Light>();
+    ASSERT_TRUE(camera && sun);
+    // Turn the camera to look straight at the sun: its disc outshines the sky beside it.
+    camera->GetTransform().LookAt(camera->GetTransform().Position() - sun->Direction() * 100.0f);
+    Frame();
+    Save("render_sun");
+    const Rgb disc = Pixel(kWidth / 2, kHeight / 2), beside = Pixel(kWidth / 2 + 60, kHeight / 2);
+    EXPECT_GT(disc.Brightness(), 0.95f);
+    EXPECT_GT(disc.Brightness(), beside.Brightness() + 0.1f);
 }
 
 }  // namespace
