@@ -1,7 +1,8 @@
-// Chase and combat levels won in the shipped game with the keyboard: the pilot (pilot/
-// level_pilot) flies each level and writes the keys it pressed as an input script; the real
-// binary replays that script inside the level and must win it with three stars. The script is
-// written afresh for each run, so that it follows the flight model as it is tuned.
+// Levels won in the shipped game with the keyboard: a pilot (pilot/level_pilot for chases and
+// combat, pilot/mission_pilot for the other missions) flies each level and writes the keys it
+// pressed as an input script; the real binary replays that script inside the level and must
+// win it with three stars. The script is written afresh for each run, so that it follows the
+// flight model as it is tuned.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -58,7 +59,8 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args)
 
 struct Level {
     int number;
-    const char* win;  ///< the log line of the win
+    const char* win;       ///< the log line of the win
+    bool mission = false;  ///< a rescue, fire, cargo or oxygen level (flown by the mission pilot)
 };
 
 void PrintTo(const Level& l, std::ostream* os) { *os << "level " << l.number; }
@@ -78,8 +80,12 @@ TEST_P(WonByKeyboard, WithThreeStars) {
     store.Close();
 
     const std::string script = dir + "/keys.txt";
-    ASSERT_EQ(RunProgram(LEVEL_PILOT, {std::to_string(level.number), script, "--seed", "1"}), 0)
-        << "the pilot could not win the level";
+    if (level.mission)
+        ASSERT_EQ(RunProgram(MISSION_PILOT, {std::to_string(level.number), script, "--in-level"}), 0)
+            << "the pilot could not win the level";
+    else
+        ASSERT_EQ(RunProgram(LEVEL_PILOT, {std::to_string(level.number), script, "--seed", "1"}), 0)
+            << "the pilot could not win the level";
     const std::string log = dir + "/run.log";
     const long frames = LastFrame(ReadFile(script)) + 30;
     ASSERT_EQ(
@@ -90,6 +96,10 @@ TEST_P(WonByKeyboard, WithThreeStars) {
     const std::string text = ReadFile(log);
     EXPECT_NE(text.find(level.win), std::string::npos) << "not won";
     EXPECT_NE(text.find("here is Third star true"), std::string::npos);
+    if (level.mission) {
+        EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
+        EXPECT_EQ(text.find("input script line"), std::string::npos) << "every press found its button";
+    }
     ASSERT_TRUE(store.Open(dir));
     EXPECT_EQ(store.GetInt("LevelsStar" + std::to_string(level.number)), 3);
     EXPECT_EQ(store.GetInt("lastPlayedLevel"), 0) << "a won level is not resumed";
@@ -101,7 +111,20 @@ INSTANTIATE_TEST_SUITE_P(Levels, WonByKeyboard,
                          testing::Values(Level{5, "Chase complete....Level Finished"},
                                          Level{8, "Police Chase complete....Level Finished"},
                                          Level{9, "Tank Destroyed and Level Complete"},
+                                         Level{18, "Tank Destroyed and Level Complete"},
                                          Level{24, "Tank Destroyed and Level Complete"}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.number); });
+
+// The later rescue, fire, cargo and oxygen levels, flown inside the level (their markers are
+// flown into by the first ones below and checked by the world's tests).
+INSTANTIATE_TEST_SUITE_P(Missions, WonByKeyboard,
+                         testing::Values(Level{11, "Succesfully rescue....Level Finished", true},
+                                         Level{12, "Succesfully Fire Extinguish....Level Finished", true},
+                                         Level{13, "Succesfully SaveContainers....Level Finished", true},
+                                         Level{16, "Succesfully OxygenCylinder....Level Finished", true},
+                                         Level{20, "Succesfully rescue....Level Finished", true},
+                                         Level{21, "Succesfully Fire Extinguish....Level Finished", true},
+                                         Level{22, "Succesfully SaveContainers....Level Finished", true}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.number); });
 
 // Rescue, fire, cargo and oxygen levels, flown by their pilot from a fresh start: through the

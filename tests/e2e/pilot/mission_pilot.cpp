@@ -5,7 +5,11 @@
 // --seed 1, --headless, an empty settings folder); written afresh for every run, the script
 // always fits the flight model and the world as they are.
 //
-//   mission_pilot LEVEL OUT.txt        (levels 2, 3, 4 and 7)
+//   mission_pilot LEVEL OUT.txt [--in-level]
+//
+// --in-level starts inside the level, as the game resumes it for a player past the tutorial
+// (the level tests replay such a script with "TutorialOver" 1 and "lastPlayedLevel" LEVEL).
+// PILOT_TRACE=1 prints where the helicopter is and its tank's level every two seconds.
 //
 // Exit code 0 once the level is won with its star, 1 when it was lost or not won in time, 2 for
 // a bad command line.
@@ -242,45 +246,60 @@ std::vector<Task> EnterLevel(Vec3 marker) {
     };
 }
 
+/// Starts the level that the game resumes at once: Go on its objective dialog.
+std::vector<Task> GoInsideTheLevel() { return {Wait(4), PressWidget("GoButton"), Wait(5)}; }
+
 Task Won() {
     return Until([](Pilot& p) { return p.Hud()->isFinish; });
 }
 
-/// Crosses the city at `cruise` to the hospital and lands on its roof helipad (the finish).
-std::vector<Task> LandOnTheHospital(float cruise) {
-    const Vec3 hospital(300, 24.3f, 300);
+/// Flies at `cruise` to a pad, sinks onto it and waits for the win (the pad is the finish).
+std::vector<Task> LandOnTheFinish(Vec3 pad, float cruise) {
     return {
         Climb(cruise),
-        FlyTo(Vec3(hospital.x, cruise, hospital.z), 2, 30),
-        Until([=](Pilot& p) { return p.Pos().y < hospital.y + 6; }, [=](Pilot& p) { p.Sink(hospital, 6); }),
-        LandAt(hospital),
+        FlyTo(Vec3(pad.x, cruise, pad.z), 2, 30),
+        Until([=](Pilot& p) { return p.Pos().y < pad.y + 6; }, [=](Pilot& p) { p.Sink(pad, 6); }),
+        LandAt(pad),
         Won(),
         Wait(30),
     };
 }
 
-std::vector<Task> Level2() {
-    const Vec3 roof(570, 48.2f, 570);
-    std::vector<Task> t = EnterLevel(Vec3(170, 0, 470));
-    std::vector<Task> rest{
-        Climb(66),
-        FlyTo(Vec3(430, 70, 540), 2.5f, 22),  // the star
-        FlyTo(Vec3(roof.x, 66, roof.z), 3, 25),
-        HoverAt(roof + Vec3(0, 9, 0), 1.5f),
-        Until([](Pilot& p) { return p.Shown(p.Hud()->ladderBtn); },
-              [=](Pilot& p) { p.Hover(roof + Vec3(0, 9, 0), 1); }),
+/// Crosses the city at `cruise` to the hospital and lands on its roof helipad (the finish).
+std::vector<Task> LandOnTheHospital(float cruise) { return LandOnTheFinish(Vec3(300, 24.3f, 300), cruise); }
+
+/// Hovers over a pick point, lowers the ladder and waits out the pick-up's cut scene.
+std::vector<Task> PickUp(Vec3 point) {
+    const Vec3 hover = point + Vec3(0, 9, 0);
+    return {
+        HoverAt(hover, 1.5f),
+        Until([](Pilot& p) { return p.Shown(p.Hud()->ladderBtn); }, [=](Pilot& p) { p.Hover(hover, 1); }),
         PressWidget("LadderButton"),
-        Until([](Pilot& p) { return !p.Flying(); }, [=](Pilot& p) { p.Hover(roof + Vec3(0, 9, 0), 1); }),
+        Until([](Pilot& p) { return !p.Flying(); }, [=](Pilot& p) { p.Hover(hover, 1); }),
         Until([](Pilot& p) { return p.Flying(); }),
     };
-    t.insert(t.end(), rest.begin(), rest.end());
-    for (Task& task : LandOnTheHospital(95)) t.push_back(std::move(task));
+}
+
+void Append(std::vector<Task>& to, std::vector<Task> more) {
+    for (Task& task : more) to.push_back(std::move(task));
+}
+
+std::vector<Task> Level2() {
+    const Vec3 roof(570, 48.2f, 570);
+    std::vector<Task> t;
+    Append(t, {
+                  Climb(66),
+                  FlyTo(Vec3(430, 70, 540), 2.5f, 22),  // the star
+                  FlyTo(Vec3(roof.x, 66, roof.z), 3, 25),
+              });
+    Append(t, PickUp(roof));
+    Append(t, LandOnTheHospital(95));
     return t;
 }
 
 std::vector<Task> Level3() {
     const Vec3 house(-300, 0, 380);
-    std::vector<Task> t = EnterLevel(Vec3(-180, 0, 300));
+    std::vector<Task> t;
     std::vector<Task> rest{
         FlyTo(Vec3(-430, 14, 470), 2.5f, 20),  // the star, low over the lake
         HoverAt(Vec3(-460, 8, 490), 3),
@@ -302,7 +321,7 @@ std::vector<Task> Level3() {
 
 std::vector<Task> Level4() {
     const float cx[] = {710, 790, 870}, dx[] = {730, 800, 870};
-    std::vector<Task> t = EnterLevel(Vec3(570, 0, -580));
+    std::vector<Task> t;
     for (int i = 0; i < 3; ++i) {
         const Vec3 box(cx[i], 2.6f, -540), pad(dx[i], 0.3f, -650);
         auto taken = [](Pilot& p) { return p.Ctl()->isMagnetOn; };
@@ -335,46 +354,189 @@ std::vector<Task> Level4() {
     return t;
 }
 
+/// Lands on an oxygen pad from `cruise`, rests there while the cylinders are loaded, climbs off.
+std::vector<Task> LoadOxygen(Vec3 pad, float cruise) {
+    return {
+        Climb(cruise),
+        FlyTo(Vec3(pad.x, cruise, pad.z), 1.5f, 25),
+        Until([=](Pilot& p) { return p.Pos().y < pad.y + 10; }, [=](Pilot& p) { p.Sink(pad, 6); }),
+        HoverAt(Vec3(pad.x, pad.y + 6, pad.z), 1),
+        LandAt(pad),
+        // Resting: held still while the cylinders are loaded, then free again.
+        Until([](Pilot& p) { return p.Heli()->GetComponent<Rigidbody>()->isKinematic; }),
+        Until([](Pilot& p) { return !p.Heli()->GetComponent<Rigidbody>()->isKinematic; }),
+        Climb(pad.y + 22),
+    };
+}
+
 std::vector<Task> Level7() {
     const Vec3 padA(120, 0.3f, 250), padB(110, 0.3f, 560);
-    std::vector<Task> t = EnterLevel(Vec3(130, 0, 40));
-    auto load = [](Vec3 pad) {
-        return std::vector<Task>{
-            FlyTo(Vec3(pad.x, 10, pad.z), 1.5f, 25),
-            HoverAt(Vec3(pad.x, 6, pad.z), 1),
-            LandAt(pad),
-            // Resting: held still while the cylinders are loaded, then free again.
-            Until([](Pilot& p) { return p.Heli()->GetComponent<Rigidbody>()->isKinematic; }),
-            Until([](Pilot& p) { return !p.Heli()->GetComponent<Rigidbody>()->isKinematic; }),
-            Climb(22),
-        };
-    };
-    for (Vec3 pad : {padA, padB}) {
-        auto leg = load(pad);
-        t.insert(t.end(), leg.begin(), leg.end());
-        if (pad == padA) t.push_back(FlyTo(Vec3(115, 22, 405), 2.5f, 20));  // the star
-    }
-    for (Task& task : LandOnTheHospital(70)) t.push_back(std::move(task));
+    std::vector<Task> t;
+    Append(t, LoadOxygen(padA, 10));
+    t.push_back(FlyTo(Vec3(115, 22, 405), 2.5f, 20));  // the star
+    Append(t, LoadOxygen(padB, 10));
+    Append(t, LandOnTheHospital(70));
     return t;
 }
+
+// Into the canyon from the highway pass and up its floor to the first climber, up for the star,
+// down to the rock shelf on the east wall, out of the canyon's north end to the rescue post.
+std::vector<Task> Level11() {
+    const Vec3 canyon(-1100, 0.05f, -250), shelf(-1074, 30.05f, 130);
+    std::vector<Task> t;
+    Append(t, {FlyTo(Vec3(-1100, 25, -450), 3, 30), FlyTo(Vec3(canyon.x, 25, canyon.z), 2, 25)});
+    Append(t, PickUp(canyon));
+    Append(t, {Climb(75), FlyTo(Vec3(-1100, 75, -40), 2.5f, 20),  // the star
+               FlyTo(Vec3(-1100, 50, 100), 3, 20), FlyTo(Vec3(shelf.x, 40, shelf.z), 1.5f, 10)});
+    Append(t, PickUp(shelf));
+    Append(t, LandOnTheFinish(Vec3(-1100, 0.3f, 676), 40));
+    return t;
+}
+
+// In a storm: the tank filled at the lake, the star over the forest's edge, then the stream
+// held on the forest fire.
+std::vector<Task> Level12() {
+    const Vec3 fill(-500, 8, 540), fire(-640, 32, 860);
+    std::vector<Task> t;
+    Append(t, {FlyTo(fill, 3, 25), HoverAt(fill, 3),
+               Until([](Pilot& p) { return p.Hud()->waterfillCount >= 100; }, [=](Pilot& p) { p.Hover(fill, 3); }),
+               Climb(40), FlyTo(Vec3(-520, 40, 760), 2.5f, 20),  // the star
+               FlyTo(fire, 2, 20), HoverAt(fire, 1.5f),
+               Until([](Pilot& p) { return p.Shown(p.Hud()->waterreleaseBtn); }, [=](Pilot& p) { p.Hover(fire, 1); }),
+               PressWidget("WaterButton"),
+               Until([](Pilot& p) { return p.Hud()->isFinish; }, [=](Pilot& p) { p.Hover(fire, 1); }), Wait(30)});
+    return t;
+}
+
+// The tank filled at the basin on the quay, over the crane for the star, round the crane's legs
+// to the burning ship and the stream held on its deck.
+std::vector<Task> Level21() {
+    const Vec3 fill(1005, 9, -400), fire(1062, 26, -283);
+    std::vector<Task> t;
+    Append(t, {FlyTo(fill, 2, 20), HoverAt(fill, 2),
+               Until([](Pilot& p) { return p.Hud()->waterfillCount >= 100; }, [=](Pilot& p) { p.Hover(fill, 2); }),
+               Climb(44), FlyTo(Vec3(1052, 44, -340), 2.5f, 15),  // the star
+               FlyTo(Vec3(fire.x, 44, fire.z), 2, 15), HoverAt(fire, 1.5f),
+               Until([](Pilot& p) { return p.Shown(p.Hud()->waterreleaseBtn); }, [=](Pilot& p) { p.Hover(fire, 1); }),
+               PressWidget("WaterButton"),
+               Until([](Pilot& p) { return p.Hud()->isFinish; }, [=](Pilot& p) { p.Hover(fire, 1); }), Wait(30)});
+    return t;
+}
+
+/// Takes a container on the magnet (`top` is its top face) and sets it down on `drop` until
+/// the level has counted `count` containers.
+std::vector<Task> Deliver(Vec3 top, Vec3 drop, int count) {
+    auto taken = [](Pilot& p) { return p.Ctl()->isMagnetOn; };
+    auto counted = [count](Pilot& p) { return p.Level()->currentContainer >= count; };
+    return {FlyTo(Vec3(top.x, 16, top.z), 1.5f, 25), HoverAt(Vec3(top.x, 14, top.z), 0.8f),
+            Until(taken, [=](Pilot& p) { p.Sink(top, 1.5f); }),
+            Climb(17),
+            FlyTo(Vec3(drop.x, 17, drop.z), 1.5f, 25), HoverAt(Vec3(drop.x, 14, drop.z), 0.8f),
+            Until(counted, [=](Pilot& p) { p.Sink(drop, 1.5f); }),
+            Climb(17)};
+}
+
+/// Lands on a finish pad near by.
+std::vector<Task> LandOnTheFinishPad(Vec3 pad) {
+    return {FlyTo(Vec3(pad.x, 12, pad.z), 1.5f, 15), HoverAt(Vec3(pad.x, 8, pad.z), 1), LandAt(pad), Won(), Wait(30)};
+}
+
+// Each container taken by the magnet from beside the berthed ship and set on a truck's trailer
+// on the quay (the star over the ship's deck after the first, then back clear of the cranes'
+// legs), then the finish pad.
+std::vector<Task> Level13() {
+    const float cz[] = {-490, -505, -520, -535}, tz[] = {-560, -575, -590, -605};
+    std::vector<Task> t;
+    for (int i = 0; i < 4; ++i) {
+        Append(t, Deliver(Vec3(1020, 3.0f, cz[i]), Vec3(986.6f, 1.85f, tz[i]), i + 1));
+        if (i == 0) Append(t, {FlyTo(Vec3(1062, 16, -512), 2, 10), FlyTo(Vec3(1015, 17, -512), 2, 10)});
+    }
+    Append(t, LandOnTheFinishPad(Vec3(1014, 0.8f, -612)));
+    return t;
+}
+
+// In the yard: the red containers onto the drop pads, the blue ones onto the trucks' trailers,
+// in the guide's order (the star over the stacks after the first), then the finish pad.
+std::vector<Task> Level22() {
+    const float cz[] = {-628, -644, -660, -676};
+    const Vec3 drops[] = {Vec3(780, 0.58f, -634), Vec3(858.4f, 1.58f, -634), Vec3(780, 0.58f, -670),
+                          Vec3(858.4f, 1.58f, -670)};
+    std::vector<Task> t;
+    for (int i = 0; i < 4; ++i) {
+        Append(t, Deliver(Vec3(705, 2.74f, cz[i]), drops[i], i + 1));
+        if (i == 0) Append(t, {FlyTo(Vec3(780, 22, -596), 2, 15)});  // the star
+    }
+    Append(t, LandOnTheFinishPad(Vec3(905, 0.8f, -652)));
+    return t;
+}
+
+// Oxygen from a pad south of the city, one in the city square and one on a rooftop (the star
+// over the street on the way to it), then the hospital's roof.
+std::vector<Task> Level16() {
+    std::vector<Task> t;
+    Append(t, LoadOxygen(Vec3(430, 0.3f, 110), 10));
+    Append(t, LoadOxygen(Vec3(768, 0.59f, 732), 90));
+    Append(t, {Climb(75), FlyTo(Vec3(570, 50, 705), 2.5f, 20)});  // the star
+    Append(t, LoadOxygen(Vec3(390, 18.41f, 570), 75));
+    Append(t, LandOnTheHospital(70));
+    return t;
+}
+
+/// Crosses the city at `cruise`, sinks onto a rooftop pick point and takes its person aboard.
+std::vector<Task> PickUpFromTheRoof(Vec3 roof, float cruise) {
+    std::vector<Task> t{
+        Climb(cruise),
+        FlyTo(Vec3(roof.x, cruise, roof.z), 2, 30),
+        Until([=](Pilot& p) { return p.Pos().y < roof.y + 14; }, [=](Pilot& p) { p.Sink(roof, 6); }),
+    };
+    Append(t, PickUp(roof));
+    return t;
+}
+
+// In a storm: Tower B's roof, a rooftop north-east of downtown, the star high over the crossing,
+// a rooftop west of downtown, then the hospital's roof; above the towers between roofs.
+std::vector<Task> Level20() {
+    std::vector<Task> t;
+    Append(t, PickUpFromTheRoof(Vec3(660, 36.4f, 390), 60));
+    Append(t, PickUpFromTheRoof(Vec3(750, 45.3f, 570), 85));
+    Append(t, {Climb(82), FlyTo(Vec3(615, 80, 525), 2.5f, 20)});  // the star
+    Append(t, PickUpFromTheRoof(Vec3(480, 20.15f, 390), 85));
+    Append(t, LandOnTheHospital(70));
+    return t;
+}
+
+/// Where each level's marker stands and how its mission is flown once the level has started.
+struct Flight {
+    int level;
+    Vec3 marker;
+    std::vector<Task> (*fly)();
+};
+const Flight kFlights[] = {
+    {2, Vec3(170, 0, 470), Level2},   {3, Vec3(-180, 0, 300), Level3},   {4, Vec3(570, 0, -580), Level4},
+    {7, Vec3(130, 0, 40), Level7},    {16, Vec3(450, 0, 20), Level16},    {11, Vec3(-700, 0, -330), Level11}, {12, Vec3(-345, 0, 665), Level12},
+    {13, Vec3(930, 0, -400), Level13}, {20, Vec3(955, 0, 330), Level20}, {21, Vec3(930, 0, -250), Level21},   {22, Vec3(640, 0, -760), Level22},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: mission_pilot LEVEL OUT.txt   (levels 2, 3, 4, 7)\n");
+    const bool inLevel = argc == 4 && std::string(argv[3]) == "--in-level";
+    if (argc != 3 && !inLevel) {
+        std::fprintf(stderr, "usage: mission_pilot LEVEL OUT.txt [--in-level]   (levels 2, 3, 4, 7, 11, 12, 13, 16, 20, 21, 22)\n");
         return 2;
     }
     const int level = std::atoi(argv[1]);
-    std::vector<Task> tasks = level == 2   ? Level2()
-                              : level == 3 ? Level3()
-                              : level == 4 ? Level4()
-                              : level == 7 ? Level7()
-                                           : std::vector<Task>{};
-    if (tasks.empty()) {
+    const Flight* flight = nullptr;
+    for (const Flight& f : kFlights)
+        if (f.level == level) flight = &f;
+    if (!flight) {
         std::fprintf(stderr, "mission_pilot: no flight for level %d\n", level);
         return 2;
     }
+    // From a fresh start through the marker, or inside the level as a player past the tutorial
+    // who resumes it finds it (Go on the objective dialog first).
+    std::vector<Task> tasks = inLevel ? GoInsideTheLevel() : EnterLevel(flight->marker);
+    for (Task& task : flight->fly()) tasks.push_back(std::move(task));
 
     SetLogToStderr(false);
     LogCapture log;
@@ -383,6 +545,10 @@ int main(int argc, char** argv) {
         ("mission_pilot_" + std::to_string(getpid()) + "_" + std::to_string(level));
     std::filesystem::remove_all(data);
     SettingsStore::Get().Open(data.string());
+    if (inLevel) {
+        SettingsStore::Get().SetInt("TutorialOver", 1);
+        SettingsStore::Get().SetInt("lastPlayedLevel", level);
+    }
     Random::Global().Seed(1);
     int result = 1;
     {
@@ -406,6 +572,10 @@ int main(int argc, char** argv) {
             }
             // A cut scene hides the helicopter: only the steps that wait for it run.
             if (task < tasks.size() && !pilot.Flying() && tasks[task](pilot)) ++task;
+            if (std::getenv("PILOT_TRACE") && pilot.FrameNumber() % 120 == 0 && pilot.Flying())
+                std::printf("%6d at (%.1f, %.1f, %.1f) v (%.1f, %.1f, %.1f) water %.2f\n", pilot.FrameNumber(),
+                            pilot.Pos().x, pilot.Pos().y, pilot.Pos().z, pilot.Vel().x, pilot.Vel().y, pilot.Vel().z,
+                            pilot.Hud()->waterfillCount);
             pilot.Frame();
         }
         const bool won = pilot.Hud() && pilot.Hud()->isFinish;
@@ -414,8 +584,8 @@ int main(int argc, char** argv) {
                     pilot.FrameNumber(), stars);
         if (won) {
             std::ofstream out(argv[2]);
-            out << "# Level " << level
-                << " flown from a fresh start with the keyboard and the HUD's buttons;\n"
+            out << "# Level " << level << (inLevel ? " flown inside the level" : " flown from a fresh start")
+                << " with the keyboard and the HUD's buttons;\n"
                 << "# won at frame " << wonAt << " (written by tests/e2e/pilot/mission_pilot.cpp).\n"
                 << pilot.Script()
                 // The last line marks where the flight ended, so that a replay runs as long.
