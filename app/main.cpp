@@ -21,15 +21,22 @@
 #include <type_traits>
 #include <vector>
 
+#include "BuildInfo.h"
+#include "ScreenshotKey.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "data/DataError.h"
 #include "flow/LevelLaunch.h"
 #include "input/InputDevice.h"
+#ifdef SKYLIFT_HAS_WINDOW
+#include "input/ControllerMappings.h"
+#endif
 #include "loop/Engine.h"
 #include "loop/InputScript.h"
 #include "menu/MainMenuUiManager.h"
+#include "menu/OptionsScreen.h"
 #include "render/Window.h"
+#include "system/CrashReport.h"
 #include "system/OpenAddress.h"
 
 #if __has_include("store/SettingsStore.h")
@@ -41,6 +48,7 @@
 #define SKY_APP_HAS_PHYSICS 1
 #endif
 #if __has_include("ui/UiSystem.h")
+#include "ui/Navigation.h"
 #include "ui/UiSystem.h"
 #define SKY_APP_HAS_UI 1
 #endif
@@ -84,9 +92,10 @@ const char kUsage[] =
     "  --ads MODE            advertising: on (default), fail (every load fails), none (no ads),\n"
     "                        slow (ads load after a long wait)\n"
     "  --help                show this text\n"
-    "  --version             show the version\n"
+    "  --version             show the version and the commit it was built from\n"
     "\n"
-    "Environment: SKYLIFT_ASSET_DIR overrides the content folder.\n"
+    "Environment: SKYLIFT_ASSET_DIR overrides the content folder; see skylift(6) for the others,\n"
+    "the controls and the files.\n"
     "Exit codes: 0 done, 1 failed at the end of the run, 2 bad options, content or no window,\n"
     "128+N stopped by signal N.\n";
 
@@ -99,8 +108,8 @@ struct Options {
     bool windowed = false, fullscreen = false;
     int width = 1280, height = 720;
     std::optional<uint64_t> seed;
-    std::string ads = "on";
     std::optional<int32_t> level;
+    std::string ads = "on";
     bool help = false, version = false;
 };
 
@@ -277,7 +286,10 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
         sky::WindowOptions window;
         window.width = o.width;
         window.height = o.height;
-        window.fullscreen = o.fullscreen;
+        // The command line wins over the options screen's saved choice.
+        bool savedFullscreen = false;
+        window.fullscreen = o.fullscreen || (!o.windowed && skylift::OptionsScreen::SavedFullscreen(&savedFullscreen) &&
+                                             savedFullscreen);
         std::string error;
         auto system = sky::CreateWindowSystem(window, &error);
         if (!system) return "cannot open a window: " + error + " (run with --headless to play without one)";
@@ -308,6 +320,8 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
 #ifdef SKY_APP_HAS_UI
     auto* ui = engine.FindSystem<sky::UiSystem>();
     if (!ui) ui = sky::AddUi(engine);
+    // Keyboard and controller reach the screens' controls; its highlight draws over the UI.
+    sky::AddNavigation(engine);
     script.SetWidgetHook(
         [ui](const std::string& name, bool down) { return PressOrRelease(*ui, name, down); });
 #else
@@ -329,15 +343,27 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
     sky::ads::AddAdsScreenDrawing(engine, ads->Screen());
 #endif
 #ifdef SKYLIFT_HAS_WINDOW
+    // F12 reads the finished frame (3D view and UI) before it is shown.
+    if (!o.headless) engine.AddSystem(skylift::CreateScreenshotKey());
     // Last: the frame is shown after the 3D view and the UI are drawn.
     if (!o.headless) engine.AddSystem(sky::CreatePresentSystem());
 #endif
     return "";
 }
 
+// The content folder: $SKYLIFT_ASSET_DIR, else the installed content beside the binary
+// (<prefix>/share/skylift for <prefix>/bin/skylift, wherever the prefix is), else the sources'
+// assets/ of a binary run from its build folder.
 std::string AssetDir() {
     const char* env = std::getenv("SKYLIFT_ASSET_DIR");
-    return env && *env ? std::string(env) : std::string(SKY_ASSET_DIR);
+    if (env && *env) return env;
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path installed = (self.parent_path() / SKY_INSTALLED_ASSETS).lexically_normal();
+        if (std::filesystem::is_directory(installed / "scenes", ec)) return installed.string();
+    }
+    return SKY_ASSET_DIR;
 }
 
 uint64_t RandomSeed() {
@@ -379,9 +405,26 @@ int Run(const Options& o) {
 
     const uint64_t seed = o.seed ? *o.seed : RandomSeed();
     sky::Random::Global().Seed(seed);
-    sky::LogInfo("skylift " SKY_VERSION ", seed " + std::to_string(seed) + (o.headless ? ", headless" : ""));
+    sky::LogInfo("skylift " SKY_VERSION " (commit " + std::string(skylift::BuildCommit()) + "), seed " +
+                 std::to_string(seed) + (o.headless ? ", headless" : ""));
+    sky::LogInfo("content from \"" + assetDir + "\"");
 
     StoreSession store(o.dataDir);
+#ifdef SKY_APP_HAS_STORE
+    // A report left by a crash of the last run is mentioned once; this run may leave its own.
+    const std::string dataDir = o.dataDir.empty() ? sky::DefaultDataDir() : o.dataDir;
+    sky::TakeOverCrashReport(dataDir);
+    sky::InstallCrashHandler(dataDir, "skylift " SKY_VERSION " (commit " + std::string(skylift::BuildCommit()) + ")");
+#endif
+#ifdef SKYLIFT_HAS_WINDOW
+    // The desktop shell ties the window to the launcher entry (its icon and name) by this class.
+    setenv("SDL_VIDEO_X11_WMCLASS", SKY_APP_ID, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", SKY_APP_ID, 0);
+#ifdef SKY_APP_HAS_STORE
+    // Extra controller mappings beside the settings file, read when the window opens.
+    if (!o.headless) sky::UseControllerMappings(dataDir);
+#endif
+#endif
     // The publisher this build names: the account of the menu's more-games link, and the page
     // that market: addresses open here, where no app store answers them.
     sky::SetMarketAddress(SKY_PUBLISHER_PAGE);
@@ -461,7 +504,7 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     if (options.version) {
-        std::puts("skylift " SKY_VERSION);
+        std::printf("skylift %s (commit %s)\n", SKY_VERSION, skylift::BuildCommit());
         return kExitOk;
     }
     try {

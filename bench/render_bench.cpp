@@ -13,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "BenchWindow.h"
 #include "core/Log.h"
 #include "loop/Engine.h"
 #include "render/Camera.h"
@@ -40,20 +41,9 @@ struct City {
 City& TheCity() {
     static City city = [] {
         City c;
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         SetLogToStderr(false);
         c.engine = std::make_unique<Engine>(Engine::Config{"", 0.02f, 1.0f / 3.0f});
-        WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.vsync = false;
-        std::string error;
-        auto window = CreateWindowSystem(options, &error);
-        if (!window) {
-            fprintf(stderr, "no window: %s\n", error.c_str());
-            std::exit(1);
-        }
-        c.engine->AddSystem(std::move(window));
+        bench::AddBenchWindow(*c.engine, kWidth, kHeight);
         c.engine->AddSystem(CreatePresentSystem());
         const char* shot = std::getenv("SKY_BENCH_SCREENSHOT");
         SetFrameCapture(shot != nullptr);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchWindow.h"
 #include "core/Log.h"
 #include "loop/Engine.h"
 #include "physics/PhysicsWorld.h"
@@ -58,7 +59,6 @@ struct Game {
 Game& TheGame() {
     static Game game = [] {
         Game g;
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         SetLogToStderr(false);
         char pattern[] = "/tmp/skylift_bench_XXXXXX";
@@ -66,17 +66,7 @@ Game& TheGame() {
         SettingsStore::Get().Open(g.dataDir);
         g.engine = std::make_unique<Engine>(Engine::Config{SKY_ASSET_DIR, 0.02f, 1.0f / 3.0f});
         g.engine->SetSceneList({"MainMenu", "Game"});
-        WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.vsync = false;
-        std::string error;
-        auto window = CreateWindowSystem(options, &error);
-        if (!window) {
-            fprintf(stderr, "no window: %s\n", error.c_str());
-            std::exit(1);
-        }
-        g.engine->AddSystem(std::move(window));
+        bench::AddBenchWindow(*g.engine, kWidth, kHeight);
         SetFrameCapture(false);
         AddPhysics(*g.engine);
         UiSystem* ui = AddUi(*g.engine);

@@ -58,7 +58,13 @@ CANYON = dict(x=-1100, floor=36, z0=-600, z1=600)
 FOREST = dict(x0=-1400, x1=-200, z0=700, z1=1400)
 SOUTH_HILLS = dict(x0=-600, x1=600, z0=-1450, z1=-700)
 BASE = dict(x0=-1300, x1=-800, z0=-1300, z1=-900, apron=(-1050, -1100, 60))
-YARD = dict(x0=650, x1=950, z0=-700, z1=-500, drop=(700, 900, -680, -620))
+YARD = dict(x0=650, x1=950, z0=-700, z1=-500, drop=(700, 900, -680, -620),
+            # Kept open for the cargo level: its containers stand in a row at z -540, its finish
+            # pad at (930, -590).
+            clear=[(690, 890, -560, -520), (905, 955, -615, -565)])
+# Roofs stay at or below this, and their 6.6 m beacons below 90 m, so that flights crossing the
+# city at 95 m clear them.
+MAX_BUILDING = 80
 HARBOUR = dict(x0=950, x1=1050, z0=-900, z1=-200)
 COAST_X = 1050
 SEA_Y = 0.2
@@ -254,7 +260,7 @@ def mountain_height(x, z):
         return 0.0
     # Peaks up to 250 m in the middle of the range, falling to the plain at its edges.
     edge = min(x - m["x0"], m["x1"] - x, z - m["z0"], m["z1"] - z)
-    h = (40 + 190 * RIDGES(x, z) ** 1.6 + 30 * BUMPS(x, z)) * smoothstep(0, 140, edge)
+    h = (40 + 190 * RIDGES(x, z) ** 1.6 + 30 * BUMPS(x, z)) * smoothstep(0, 80, edge)
     # The canyon: a flat floor 60 m wide at y 0 between walls that climb to 150 m, blending
     # into the range further out.
     c = CANYON
@@ -300,15 +306,15 @@ def height(x, z):
 
 
 def terrain_patch(name, x0, z0, size, resolution, fn, color):
-    # Sampled heights; on the plain the field sinks just under the ground so the flat ground
-    # shows and no two surfaces fight at y 0.
+    # Sampled heights, a metre lower: the field meets the ground where the slopes begin, and on
+    # the plain it lies under the ground, so the flat ground shows and no two surfaces fight at
+    # y 0 (nor does a thin skirt of terrain show around the foot of a hill).
     heights = []
     for j in range(resolution):
         for i in range(resolution):
             x = x0 + size * i / (resolution - 1)
             z = z0 + size * j / (resolution - 1)
-            h = fn(x, z)
-            heights.append(r(h if h > 0.05 else -0.4, 1))
+            heights.append(r(max(fn(x, z) - 1.0, -0.4), 1))
     centre = (x0 + size / 2, z0 + size / 2)
     return {
         "name": name,
@@ -357,7 +363,7 @@ def block_buildings(rng, cx, cz):
     out = []
 
     def height():
-        return r(max(10.0, top * rng.uniform(0.35, 1.0)), 0)
+        return r(min(max(10.0, top * rng.uniform(0.35, 1.0)), MAX_BUILDING), 0)
 
     def color(tall):
         return rng.choice(GLASS) if tall and rng.random() < 0.6 else rng.choice(PALETTE)
@@ -380,7 +386,7 @@ def block_buildings(rng, cx, cz):
     elif layout == "single":
         out.append((cx, cz, 56, 56, r(rng.uniform(12, 22), 0), rng.choice(PALETTE)))
     else:
-        h = r(max(top, 40) * rng.uniform(0.9, 1.15), 0)
+        h = r(min(max(top, 40) * rng.uniform(0.9, 1.15), MAX_BUILDING), 0)
         out.append((cx, cz, 34, 34, h, rng.choice(GLASS)))
         out.append((cx - 22, cz + 22, 16, 16, r(h * 0.3, 0), rng.choice(PALETTE)))
     return out
@@ -410,8 +416,13 @@ def city():
                                             name="Beacon%d_%d_%d" % (bx, bz, i)))
             blocks.append(group("Block%d_%d" % (bx, bz), children))
 
-    streets = [box("Asphalt", ((CITY_EDGE[0] + CITY_EDGE[1]) / 2, 0.05, (CITY_EDGE[0] + CITY_EDGE[1]) / 2),
-                   (CITY_EDGE[1] - CITY_EDGE[0], 0.1, CITY_EDGE[1] - CITY_EDGE[0]), "#4a4e54", shadows=False)]
+    # The streets' asphalt in tiles a block wide: only the tiles near the camera take shadows.
+    streets = []
+    cut = [CITY_EDGE[0] + (CITY_EDGE[1] - CITY_EDGE[0]) * k / 7 for k in range(8)]
+    for i, (x0, x1) in enumerate(zip(cut, cut[1:])):
+        for j, (z0, z1) in enumerate(zip(cut, cut[1:])):
+            streets.append(box("Asphalt%d_%d" % (i, j), ((x0 + x1) / 2, 0.05, (z0 + z1) / 2), (x1 - x0, 0.1, z1 - z0),
+                               "#4a4e54", shadows=False))
     # Centre lines of the streets between the crossings.
     spans = []
     edges = [CITY_EDGE[0]] + [s for c in CITY_STREETS for s in (c - STREET_WIDTH / 2, c + STREET_WIDTH / 2)] + [CITY_EDGE[1]]
@@ -487,7 +498,7 @@ def square(cx, cz):
 # Roads outside the city
 
 
-def road_pieces(points, closed, width, template, name):
+def road_pieces(points, closed, width, template, name, y=0):
     """Pieces from point to point; on bends each piece is lengthened so the outer edge closes."""
     n = len(points)
     pieces = []
@@ -505,7 +516,7 @@ def road_pieces(points, closed, width, template, name):
             tp = math.atan2(a[1] - p[1], a[0] - p[0])
             turn = max(abs(math.remainder(t1 - t0, math.tau)), abs(math.remainder(t0 - tp, math.tau)))
         extra = width * math.tan(turn / 2)
-        pieces.append(instance(template, ((a[0] + b[0]) / 2, 0, (a[1] + b[1]) / 2), name="%s%d" % (name, i),
+        pieces.append(instance(template, ((a[0] + b[0]) / 2, y, (a[1] + b[1]) / 2), name="%s%d" % (name, i),
                                yaw=yaw_of(dx, dz), scale=(width, 1, length + extra)))
     return pieces
 
@@ -668,6 +679,8 @@ def coast():
         for z in range(y["z0"] + 16, y["z1"] - 10, 16):
             if inside(x, z, dx0, dx1, dz0, dz1, 12) or rng.random() < 0.25:
                 continue
+            if any(inside(x, z, *rect, 6) for rect in y["clear"]):
+                continue
             yard.append(instance("ContainerStack", (x, 0.12, z), name="Stack%d" % k, yaw=rng.choice([0, 180])))
             k += 1
 
@@ -717,7 +730,7 @@ def military_base():
                              shadows=False))
     children.append(group("Fences", fence))
     loop = base_loop(12)
-    children.append(group("TankRoad", road_pieces(loop, True, 10, "RoadPiece", "Piece")))
+    children.append(group("TankRoad", road_pieces(loop, True, 10, "RoadPiece", "Piece", y=0.1)))
     hangars = [instance("Hangar", (-1230, 0.12, -980), name="Hangar0", yaw=180),
                instance("Hangar", (-1230, 0.12, -1040), name="Hangar1", yaw=90),
                instance("Hangar", (-880, 0.12, -1230), name="Hangar2", yaw=0)]
@@ -733,6 +746,37 @@ def military_base():
     children.append(instance("RadioMast", (-860, 0.12, -960), name="Mast"))
     for i, (x, z) in enumerate([(-900, -1000), (-910, -1010), (-895, -1020)]):
         children.append(box("Bunker%d" % i, (x, 1.2, z), (8, 2.4, 5), "#6b6e5c", collider=True))
+    # Barracks in rows along the west side, fuel tanks in the south-east, a helipad and
+    # parked lorries by the gate.
+    rng = random.Random(6606)
+    barracks = []
+    for i, z in enumerate(range(-1260, -1100, 32)):
+        barracks.append(building("Barracks%d" % i, -1255, z, 40, 14, r(rng.uniform(6, 8), 0),
+                                 rng.choice(["#8a8a6a", "#7f8466", "#93907a"])))
+    children.append(group("Barracks", barracks))
+    tanks = []
+    for i, (x, z) in enumerate([(-860, -1250), (-860, -1215), (-830, -1250), (-830, -1215)]):
+        tanks.append({"name": "FuelTank%d" % i, "position": vec(x, 4.1, z),
+                      "components": [renderer("Cylinder", (14, 8, 14), "#c8c8b8", segments=12),
+                                     {"type": "BoxCollider", "size": [12, 8, 12]}]})
+    children.append(group("FuelTanks", tanks))
+    children.append(group("Helipad", [
+        # Raised like the airfield's pads: its top (0.3) stands clear of the ground under it.
+        {"name": "BaseHelipad", "position": vec(-930, 0.2, -1060),
+         "components": [renderer("Cylinder", (16, 0.2, 16), "#3b4b5c", False),
+                        {"type": "BoxCollider", "size": [16, 0.2, 16]}]},
+        box("BarA", (-932, 0.31, -1060), (1.2, 0.02, 7), "#ffffff", shadows=False),
+        box("BarB", (-928, 0.31, -1060), (1.2, 0.02, 7), "#ffffff", shadows=False),
+        box("BarC", (-930, 0.31, -1060), (3, 0.02, 1.2), "#ffffff", shadows=False),
+    ]))
+    lorries = []
+    for i in range(4):
+        x, z = -940 + i * 6, -930
+        lorries.append(group("Lorry%d" % i, [
+            box("Cab", (x, 1.7, z + 3.3), (2.4, 2.2, 2.2), "#5d6448", collider=True),
+            box("Load", (x, 2, z - 1), (2.5, 3, 6.4), "#6b7152", collider=True),
+        ]))
+    children.append(group("Lorries", lorries))
     return group("MilitaryBase", children,
                  "Flat concrete (x -1300..-800, z -1300..-900) with fences, hangars, watchtowers and the tank road "
                  "loop (world/path_BaseLoop) around the open apron at (-1050, -1100).")
@@ -777,14 +821,14 @@ def traffic():
     cars = []
     lanes = []
     ring = ring_centre(40, 15)
-    lanes.append(("RingCw", list(reversed(offset(ring, -3.5, True))), True, 6))
-    lanes.append(("RingCcw", offset(ring, 3.5, True), True, 6))
+    lanes.append(("RingCw", list(reversed(offset(ring, -3.5, True))), True, 4))
+    lanes.append(("RingCcw", offset(ring, 3.5, True), True, 4))
     hw = highway_centre(100)
     east = offset(hw, 5, False)
     west = offset(list(reversed(hw)), 5, False)
     # The highway's two directions joined at its ends into one loop per lane pair.
     hw_loop = east + west
-    lanes.append(("Highway", hw_loop, True, 12))
+    lanes.append(("Highway", hw_loop, True, 7))
     for name, pts, closed, count in lanes:
         for i in range(count):
             start = (len(pts) * i) // count

@@ -2,6 +2,7 @@
 
 #include "ads/BuildSettings.h"
 #include "ads/SHOWBIXO.h"
+#include "ads/SceneIndex.h"
 #include "core/Log.h"
 #include "flow/FlowUtil.h"
 #include "loop/Engine.h"
@@ -26,8 +27,6 @@ SKY_REGISTER(AdsManager) {
 namespace {
 
 constexpr const char* kAppClose = "AppClose";
-constexpr int kMainMenuIndex = 0;
-constexpr int kGameIndex = 1;
 
 int ActiveSceneIndex() { return sky::Engine::Get().ActiveScene().Index(); }
 
@@ -155,7 +154,7 @@ void AdsManager::CoverAndShowSoon() {
 
 void AdsManager::HandleInterstitialLoaded() {
     sky::LogInfo("Interstitial Ad Loaded.");
-    const bool inMenu = ActiveSceneIndex() == kMainMenuIndex;
+    const bool inMenu = ActiveSceneIndex() == kMenuSceneIndex;
     if (firstTimeAdShowing) {
         firstTimeAdShowing = false;
         isAdShowAlready = true;
@@ -220,7 +219,7 @@ void AdsManager::CloseApp() {
 // ---- Scene changes
 
 void AdsManager::ChangedActiveScene(const std::string&, const std::string&) {
-    if (ActiveSceneIndex() == kGameIndex) isAdShowAlready = false;
+    if (ActiveSceneIndex() == kGameSceneIndex) isAdShowAlready = false;
     MainMenuUiManager* menu = MainMenu("the banner trigger");
     if (!menu) return;
     if (SHOWBIXO* trigger = menu->_showBixoScript.Get())
@@ -237,7 +236,7 @@ void AdsManager::ChangedActiveScene(const std::string&, const std::string&) {
 // ---- Banner
 
 void AdsManager::HandleAdLoaded() {
-    if (ActiveSceneIndex() == kMainMenuIndex) {
+    if (ActiveSceneIndex() == kMenuSceneIndex) {
         if (MainMenuUiManager* menu = MainMenu("the banner trigger")) {
             SHOWBIXO* trigger = menu->_showBixoScript.Get();
             if (!trigger)

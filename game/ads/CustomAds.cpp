@@ -4,6 +4,7 @@
 
 #include "ads/BuildSettings.h"
 #include "ads/IAMAD.h"
+#include "ads/SceneIndex.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "loop/Engine.h"
@@ -20,12 +21,6 @@ SKY_REGISTER(CustomAds) {
     r.Field("_JSONfileLink", &CustomAds::_JSONfileLink);
     r.Method("PickRandomAds", &CustomAds::PickRandomAds);
 }
-
-namespace {
-
-constexpr int kMainMenuIndex = 0;
-
-}  // namespace
 
 CustomAds::CustomAds() : _JSONfileLink(sky::ads::Build().houseAdsAddress) {
     documentRequest.maxBytes = 256u << 10;
@@ -93,7 +88,7 @@ void CustomAds::KeepDocument(const sky::HttpRequest& request) {
         return;
     }
     jsonData = std::move(document);
-    if (sky::Engine::Get().ActiveScene().Index() == kMainMenuIndex) ShowPanel("after the download");
+    if (sky::Engine::Get().ActiveScene().Index() == kMenuSceneIndex) ShowPanel("after the download");
 }
 
 sky::Routine CustomAds::DownloadJsonFile() {

@@ -12,6 +12,8 @@
 #include "helicopter/HeliRotorController.h"
 #include "helicopter/HelicopterController.h"
 #include "hud/GamePlayUiManager.h"
+#include "input/Gamepads.h"
+#include "input/InputDevice.h"
 #include "loop/Engine.h"
 #include "physics/BoxCollider.h"
 #include "physics/CapsuleCollider.h"
@@ -168,6 +170,8 @@ void HelicopterController::GameOver() {
     if (follow) follow->SetEnabled(false);
 
     if (AudioManager::instance) AudioManager::instance->PlayCrashSound();
+    // The crash is felt on the pad in the player's hands, where it has motors.
+    if (sky::LastInputDevice() == sky::InputDevice::Controller) sky::Gamepads::Get().Rumble(0.9f, 0.6f, 600);
 
     if (deathEffect) deathEffect->SetActive(true);
     if (smokeEffect) {

@@ -126,13 +126,25 @@ void GamePlayUiManager::OnFirstFrame() {
     // The graphics buttons start out showing the shadows in force.
     if (sky::Light* sun = SunLight()) ShowGraphicsChoice(sun->shadows);
 
-    auto& store = Store();
-    const std::string& key = GameConstants::PLAYER_PREFS_LeftHandedMode;
-    if (!store.HasKey(key) || store.GetInt(key) != 0) return;
+    if (!SwapWanted()) return;
     sky::LogInfo("hererererere");
+    SwapControlGroups();
+}
+
+bool GamePlayUiManager::SwapWanted() {
+    const std::string& key = GameConstants::PLAYER_PREFS_LeftHandedMode;
+    return Store().HasKey(key) && Store().GetInt(key) == 0;
+}
+
+void GamePlayUiManager::ApplyControlLayout() {
+    if (SwapWanted() != controlsSwapped_) SwapControlGroups();
+}
+
+void GamePlayUiManager::SwapControlGroups() {
     sky::RectTransform* lift = movementButtonsObject.Get();
     sky::RectTransform* joystick = joyStickObject.Get();
     if (!lift || !joystick) return;
+    controlsSwapped_ = !controlsSwapped_;
     // The two groups trade places. The joystick takes the corner the lift buttons were
     // anchored to, so that a group anchored to the lower-right corner keeps the joystick on
     // screen; a lift group anchored to the lower-left corner sends it to that corner.

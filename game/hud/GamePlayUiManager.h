@@ -117,6 +117,10 @@ public:
     /// known ones; cleared when the screen shows it.
     void SetFailureReason(std::string reason);
 
+    /// Swaps the joystick and the lift buttons, or swaps them back, when "LeftHandMode" has
+    /// changed during play (the options screen).
+    void ApplyControlLayout();
+
     /// The window or app lost (false) or regained (true) focus: losing it during play pauses
     /// the game behind the pause screen.
     void OnApplicationFocus(bool focused);
@@ -126,6 +130,11 @@ public:
 private:
     int focusToken_ = 0;
     std::string failureReason_;
+    bool controlsSwapped_ = false;
+
+    /// A stored "LeftHandMode" of 0 asks for the swapped layout.
+    static bool SwapWanted();
+    void SwapControlGroups();
 
     void ShowGraphicsChoice(sky::ShadowMode shadows);
     std::string FailureReason() const;

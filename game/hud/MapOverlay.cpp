@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "flow/Checkpoint.h"
+#include "flow/GameManager.h"
 #include "flow/LevelNumberSpawner.h"
 #include "loop/Engine.h"
 #include "reflect/Reflect.h"
@@ -51,14 +52,46 @@ sky::Vec2 MapOverlay::MapPoint(sky::Vec3 world) const {
 void MapOverlay::Gather() {
     items_.clear();
     auto& engine = sky::Engine::Get();
+    // What the map shows lives in the level in play and among the level markers: in the game
+    // scene only those trees are searched, not the thousands of objects of the world around them.
+    std::vector<sky::Object*> roots;
+    if (const GameManager* gm = GameManager::instance) {
+        if (sky::Transform* level = gm->_levelManager.Get()) {
+            while (level->Parent()) level = level->Parent();
+            roots.push_back(&level->GetObject());
+        }
+        if (sky::Object* markers = gm->LevelSelectionParent.Get()) roots.push_back(markers);
+    }
+    if (roots.empty()) {
+        for (const std::string& tag : padTags)
+            for (sky::Object* o : engine.FindAllWithTag(tag)) items_.push_back({o, Kind::Pad});
+        for (Checkpoint* ring : engine.FindComponents<Checkpoint>())
+            items_.push_back({&ring->GetObject(), Kind::Ring});
+        for (const std::string& tag : targetTags)
+            for (sky::Object* o : engine.FindAllWithTag(tag)) items_.push_back({o, Kind::Target});
+        for (LevelNumberSpawner* marker : engine.FindComponents<LevelNumberSpawner>())
+            items_.push_back({&marker->GetObject(), Kind::Marker});
+        return;
+    }
+    auto each = [&](auto&& f) {
+        for (sky::Object* root : roots) root->ForEachInTree(f, false);
+    };
     for (const std::string& tag : padTags)
-        for (sky::Object* o : engine.FindAllWithTag(tag)) items_.push_back({o, Kind::Pad});
-    for (Checkpoint* ring : engine.FindComponents<Checkpoint>())
-        items_.push_back({&ring->GetObject(), Kind::Ring});
+        each([&](sky::Object& o) {
+            if (o.Tag() == tag) items_.push_back({&o, Kind::Pad});
+        });
+    each([&](sky::Object& o) {
+        for (Checkpoint* ring : o.GetComponents<Checkpoint>())
+            items_.push_back({&ring->GetObject(), Kind::Ring});
+    });
     for (const std::string& tag : targetTags)
-        for (sky::Object* o : engine.FindAllWithTag(tag)) items_.push_back({o, Kind::Target});
-    for (LevelNumberSpawner* marker : engine.FindComponents<LevelNumberSpawner>())
-        items_.push_back({&marker->GetObject(), Kind::Marker});
+        each([&](sky::Object& o) {
+            if (o.Tag() == tag) items_.push_back({&o, Kind::Target});
+        });
+    each([&](sky::Object& o) {
+        for (LevelNumberSpawner* marker : o.GetComponents<LevelNumberSpawner>())
+            items_.push_back({&marker->GetObject(), Kind::Marker});
+    });
 }
 
 sky::Object* MapOverlay::Icon(size_t index, Kind kind) {

@@ -1,10 +1,13 @@
 #include "missions/PickPointHandler.h"
 
+#include "missions/MissionUtil.h"
+
 #include "anim/Animator.h"
 #include "core/Log.h"
 #include "helicopter/HelicopterController.h"
 #include "loop/Engine.h"
 #include "missions/MissionLinks.h"
+#include "missions/MissionUtil.h"
 #include "missions/WaypointController.h"
 #include "physics/BoxCollider.h"
 
@@ -34,13 +37,6 @@ void SetAnimatorBool(const sky::Object* o, const char* name, bool value) {
 
 void SetShownObject(const sky::Handle<sky::Object>& o, bool shown) {
     if (sky::Object* object = o.Get()) object->SetActive(shown);
-}
-
-sky::Vec3 MoveTowards(sky::Vec3 from, sky::Vec3 to, float maxStep) {
-    const sky::Vec3 d = to - from;
-    const float length = glm::length(d);
-    if (length <= maxStep || length == 0) return to;
-    return from + d / length * maxStep;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Log.h"
+#include "input/Gamepads.h"
 #include "system/OpenAddress.h"
 #include "ui/UiSystem.h"
 
@@ -281,8 +282,11 @@ void AdsScreen::TakeInput(Input& input) {
     for (int id : take) input.TakePointer(id);
 
     if (!modalUp) return;
-    if (input.KeyPressed(Key::Escape) && (CloseControlShown() || SkipControlShown()))
-        Close(ShowResult::Skipped);
+    // Escape, or B or Start on a controller, once the close (or skip) control shows.
+    bool back = input.KeyPressed(Key::Escape);
+    for (const auto& pad : Gamepads::Get().Pads())
+        back = back || pad.Pressed(GamepadButton::B) || pad.Pressed(GamepadButton::Start);
+    if (back && (CloseControlShown() || SkipControlShown())) Close(ShowResult::Skipped);
     // An ad closed just now still keeps this frame's input from the game: it was meant for the ad.
     input.Withhold();
 }

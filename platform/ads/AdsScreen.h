@@ -6,8 +6,8 @@
 //
 // While an interstitial or video is up the game underneath is paused (time scale 0; the
 // game's own time scale is put back when the ad goes) and takes no input: the screen reads
-// the frame's input first and withholds it from the game and its UI. Escape (the Back key)
-// closes an interstitial once its close control shows and skips a video once its skip
+// the frame's input first and withholds it from the game and its UI. Escape (the Back key, or
+// B or Start on a controller) closes an interstitial once its close control shows and skips a video once its skip
 // control shows. A tap on the picture or the action button opens the creative's address
 // through the safe opener; a tap on the banner does the same and does not reach the game.
 //

@@ -9,7 +9,8 @@
 
 namespace sky::ads {
 
-namespace {
+// Named (not anonymous) because DesktopAds::Core, declared in the header, holds a Worker.
+namespace desktop {
 
 using Clock = std::chrono::steady_clock;
 
@@ -63,7 +64,10 @@ private:
     std::thread thread_;
 };
 
-}  // namespace
+}  // namespace desktop
+
+using desktop::Clock;
+using desktop::Worker;
 
 // What the SDK objects share: the worker, the catalogue and the screen. Worker tasks hold a
 // plain pointer to it (the worker dies with it), so it is never destroyed on the worker.

@@ -3,9 +3,14 @@
 #include <al.h>
 #include <alc.h>
 #include <alext.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 
 #include "core/Assert.h"
 #include "core/Log.h"
@@ -29,6 +34,47 @@ namespace {
 // More than a frame's worth is never mixed at once: the loop caps frame time at 1/3 s.
 constexpr double kMaxAdvanceSeconds = 0.5;
 
+// The sound libraries write their own error lines to the terminal when there is no sound card.
+// They are kept out of it: ALSA's go to our debug log (SKYLIFT_LOG_DEBUG=1 shows them), and the
+// first becomes the reason in our one line that says sound falls back to silence.
+std::mutex gLibraryMessageMutex;
+std::string gFirstLibraryMessage;
+
+extern "C" void OnAlsaMessage(const char*, int, const char*, int, const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    LogDebug(std::string("ALSA: ") + text);
+    std::lock_guard lock(gLibraryMessageMutex);
+    if (gFirstLibraryMessage.empty()) gFirstLibraryMessage = text;
+}
+
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+
+void QuietSoundLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // OpenAL Soft reads its log level at its first call; a level the user set is kept.
+        const char* level = std::getenv("ALSOFT_LOGLEVEL");
+        if (!level || !*level) setenv("ALSOFT_LOGLEVEL", "0", 1);
+        // OpenAL Soft loads ALSA itself; loading it first hands both the same library, whose
+        // error handler is then ours. It stays loaded for the whole run.
+        if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+            using SetHandler = int (*)(AlsaErrorHandler);
+            if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(OnAlsaMessage);
+        }
+    });
+    std::lock_guard lock(gLibraryMessageMutex);
+    gFirstLibraryMessage.clear();
+}
+
+std::string FallbackReason() {
+    std::lock_guard lock(gLibraryMessageMutex);
+    return gFirstLibraryMessage.empty() ? std::string() : " (ALSA: " + gFirstLibraryMessage + ")";
+}
+
 }  // namespace
 
 AudioDevice::AudioDevice() = default;
@@ -41,6 +87,7 @@ int AudioDevice::SampleRate() const { return state_ ? state_->rate : 0; }
 
 bool AudioDevice::Open(const Options& options) {
     Close();
+    QuietSoundLibraries();
     auto s = std::make_unique<State>();
     if (!options.forceLoopback) {
         s->device = alcOpenDevice(options.deviceName.empty() ? nullptr : options.deviceName.c_str());
@@ -58,7 +105,8 @@ bool AudioDevice::Open(const Options& options) {
             alcGetIntegerv(s->device, ALC_FREQUENCY, 1, &rate);
             s->rate = rate;
         } else {
-            LogWarning("no sound device could be opened; sound runs silently on a loopback device");
+            LogWarning("no sound device could be opened" + FallbackReason() +
+                       "; sound runs silently on a loopback device");
         }
     }
     if (!s->device && !OpenLoopback(*s, options.loopbackRate)) {

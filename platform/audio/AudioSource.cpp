@@ -20,6 +20,7 @@ SKY_REGISTER(AudioSource) {
     r.Field("spatial", &AudioSource::spatial);
     r.Field("minDistance", &AudioSource::minDistance);
     r.Field("maxDistance", &AudioSource::maxDistance);
+    r.Field("group", &AudioSource::group);
     r.Method("Play", &AudioSource::Play);
     r.Method("Stop", &AudioSource::Stop);
     r.Method("Pause", &AudioSource::Pause);
@@ -113,7 +114,8 @@ void AudioSource::SetClip(const std::string& name) {
 }
 
 void AudioSource::ApplyToVoice() const {
-    alSourcef(voice_, AL_GAIN, SafeNumber(volume, 1.0f, 0.0f, 1.0f));
+    const AudioSystem* system = AudioSystem::Instance();
+    alSourcef(voice_, AL_GAIN, SafeNumber(volume, 1.0f, 0.0f, 1.0f) * (system ? system->GroupVolume(group) : 1.0f));
     alSourcef(voice_, AL_PITCH, SafeNumber(pitch, 1.0f, kMinPitch, kMaxPitch));
     alSourcei(voice_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     if (spatial) {

@@ -24,6 +24,8 @@ public:
     bool spatial = false;       ///< true: positioned at the object (mono clips only)
     float minDistance = 1;      ///< full volume up to this distance (spatial)
     float maxDistance = 500;    ///< no further fall-off beyond this distance (spatial)
+    /// The volume group it belongs to ("engine", "effects"...); the group's volume scales it.
+    std::string group = "effects";
 
     ~AudioSource() override;
 

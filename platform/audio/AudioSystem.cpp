@@ -66,6 +66,19 @@ void AudioSystem::SetMasterVolume(float volume) {
     ApplyListenerGain();
 }
 
+void AudioSystem::SetGroupVolume(const std::string& group, float volume) {
+    if (!std::isfinite(volume)) {
+        LogWarning("volume of \"" + group + "\" must be a number; kept at " + std::to_string(GroupVolume(group)));
+        return;
+    }
+    groupVolumes_[group] = std::clamp(volume, 0.0f, 1.0f);
+}
+
+float AudioSystem::GroupVolume(std::string_view group) const {
+    auto it = groupVolumes_.find(group);
+    return it == groupVolumes_.end() ? 1.0f : it->second;
+}
+
 void AudioSystem::ApplyListenerGain() {
     if (device_.IsOpen()) alListenerf(AL_GAIN, muted_ ? 0.0f : masterVolume_);
 }

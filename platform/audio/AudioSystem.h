@@ -7,8 +7,10 @@
 // loopback device mixes and drops the frame's length of output so playback advances.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +50,10 @@ public:
     /// Master volume 0..1.
     void SetMasterVolume(float volume);
     float MasterVolume() const { return masterVolume_; }
+    /// Volume 0..1 of a group of sources (AudioSource::group); groups never set play at 1.
+    /// Playing sources follow from the next frame on.
+    void SetGroupVolume(const std::string& group, float volume);
+    float GroupVolume(std::string_view group) const;
 
     /// A clip by name, loaded and uploaded once: "synth:KIND" or <assetDir>/audio/NAME.wav.
     /// Null when it cannot be had (logged once per name).
@@ -87,6 +93,7 @@ private:
     AudioDevice device_;
     bool muted_ = false;
     float masterVolume_ = 1;
+    std::map<std::string, float, std::less<>> groupVolumes_;
     std::unordered_map<std::string, std::unique_ptr<AudioClip>> clips_;  ///< null: failed, logged
     std::vector<Voice> voices_;
     uint64_t nextSerial_ = 1;

@@ -19,13 +19,14 @@ const GamepadState* Gamepads::Find(int id) const {
 
 GamepadState* Gamepads::FindMutable(int id) { return const_cast<GamepadState*>(Find(id)); }
 
-void Gamepads::Connect(int id, std::string name) {
+void Gamepads::Connect(int id, std::string name, bool canRumble) {
     if (Find(id)) return;
     GamepadState pad;
     pad.id = id;
     pad.name = std::move(name);
+    pad.canRumble = canRumble;
     pads_.push_back(std::move(pad));
-    LogInfo("game controller connected: " + pads_.back().name);
+    LogInfo("game controller connected: " + pads_.back().name + (canRumble ? " (with rumble)" : ""));
     // Listeners may subscribe or unsubscribe while being called, so walk a copy.
     auto listeners = listeners_;
     for (auto& [token, f] : listeners) f(id, true);
@@ -66,6 +67,15 @@ int Gamepads::Subscribe(std::function<void(int, bool)> f) {
 
 void Gamepads::Unsubscribe(int token) {
     std::erase_if(listeners_, [&](const auto& l) { return l.first == token; });
+}
+
+int Gamepads::Rumble(float lowFrequency, float highFrequency, int milliseconds) {
+    if (!rumbleHandler_ || milliseconds <= 0) return 0;
+    const float low = std::clamp(lowFrequency, 0.0f, 1.0f), high = std::clamp(highFrequency, 0.0f, 1.0f);
+    int rumbled = 0;
+    for (const auto& p : pads_)
+        if (p.canRumble && rumbleHandler_(p.id, low, high, milliseconds)) ++rumbled;
+    return rumbled;
 }
 
 }  // namespace sky

@@ -35,6 +35,7 @@ enum class GamepadButton {
 struct GamepadState {
     int id = 0;  ///< stable while the pad stays connected
     std::string name;
+    bool canRumble = false;  ///< the pad has rumble motors
     /// Sticks -1..1 (y grows downwards, as the devices report it), triggers 0..1; no dead zone.
     std::array<float, size_t(GamepadAxis::Count)> axes{};
     std::array<bool, size_t(GamepadButton::Count)> buttons{};
@@ -58,7 +59,7 @@ public:
     const GamepadState* First() const { return pads_.empty() ? nullptr : &pads_.front(); }
 
     // Feeding (the event pump, tests).
-    void Connect(int id, std::string name);
+    void Connect(int id, std::string name, bool canRumble = false);
     void Disconnect(int id);
     void SetAxis(int id, GamepadAxis axis, float value);
     void SetButton(int id, GamepadButton button, bool down);
@@ -70,10 +71,19 @@ public:
     int Subscribe(std::function<void(int, bool)> f);
     void Unsubscribe(int token);
 
+    /// Rumbles every connected pad that has motors, low- and high-frequency strengths 0..1, for
+    /// that long; the others are left alone. Returns how many pads rumbled.
+    int Rumble(float lowFrequency, float highFrequency, int milliseconds);
+    /// What drives the motors: (pad id, low, high, milliseconds), true when it rumbled. The
+    /// window's event pump sets it; tests record. An empty function: no pad rumbles.
+    using RumbleHandler = std::function<bool(int, float, float, int)>;
+    void SetRumbleHandler(RumbleHandler handler) { rumbleHandler_ = std::move(handler); }
+
 private:
     GamepadState* FindMutable(int id);
     std::vector<GamepadState> pads_;
     std::vector<std::pair<int, std::function<void(int, bool)>>> listeners_;
+    RumbleHandler rumbleHandler_;
     int nextToken_ = 1;
 };
 

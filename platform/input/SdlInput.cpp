@@ -96,9 +96,16 @@ static_assert(SDL_CONTROLLER_BUTTON_LEFTSHOULDER == int(GamepadButton::LeftShoul
 
 }  // namespace
 
-SdlInput::SdlInput() = default;
+SdlInput::SdlInput() {
+    Gamepads::Get().SetRumbleHandler([this](int id, float low, float high, int ms) {
+        auto it = controllers_.find(SDL_JoystickID(id));
+        return it != controllers_.end() &&
+               SDL_GameControllerRumble(it->second, Uint16(low * 0xffff), Uint16(high * 0xffff), Uint32(ms)) == 0;
+    });
+}
 
 SdlInput::~SdlInput() {
+    Gamepads::Get().SetRumbleHandler(nullptr);
     for (auto& [id, c] : controllers_) {
         Gamepads::Get().Disconnect(int(id));
         SDL_GameControllerClose(c);
@@ -140,7 +147,7 @@ void SdlInput::OpenController(int deviceIndex) {
     }
     controllers_[id] = c;
     const char* name = SDL_GameControllerName(c);
-    Gamepads::Get().Connect(int(id), name ? name : "Game controller");
+    Gamepads::Get().Connect(int(id), name ? name : "Game controller", SDL_GameControllerHasRumble(c) == SDL_TRUE);
 }
 
 void SdlInput::CloseController(SDL_JoystickID instance) {

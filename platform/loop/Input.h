@@ -58,6 +58,10 @@ public:
     /// Where each pointer that is down is now.
     bool PointerDown(int pointerId, Vec2* position = nullptr) const;
 
+    /// Takes this frame's press of a key away from everyone who reads input later in the frame
+    /// (the UI answered it); the key still counts as held.
+    void ConsumeKeyPress(Key key) { pressed_[size_t(key)] = false; }
+
     /// Drops held keys and pointers (the window lost focus).
     void ReleaseAll();
 
@@ -66,6 +70,8 @@ public:
     /// The rest of this frame sees no key presses, pointer downs or moves and no pointer
     /// motion; held keys and pointers read as up. Releases still come through.
     void Withhold();
+    /// True after Withhold() in this frame (readers of other devices, such as pads, hold back too).
+    bool Withheld() const { return withheld_; }
     /// The pointer's events, from this frame to its release, are hidden from the game; the
     /// overlay reads them from TakenPointerEvents().
     void TakePointer(int pointerId);

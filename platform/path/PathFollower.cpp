@@ -47,6 +47,7 @@ void PathFollower::Fire(size_t point) {
 }
 
 void PathFollower::FirePointsBetween(float from, float to) {
+    if (pointEvents.empty()) return;  // nothing to fire (ambient traffic): no need to look
     size_t n = spline_.PointCount();
     for (size_t i = 1; i < n + 1; ++i) {
         // For a loop, the point after the last is point 0 again, reached at Length().

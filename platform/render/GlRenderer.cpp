@@ -281,7 +281,18 @@ void GlRenderer::Gather() {
         const GpuMesh* mesh = MeshFor(*r);
         uint64_t key = ChainKey(*r);
         Vec3 meshScale = r->MeshScale();
-        CachedItem& c = itemCache_[r];
+        // The renderer's slot in the cache, kept on it: no look-up per mesh and frame.
+        if (r->cacheSlot_ >= itemCache_.size() || itemCache_[r->cacheSlot_].owner.Get() != r) {
+            if (freeSlots_.empty()) {
+                r->cacheSlot_ = itemCache_.size();
+                itemCache_.emplace_back();
+            } else {
+                r->cacheSlot_ = freeSlots_.back();
+                freeSlots_.pop_back();
+            }
+            itemCache_[r->cacheSlot_] = CachedItem{};
+        }
+        CachedItem& c = itemCache_[r->cacheSlot_];
         c.seen = frame_;
         // Static objects keep their matrix and bounds; only what moved is worked out again.
         if (c.owner.Get() != r || c.key != key || c.meshScale != meshScale || c.mesh != mesh) {
@@ -304,8 +315,15 @@ void GlRenderer::Gather() {
         }
         items_.push_back(c.item);
     }
-    if (itemCache_.size() > items_.size())
-        std::erase_if(itemCache_, [&](const auto& entry) { return entry.second.seen != frame_; });
+    // Slots of meshes that are gone or hidden go back to the free list.
+    if (itemCache_.size() > items_.size() + freeSlots_.size()) {
+        freeSlots_.clear();
+        for (size_t i = 0; i < itemCache_.size(); ++i)
+            if (itemCache_[i].seen != frame_) {
+                itemCache_[i] = CachedItem{};
+                freeSlots_.push_back(i);
+            }
+    }
     // Terrain meshes whose renderer is gone are freed.
     for (auto it = terrains_.begin(); it != terrains_.end();) {
         if (!it->second.owner) {

@@ -131,7 +131,8 @@ private:
     std::unordered_map<const MeshRenderer*, Terrain> terrains_;
     std::unordered_map<uint32_t, Target> targets_;
     std::vector<Item> items_;
-    std::unordered_map<const MeshRenderer*, CachedItem> itemCache_;
+    std::vector<CachedItem> itemCache_;  ///< by MeshRenderer::cacheSlot_
+    std::vector<size_t> freeSlots_;
     struct LightBox {
         const Item* item;
         Vec3 lo, hi;

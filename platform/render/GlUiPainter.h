@@ -52,11 +52,11 @@ private:
               float amount, float rotation, GLuint texture);
     void Flush();
     GLuint SpriteTexture(const std::string& name);
+    /// The program for one sprite kind and fill method, built when first needed.
+    GLuint ProgramFor(int kind, int fill);
     /// A run-time picture (ui/PictureSprite.h), uploaded on first use.
     GLuint PictureTexture(const std::string& name);
     void DropUnusedPictures();
-    /// The program for one sprite kind and fill method, built when first needed.
-    GLuint ProgramFor(int kind, int fill);
 
     GlRenderer& renderer_;
     Font font_;

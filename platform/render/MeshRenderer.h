@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Math.h"
+#include "render/ActiveList.h"
 #include "render/MeshBuilder.h"
 #include "scene/Component.h"
 
@@ -52,8 +53,14 @@ public:
     Vec3 MeshScale() const;
 
 private:
+    friend class GlRenderer;
     uint64_t terrainVersion_ = 0;
+    size_t cacheSlot_ = ~size_t(0);  ///< the renderer's cache entry for this mesh
 };
+
+/// The renderer sorts what it draws, so the live meshes need no order of their own.
+template <>
+inline constexpr bool kActiveListUnordered<MeshRenderer> = true;
 
 /// Parses "#rrggbb" / "#rrggbbaa"; false when malformed.
 bool ParseHexColor(const std::string& hex, Color* out);

@@ -326,6 +326,14 @@ bool SettingsStore::HasKey(const std::string& key) const {
     return entries_.count(ValidUtf8(key)) > 0;
 }
 
+std::vector<std::string> SettingsStore::Keys() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> keys;
+    keys.reserve(entries_.size());
+    for (const auto& [key, value] : entries_) keys.push_back(key);
+    return keys;
+}
+
 void SettingsStore::DeleteKey(const std::string& key) {
     std::lock_guard lock(mutex_);
     if (entries_.erase(ValidUtf8(key)) > 0) dirty_ = true;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace sky {
 
@@ -36,6 +37,8 @@ public:
     /// Keys and values are UTF-8; invalid bytes are replaced by U+FFFD so the file stays loadable.
     void SetString(const std::string& key, const std::string& value);
     bool HasKey(const std::string& key) const;
+    /// Every key, in sorted order.
+    std::vector<std::string> Keys() const;
     void DeleteKey(const std::string& key);
     /// Writes the contents to durable storage now. Never throws; a failure is logged, the data stays
     /// in memory and the next Flush() tries again. Does nothing when nothing changed.

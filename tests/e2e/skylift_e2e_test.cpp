@@ -129,6 +129,9 @@ TEST_P(Cli, ExitCodeAndMessage) {
 }
 
 const std::string kHeadless = "--headless";
+// A real window without a display (SDL's offscreen driver). Mesa's software driver keeps
+// allocations until exit, which LeakSanitizer would report as leaks inside the driver.
+const std::vector<std::string> kWindowed = {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"};
 
 INSTANTIATE_TEST_SUITE_P(
     Skylift, Cli,
@@ -256,6 +259,112 @@ TEST(SkyliftRun, TermSignalStopsCleanly) {
     EXPECT_EQ(r.exitCode, 128 + SIGTERM) << r.output;
     EXPECT_NE(ReadFile(log).find("stopped by signal 15"), std::string::npos) << ReadFile(log);
     std::remove(log.c_str());
+}
+
+
+// With no sound device the terminal shows our log only: neither ALSA's nor OpenAL's own error
+// lines, and the fallback to silence once.
+TEST(SkyliftRun, NoSoundDeviceLeavesOnlyOurLine) {
+    std::vector<std::string> env = kWindowed;
+    env.insert(env.end(), {"ALSOFT_CONF=" + kFixtures + "/audio/no-device.conf", "ALSOFT_LOGLEVEL="});
+    Result r = RunSkylift({"--scene", "Demo", "--frames", "2"}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("AL lib"), std::string::npos) << r.output;
+    std::istringstream lines(r.output);
+    int fallback = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("[", 0), 0u) << "not a line of our log: " << line;
+        fallback += line.find("no sound device could be opened") != std::string::npos;
+    }
+    EXPECT_EQ(fallback, 1) << r.output;
+}
+
+// F12 writes the frame to the pictures folder (made when missing) under a time-stamped name.
+TEST(SkyliftRun, F12SavesAScreenshotToThePicturesFolder) {
+    const std::string pictures = TempPath("pictures") + "/Shots";
+    const std::string log = TempPath("f12.log");
+    std::filesystem::remove_all(TempPath("pictures"));
+    std::remove(log.c_str());
+    std::vector<std::string> env = kWindowed;
+    env.push_back("XDG_PICTURES_DIR=" + pictures);
+    Result r = RunSkylift({"--scene", "Demo", "--frames", "30", "--resolution", "640x360", "--log", log, "--input",
+                           kFixtures + "/scripts/f12.txt"},
+                          env);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<std::filesystem::path> shots;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(pictures, ec)) shots.push_back(e.path());
+    ASSERT_EQ(shots.size(), 1u) << r.output;
+    const std::string name = shots[0].filename().string();
+    EXPECT_TRUE(name.rfind("skylift-", 0) == 0 && name.ends_with(".png")) << name;
+    EXPECT_EQ(ReadFile(shots[0]).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_NE(ReadFile(log).find("screenshot saved to " + shots[0].string()), std::string::npos) << ReadFile(log);
+    std::filesystem::remove_all(TempPath("pictures"));
+    std::remove(log.c_str());
+}
+
+// The real game with the keyboard alone: the script walks the menu, the hangar and the options
+// screen (see its comments), and what it chose is in the settings file when the run ends.
+TEST(SkyliftRun, KeyboardAloneSetsTheOptions) {
+    const std::string data = TempPath("keyboard");
+    std::filesystem::remove_all(data);
+    Result r = RunSkylift({"--headless", "--ads", "none", "--frames", "140", "--data-dir", data, "--input",
+                           kFixtures + "/../scenes/input/menus_keyboard.txt"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string settings = ReadFile(data + "/settings.json");
+    for (const char* entry : {"\"EngineVolume\": 90", "\"EffectsVolume\": 80", "\"GraphicsQuality\": 2",
+                              "\"Fullscreen\": 1", "\"LeftHandMode\": 0", "\"Sounds\": 0"})
+        EXPECT_NE(settings.find(entry), std::string::npos) << "missing " << entry << "\n" << settings;
+    std::filesystem::remove_all(data);
+}
+
+// A crash (here a signal sent from outside, which reaches the same handler) leaves a report in
+// the data folder; the next start mentions it once and the one after says nothing.
+TEST(SkyliftRun, CrashLeavesAReportTheNextStartMentionsOnce) {
+    struct Case {
+        int signal;
+        const char* name;
+    };
+    for (const Case& c : {Case{SIGSEGV, "SIGSEGV"}, Case{SIGABRT, "SIGABRT"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string data = TempPath(std::string("crash_") + c.name);
+        const std::string log = data + ".log";
+        std::filesystem::remove_all(data);
+        std::remove(log.c_str());
+        Child child = Spawn({"--headless", "--scene", "Demo", "--data-dir", data, "--log", log}, {});
+        ASSERT_GE(child.pid, 0);
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (ReadFile(log).find("demo: Spinner report 1") == std::string::npos &&
+               std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(child.pid, c.signal);
+        Result crashed = Finish(child);
+        EXPECT_EQ(crashed.exitCode, 128 + c.signal) << crashed.output;
+        EXPECT_NE(crashed.output.find(std::string("skylift: crashed (") + c.name + "); a report is in " + data),
+                  std::string::npos)
+            << crashed.output;
+
+        const std::string report = ReadFile(data + "/crash.txt");
+        const std::string signalLine = "signal: " + std::to_string(c.signal) + " (" + c.name + ")";
+        for (const std::string& fragment :
+             {std::string("version: skylift " SKY_VERSION " (commit "), signalLine, std::string("back-trace:\n"),
+              std::string("(main+")})
+            EXPECT_NE(report.find(fragment), std::string::npos) << "missing: " << fragment << "\n" << report;
+
+        const std::string mention = "the previous run crashed with signal " + signalLine.substr(8);
+        Result next = RunSkylift({"--headless", "--scene", "Demo", "--frames", "2", "--data-dir", data});
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        size_t at = next.output.find(mention);
+        EXPECT_NE(at, std::string::npos) << next.output;
+        EXPECT_EQ(next.output.find(mention, at + 1), std::string::npos) << next.output;
+        EXPECT_FALSE(std::filesystem::exists(data + "/crash.txt"));
+
+        Result after = RunSkylift({"--headless", "--scene", "Demo", "--frames", "2", "--data-dir", data});
+        EXPECT_EQ(after.output.find("previous run crashed"), std::string::npos) << after.output;
+        std::filesystem::remove_all(data);
+        std::remove(log.c_str());
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "ads/DesktopAds.h"
 #include "core/Log.h"
+#include "input/Gamepads.h"
 #include "local_http_server.h"
 #include "loop/Engine.h"
 #include "system/MainThread.h"
@@ -214,6 +215,29 @@ TEST_F(DesktopSdk, BackClosesTheInterstitialOnceItCanAndATapOpensItsAddress) {
     EXPECT_EQ(screen().Showing(), AdsScreen::Modal::None);
     EXPECT_EQ(probe->escapes, 0) << "the Back key that closed the ad is not the game's";
     ASSERT_TRUE(n.WaitFor("closed"));
+}
+
+TEST_F(DesktopSdk, ControllerBackOrStartClosesTheInterstitialOnceItCan) {
+    Start();
+    Gamepads::Get().Connect(1, "pad");
+    for (GamepadButton button : {GamepadButton::B, GamepadButton::Start}) {
+        Notices n;
+        auto ad = LoadedInterstitial(n);
+        ad->Show();
+        auto press = [&] {
+            Gamepads::Get().SetButton(1, button, true);
+            Frames(1);
+            Gamepads::Get().SetButton(1, button, false);
+            Frames(1);
+        };
+        press();
+        EXPECT_EQ(screen().Showing(), AdsScreen::Modal::Interstitial) << "not before the close control shows";
+        Seconds(2);
+        press();
+        EXPECT_EQ(screen().Showing(), AdsScreen::Modal::None);
+        ASSERT_TRUE(n.WaitFor("closed"));
+    }
+    Gamepads::Get().Clear();
 }
 
 TEST_F(DesktopSdk, ARestartedLoadNotifiesOnceAndADestroyedAdNeverAgain) {

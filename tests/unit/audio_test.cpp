@@ -190,6 +190,42 @@ TEST_F(AudioTest, MuteMasterAndSourceVolumesMultiply) {
     }
 }
 
+TEST_F(AudioTest, GroupVolumeScalesOnlyItsOwnSources) {
+    StartAudio();
+    AudioSource* source = MakeSource("Engine", "test:sine", true);
+    source->group = "engine";
+    source->Play();
+    Render(0.05);
+    const float full = Rms(Render(0.2));
+    ASSERT_GT(full, 0.05f);
+
+    struct Case {
+        const char* group;  // the source's group
+        float engine, effects, expected;
+    };
+    const Case cases[] = {
+        {"engine", 0.5f, 1, 0.5f}, {"engine", 1, 0, 1}, {"effects", 1, 0.25f, 0.25f},
+        {"effects", 0, 1, 1},      {"other", 0, 0, 1},  {"engine", 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        source->group = c.group;
+        audio->SetGroupVolume("engine", c.engine);
+        audio->SetGroupVolume("effects", c.effects);
+        Render(0.05);
+        auto out = Render(0.2);
+        if (c.expected == 0)
+            EXPECT_LT(Peak(out), 1e-5f) << c.group;
+        else
+            EXPECT_NEAR(Rms(out) / full, c.expected, 0.03f) << c.group << " " << c.engine << " " << c.effects;
+    }
+    LogCapture log;
+    audio->SetGroupVolume("engine", std::nanf(""));
+    EXPECT_TRUE(log.HasContaining(LogLevel::Warning, "volume of \"engine\" must be a number"));
+    EXPECT_FLOAT_EQ(audio->GroupVolume("engine"), 0);
+    audio->SetGroupVolume("engine", 7);
+    EXPECT_FLOAT_EQ(audio->GroupVolume("engine"), 1);
+}
+
 TEST_F(AudioTest, OneShotFinishesAndGivesBackItsVoice) {
     StartAudio();
     AudioSource* beep = MakeSource("Pickup", "synth:beep", false);

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "core/Log.h"
+#include "core/Random.h"
 #include "data/SceneFile.h"
 #include "loop/Engine.h"
+#include "render/ActiveList.h"
 #include "render/Camera.h"
 #include "render/Frustum.h"
 #include "render/Light.h"
@@ -233,6 +237,32 @@ TEST_F(RenderComponents, ParticlesBurstOrFlowAndFollowGameTime) {
     engine->SetTimeScale(1);
     for (int i = 0; i < 60; ++i) engine->RunFrame(0.02);
     EXPECT_TRUE(fire->Particles().empty());
+}
+
+TEST_F(RenderComponents, LiveMeshesAreExactlyTheEnabledOnesWhateverTheOrderOfChanges) {
+    // The renderer's list of live meshes drops members in constant time by moving the last one
+    // into the gap; whatever is switched on and off, in any order, it holds each live mesh once.
+    std::vector<Object*> lamps;
+    for (int i = 0; i < 40; ++i) {
+        Object* o = engine->CreateObject("Lamp" + std::to_string(i));
+        o->AddComponent<MeshRenderer>();
+        lamps.push_back(o);
+    }
+    const auto& live = ActiveList<MeshRenderer>::Items();
+    Random rng(7);
+    for (int step = 0; step < 400; ++step) {
+        Object* o = lamps[size_t(rng.Range(0, 40))];
+        o->SetActive(!o->ActiveSelf());
+        if (step % 97 == 0) o->GetComponent<MeshRenderer>()->SetEnabled(false);
+        std::set<const MeshRenderer*> expected;
+        for (Object* l : lamps)
+            if (auto* r = l->GetComponent<MeshRenderer>(); r->ActiveAndEnabled()) expected.insert(r);
+        ASSERT_EQ(std::set<const MeshRenderer*>(live.begin(), live.end()), expected) << "step " << step;
+        ASSERT_EQ(live.size(), expected.size()) << "each once, step " << step;
+    }
+    engine->Destroy(lamps[3]);
+    engine->RunFrame(0.02);
+    EXPECT_EQ(std::count(live.begin(), live.end(), nullptr), 0);
 }
 
 }  // namespace

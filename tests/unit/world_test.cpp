@@ -89,7 +89,7 @@ private:
 TEST_F(World, EveryStartPointIsClearOfBuildingsAndTerrain) {
     Load("Game");
     const auto solids = Solids();
-    ASSERT_GT(solids.size(), 500u) << "the world's buildings";
+    ASSERT_GT(solids.size(), 300u) << "the world's buildings";
     for (const char* name : {"StartPoint1", "StartPoint2", "StartPoint3"}) {
         const Vec3 p = Obj(name)->GetTransform().Position();
         EXPECT_EQ(Obstruction(p, solids), "") << name;

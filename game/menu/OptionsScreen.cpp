@@ -1,0 +1,250 @@
+#include "menu/OptionsScreen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/AudioSystem.h"
+#include "core/Log.h"
+#include "flow/FlowUtil.h"
+#include "flow/GameConstants.h"
+#include "flow/GameData.h"
+#include "helicopter/AudioManager.h"
+#include "hud/GamePlayUiManager.h"
+#include "loop/Engine.h"
+#include "menu/MainMenuUiManager.h"
+#include "render/Light.h"
+#include "ui/Image.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
+#include "ui/Toggle.h"
+#ifdef SKYLIFT_HAS_WINDOW
+#include "render/Window.h"
+#endif
+
+namespace skylift {
+
+SKY_REGISTER(OptionsScreen) {
+    r.Field("panel", &OptionsScreen::panel);
+    r.Field("hideWhileOpen", &OptionsScreen::hideWhileOpen);
+    r.Field("graphicsButtons", &OptionsScreen::graphicsButtons);
+    r.Field("graphicsSelectedColor", &OptionsScreen::graphicsSelectedColor);
+    r.Field("graphicsIdleColor", &OptionsScreen::graphicsIdleColor);
+    r.Field("fullscreenToggle", &OptionsScreen::fullscreenToggle);
+    r.Field("muteToggle", &OptionsScreen::muteToggle);
+    r.Field("leftHandToggle", &OptionsScreen::leftHandToggle);
+    r.Field("engineVolumeSlider", &OptionsScreen::engineVolumeSlider);
+    r.Field("effectsVolumeSlider", &OptionsScreen::effectsVolumeSlider);
+    r.Field("engineVolumeText", &OptionsScreen::engineVolumeText);
+    r.Field("effectsVolumeText", &OptionsScreen::effectsVolumeText);
+    r.Field("confirmDialog", &OptionsScreen::confirmDialog);
+    r.Method("Open", &OptionsScreen::Open);
+    r.Method("Close", &OptionsScreen::Close);
+    r.Method("OnClickGraphics", &OptionsScreen::OnClickGraphics);
+    r.Method("OnToggleFullscreen", &OptionsScreen::OnToggleFullscreen);
+    r.Method("OnToggleMute", &OptionsScreen::OnToggleMute);
+    r.Method("OnToggleLeftHand", &OptionsScreen::OnToggleLeftHand);
+    r.Method("OnEngineVolume", &OptionsScreen::OnEngineVolume);
+    r.Method("OnEffectsVolume", &OptionsScreen::OnEffectsVolume);
+    r.Method("OnClickResetProgress", &OptionsScreen::OnClickResetProgress);
+    r.Method("OnClickConfirmReset", &OptionsScreen::OnClickConfirmReset);
+    r.Method("OnClickCancelReset", &OptionsScreen::OnClickCancelReset);
+}
+
+namespace {
+
+constexpr const char* kEngineGroup = "engine";
+constexpr const char* kEffectsGroup = "effects";
+
+int SavedVolume(const char* key) {
+    return Store().HasKey(key) ? std::clamp(Store().GetInt(key), 0, 100) : 100;
+}
+
+// A volume key holds whole percent; the slider may stand between two.
+int Percent(float value) { return std::isfinite(value) ? std::clamp(int(std::lround(value)), 0, 100) : 100; }
+
+sky::Light* SceneSun() {
+    sky::Object* sun = sky::Engine::Get().Find("Directional Light");
+    return sun ? sun->GetComponent<sky::Light>() : nullptr;
+}
+
+int Quality(float value) { return value == 0 ? 0 : value == 1 ? 1 : 2; }
+
+void SetToggle(const sky::Handle<sky::Toggle>& toggle, bool on) {
+    if (sky::Toggle* t = toggle.Get()) t->SetIsOnWithoutNotify(on);
+}
+
+void SetSlider(const sky::Handle<sky::Slider>& slider, float value) {
+    if (sky::Slider* s = slider.Get()) s->SetValueWithoutNotify(value);
+}
+
+void SetPercentText(const sky::Handle<sky::Text>& text, int percent) {
+    if (sky::Text* t = text.Get()) t->SetText(std::to_string(percent) + "%");
+}
+
+// The menu's own two switches show the same keys.
+void SyncMenuToggles() {
+    MainMenuUiManager* menu = MainMenuUiManager::instance;
+    if (!menu) return;
+    auto& store = Store();
+    if (store.HasKey(GameConstants::PLAYER_PREFS_Sound))
+        SetToggle(menu->soundToggle, store.GetInt(GameConstants::PLAYER_PREFS_Sound) == 1);
+    if (store.HasKey(GameConstants::PLAYER_PREFS_LeftHandedMode))
+        SetToggle(menu->controlsToggle, store.GetInt(GameConstants::PLAYER_PREFS_LeftHandedMode) == 1);
+}
+
+}  // namespace
+
+void OptionsScreen::ApplySavedAudio() {
+    sky::AudioSystem* audio = sky::AudioSystem::Instance();
+    if (!audio) return;
+    auto& store = Store();
+    audio->SetMuted(store.HasKey(GameConstants::PLAYER_PREFS_Sound) &&
+                    store.GetInt(GameConstants::PLAYER_PREFS_Sound) == 1);
+    audio->SetGroupVolume(kEngineGroup, float(SavedVolume(kEngineVolumeKey)) / 100);
+    audio->SetGroupVolume(kEffectsGroup, float(SavedVolume(kEffectsVolumeKey)) / 100);
+}
+
+bool OptionsScreen::SavedFullscreen(bool* fullscreen) {
+    if (!Store().HasKey(kFullscreenKey)) return false;
+    *fullscreen = Store().GetInt(kFullscreenKey) == 1;
+    return true;
+}
+
+void OptionsScreen::ResetProgress() {
+    auto& store = Store();
+    const std::string kept[] = {GameConstants::PLAYER_PREFS_Sound, GameConstants::PLAYER_PREFS_LeftHandedMode,
+                                kGraphicsKey, kFullscreenKey, kEngineVolumeKey, kEffectsVolumeKey};
+    for (const std::string& key : store.Keys())
+        if (std::find(std::begin(kept), std::end(kept), key) == std::end(kept)) store.DeleteKey(key);
+    store.Flush();
+    if (GameData::instance) GameData::instance->totalCoins = 0;
+    sky::LogInfo("OptionsScreen: progress reset");
+}
+
+void OptionsScreen::OnCreate() {
+    // The menu's mute switch only writes its key; every scene start brings the audio in line.
+    ApplySavedAudio();
+}
+
+void OptionsScreen::OnFirstFrame() {
+    // After the HUD's own first frame (creation order), so that its graphics display follows.
+    if (Store().HasKey(kGraphicsKey)) ApplyGraphics(std::clamp(Store().GetInt(kGraphicsKey), 0, 2));
+}
+
+int OptionsScreen::QualityInForce() {
+    sky::Light* sun = SceneSun();
+    if (!sun) return Store().HasKey(kGraphicsKey) ? std::clamp(Store().GetInt(kGraphicsKey), 0, 2) : 1;
+    return sun->shadows == sky::ShadowMode::None ? 0 : sun->shadows == sky::ShadowMode::Soft ? 1 : 2;
+}
+
+void OptionsScreen::ApplyGraphics(int quality) {
+    // In the game scene the HUD's graphics control does it, so that its label and buttons follow.
+    if (GamePlayUiManager* hud = GamePlayUiManager::instance) return hud->OnClickGraphicsHandle(float(quality));
+    if (sky::Light* sun = SceneSun())
+        sun->shadows = quality == 0 ? sky::ShadowMode::None : quality == 1 ? sky::ShadowMode::Soft : sky::ShadowMode::Hard;
+}
+
+void OptionsScreen::ShowGraphicsChoice(int quality) {
+    for (size_t i = 0; i < graphicsButtons.size(); ++i)
+        if (sky::Image* button = graphicsButtons[i].Get())
+            button->SetColor(int(i) == quality ? graphicsSelectedColor : graphicsIdleColor);
+}
+
+void OptionsScreen::Refresh() {
+    auto& store = Store();
+    ShowGraphicsChoice(QualityInForce());
+    bool fullscreen = false;
+    SavedFullscreen(&fullscreen);
+#ifdef SKYLIFT_HAS_WINDOW
+    // With a window, the state it is in (F11 switches it too).
+    if (sky::WindowSize().x > 0) fullscreen = sky::IsFullscreen();
+#endif
+    SetToggle(fullscreenToggle, fullscreen);
+    SetToggle(muteToggle, store.HasKey(GameConstants::PLAYER_PREFS_Sound) &&
+                              store.GetInt(GameConstants::PLAYER_PREFS_Sound) == 1);
+    // Only a stored 0 swaps the controls (see the HUD); absent means the designed layout.
+    SetToggle(leftHandToggle, !(store.HasKey(GameConstants::PLAYER_PREFS_LeftHandedMode) &&
+                                store.GetInt(GameConstants::PLAYER_PREFS_LeftHandedMode) == 0));
+    const int engine = SavedVolume(kEngineVolumeKey), effects = SavedVolume(kEffectsVolumeKey);
+    SetSlider(engineVolumeSlider, float(engine));
+    SetSlider(effectsVolumeSlider, float(effects));
+    SetPercentText(engineVolumeText, engine);
+    SetPercentText(effectsVolumeText, effects);
+}
+
+void OptionsScreen::Open() {
+    Refresh();
+    SetShown(confirmDialog, false);
+    for (const auto& o : hideWhileOpen) SetShown(o, false);
+    SetShown(panel, true);
+}
+
+void OptionsScreen::Close() {
+    SetShown(confirmDialog, false);
+    SetShown(panel, false);
+    for (const auto& o : hideWhileOpen) SetShown(o, true);
+    // Volume drags write without a flush each; the screen's close saves them.
+    Store().Flush();
+    SyncMenuToggles();
+}
+
+void OptionsScreen::OnClickGraphics(float value) {
+    const int quality = Quality(value);
+    Store().SetInt(kGraphicsKey, quality);
+    Store().Flush();
+    ApplyGraphics(quality);
+    ShowGraphicsChoice(quality);
+}
+
+void OptionsScreen::OnToggleFullscreen(bool on) {
+    Store().SetInt(kFullscreenKey, on ? 1 : 0);
+    Store().Flush();
+#ifdef SKYLIFT_HAS_WINDOW
+    sky::SetFullscreen(on);
+#endif
+}
+
+void OptionsScreen::OnToggleMute(bool on) {
+    Store().SetInt(GameConstants::PLAYER_PREFS_Sound, on ? 1 : 0);
+    Store().Flush();
+    // In flight the engine, already running, falls silent (or is heard again) at once.
+    if (AudioManager::instance) AudioManager::instance->muteSounds = on;
+    if (sky::AudioSystem* audio = sky::AudioSystem::Instance()) audio->SetMuted(on);
+    SyncMenuToggles();
+}
+
+void OptionsScreen::OnToggleLeftHand(bool on) {
+    Store().SetInt(GameConstants::PLAYER_PREFS_LeftHandedMode, on ? 1 : 0);
+    Store().Flush();
+    if (GamePlayUiManager::instance) GamePlayUiManager::instance->ApplyControlLayout();
+    SyncMenuToggles();
+}
+
+void OptionsScreen::OnEngineVolume(float value) {
+    const int percent = Percent(value);
+    Store().SetInt(kEngineVolumeKey, percent);
+    SetPercentText(engineVolumeText, percent);
+    if (sky::AudioSystem* audio = sky::AudioSystem::Instance()) audio->SetGroupVolume(kEngineGroup, float(percent) / 100);
+}
+
+void OptionsScreen::OnEffectsVolume(float value) {
+    const int percent = Percent(value);
+    Store().SetInt(kEffectsVolumeKey, percent);
+    SetPercentText(effectsVolumeText, percent);
+    if (sky::AudioSystem* audio = sky::AudioSystem::Instance())
+        audio->SetGroupVolume(kEffectsGroup, float(percent) / 100);
+}
+
+void OptionsScreen::OnClickResetProgress() { SetShown(confirmDialog, true); }
+
+void OptionsScreen::OnClickCancelReset() { SetShown(confirmDialog, false); }
+
+void OptionsScreen::OnClickConfirmReset() {
+    ResetProgress();
+    Close();
+    // A fresh start: the main menu opens again on the cleared progress (also from the game).
+    sky::SetTimeScale(1);
+    sky::Engine::Get().LoadScene("MainMenu");
+}
+
+}  // namespace skylift

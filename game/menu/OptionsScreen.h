@@ -1,0 +1,88 @@
+#pragma once
+// The options screen, reached from the main menu and from the pause screen: graphics quality
+// (the HUD's three levels), full screen, the engine's and the effects' volume, mute, the
+// left-hand layout, and resetting the progress after a confirmation. Every choice is kept in
+// the settings store at once and takes effect at once; the screen shows what is in force when
+// it opens. The component sits on the template's root, which stays active while its panel is
+// hidden, so that the saved settings are applied whenever a scene with it starts.
+
+#include <string>
+#include <vector>
+
+#include "core/Math.h"
+#include "reflect/Reflect.h"
+#include "scene/Component.h"
+#include "scene/Handle.h"
+
+namespace sky {
+class Image;
+class Slider;
+class Text;
+class Toggle;
+}  // namespace sky
+
+namespace skylift {
+
+class OptionsScreen : public sky::Component {
+public:
+    /// Settings store keys of the options beside "Sounds" and "LeftHandMode".
+    static constexpr const char* kGraphicsKey = "GraphicsQuality";  ///< 0 Low, 1 Medium, 2 High
+    static constexpr const char* kFullscreenKey = "Fullscreen";     ///< 0 or 1
+    static constexpr const char* kEngineVolumeKey = "EngineVolume";   ///< 0..100, absent 100
+    static constexpr const char* kEffectsVolumeKey = "EffectsVolume"; ///< 0..100, absent 100
+
+    /// The screen itself; hidden until Open().
+    sky::Handle<sky::Object> panel;
+    /// Hidden while the screen is open (the menu or the pause card behind it).
+    std::vector<sky::Handle<sky::Object>> hideWhileOpen;
+    /// Low, Medium and High: the one in force is highlighted.
+    std::vector<sky::Handle<sky::Image>> graphicsButtons;
+    sky::Color graphicsSelectedColor{0.22f, 0.69f, 0.36f, 1};
+    sky::Color graphicsIdleColor{0.23f, 0.27f, 0.33f, 1};
+    sky::Handle<sky::Toggle> fullscreenToggle;
+    /// On means muted, as the menu's sound switch.
+    sky::Handle<sky::Toggle> muteToggle;
+    /// On means the designed layout (stick on the left), as the menu's controls switch.
+    sky::Handle<sky::Toggle> leftHandToggle;
+    sky::Handle<sky::Slider> engineVolumeSlider;
+    sky::Handle<sky::Slider> effectsVolumeSlider;
+    sky::Handle<sky::Text> engineVolumeText;
+    sky::Handle<sky::Text> effectsVolumeText;
+    /// "Reset progress?" with its two buttons.
+    sky::Handle<sky::Object> confirmDialog;
+
+    void OnCreate() override;
+    void OnFirstFrame() override;
+
+    void Open();
+    /// Back: hides the screen (and the question), shows what it covered, saves.
+    void Close();
+    /// 0 Low, 1 Medium, anything else High.
+    void OnClickGraphics(float value);
+    void OnToggleFullscreen(bool on);
+    void OnToggleMute(bool on);
+    void OnToggleLeftHand(bool on);
+    /// Slider values 0..100.
+    void OnEngineVolume(float value);
+    void OnEffectsVolume(float value);
+    /// Asks first.
+    void OnClickResetProgress();
+    void OnClickConfirmReset();
+    void OnClickCancelReset();
+
+    /// Mute and the volumes as saved, for the running audio.
+    static void ApplySavedAudio();
+    /// The saved window mode, when one was saved.
+    static bool SavedFullscreen(bool* fullscreen);
+    /// Deletes every key but the player's settings: stars, coins, helicopters, the tutorial.
+    static void ResetProgress();
+
+private:
+    void Refresh();
+    void ShowGraphicsChoice(int quality);
+    /// The quality the scene's sun shows now (the scene's own or the HUD's choice).
+    static int QualityInForce();
+    static void ApplyGraphics(int quality);
+};
+
+}  // namespace skylift
