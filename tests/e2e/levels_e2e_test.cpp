@@ -1,8 +1,7 @@
-// Levels won in the shipped game with the keyboard: a pilot (pilot/level_pilot for chases and
-// combat, pilot/mission_pilot for the other missions) flies each level and writes the keys it
-// pressed as an input script; the real binary replays that script inside the level and must
-// win it with three stars. The script is written afresh for each run, so that it follows the
-// flight model as it is tuned.
+// Chase and combat levels won in the shipped game with the keyboard: the pilot (pilot/
+// level_pilot) flies each level and writes the keys it pressed as an input script; the real
+// binary replays that script inside the level and must win it with three stars. The script is
+// written afresh for each run, so that it follows the flight model as it is tuned.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -59,33 +58,27 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args)
 
 struct Level {
     int number;
-    const char* win;       ///< the log line of the win
-    bool mission = false;  ///< a rescue, fire, cargo or oxygen level (flown by the mission pilot)
+    const char* win;  ///< the log line of the win
 };
 
 void PrintTo(const Level& l, std::ostream* os) { *os << "level " << l.number; }
 
-class WonByKeyboard : public testing::TestWithParam<Level> {};
-
-TEST_P(WonByKeyboard, WithThreeStars) {
-    const Level& level = GetParam();
+// A player past the tutorial resumes the level (the game starts inside it); `pilot` run with
+// the level's number, the script's path and `pilotArgs` writes the script that wins it.
+void WinInsideTheLevel(const Level& level, const char* pilot, const std::vector<std::string>& pilotArgs) {
     const std::string dir =
         testing::TempDir() + "skylift_level_" + std::to_string(getpid()) + "_" + std::to_string(level.number);
     std::filesystem::remove_all(dir);
     auto& store = sky::SettingsStore::Get();
-    // A player past the tutorial, resuming the level (the game starts inside it).
     ASSERT_TRUE(store.Open(dir));
     store.SetInt("TutorialOver", 1);
     store.SetInt("lastPlayedLevel", level.number);
     store.Close();
 
     const std::string script = dir + "/keys.txt";
-    if (level.mission)
-        ASSERT_EQ(RunProgram(MISSION_PILOT, {std::to_string(level.number), script, "--in-level"}), 0)
-            << "the pilot could not win the level";
-    else
-        ASSERT_EQ(RunProgram(LEVEL_PILOT, {std::to_string(level.number), script, "--seed", "1"}), 0)
-            << "the pilot could not win the level";
+    std::vector<std::string> args{std::to_string(level.number), script};
+    args.insert(args.end(), pilotArgs.begin(), pilotArgs.end());
+    ASSERT_EQ(RunProgram(pilot, args), 0) << "the pilot could not win the level";
     const std::string log = dir + "/run.log";
     const long frames = LastFrame(ReadFile(script)) + 30;
     ASSERT_EQ(
@@ -96,10 +89,8 @@ TEST_P(WonByKeyboard, WithThreeStars) {
     const std::string text = ReadFile(log);
     EXPECT_NE(text.find(level.win), std::string::npos) << "not won";
     EXPECT_NE(text.find("here is Third star true"), std::string::npos);
-    if (level.mission) {
-        EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
-        EXPECT_EQ(text.find("input script line"), std::string::npos) << "every press found its button";
-    }
+    EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("input script line"), std::string::npos) << "every press found its button";
     ASSERT_TRUE(store.Open(dir));
     EXPECT_EQ(store.GetInt("LevelsStar" + std::to_string(level.number)), 3);
     EXPECT_EQ(store.GetInt("lastPlayedLevel"), 0) << "a won level is not resumed";
@@ -107,24 +98,43 @@ TEST_P(WonByKeyboard, WithThreeStars) {
     std::filesystem::remove_all(dir);
 }
 
+class WonByKeyboard : public testing::TestWithParam<Level> {};
+
+TEST_P(WonByKeyboard, WithThreeStars) { WinInsideTheLevel(GetParam(), LEVEL_PILOT, {"--seed", "1"}); }
+
 INSTANTIATE_TEST_SUITE_P(Levels, WonByKeyboard,
                          testing::Values(Level{5, "Chase complete....Level Finished"},
                                          Level{8, "Police Chase complete....Level Finished"},
                                          Level{9, "Tank Destroyed and Level Complete"},
-                                         Level{18, "Tank Destroyed and Level Complete"},
-                                         Level{24, "Tank Destroyed and Level Complete"}),
+                                         Level{24, "Tank Destroyed and Level Complete"},
+                                         Level{14, "Chase complete....Level Finished"},
+                                         Level{17, "Police Chase complete....Level Finished"},
+                                         Level{23, "Police Chase complete....Level Finished"}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.number); });
 
-// The later rescue, fire, cargo and oxygen levels, flown inside the level (their markers are
-// flown into by the first ones below and checked by the world's tests).
-INSTANTIATE_TEST_SUITE_P(Missions, WonByKeyboard,
-                         testing::Values(Level{11, "Succesfully rescue....Level Finished", true},
-                                         Level{12, "Succesfully Fire Extinguish....Level Finished", true},
-                                         Level{13, "Succesfully SaveContainers....Level Finished", true},
-                                         Level{16, "Succesfully OxygenCylinder....Level Finished", true},
-                                         Level{20, "Succesfully rescue....Level Finished", true},
-                                         Level{21, "Succesfully Fire Extinguish....Level Finished", true},
-                                         Level{22, "Succesfully SaveContainers....Level Finished", true}),
+// Ring and ship levels far from the airfield, flown by the mission pilot from their start points.
+class WonFromItsStartPoint : public testing::TestWithParam<Level> {};
+
+TEST_P(WonFromItsStartPoint, WithThreeStars) { WinInsideTheLevel(GetParam(), MISSION_PILOT, {"--in-level"}); }
+
+INSTANTIATE_TEST_SUITE_P(Levels, WonFromItsStartPoint,
+                         testing::Values(Level{6, "Levels star value3"}, Level{10, "CheckPoint Achieved Finish"},
+                                         Level{15, "Levels star value3"}, Level{19, "CheckPoint Achieved Finish"}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.number); });
+
+// The tank on the base's patrol, higher and longer than level 9's.
+INSTANTIATE_TEST_SUITE_P(Base, WonByKeyboard, testing::Values(Level{18, "Tank Destroyed and Level Complete"}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.number); });
+
+// The later rescue, fire, cargo and oxygen levels, flown from their start points too.
+INSTANTIATE_TEST_SUITE_P(Missions, WonFromItsStartPoint,
+                         testing::Values(Level{11, "Succesfully rescue....Level Finished"},
+                                         Level{12, "Succesfully Fire Extinguish....Level Finished"},
+                                         Level{13, "Succesfully SaveContainers....Level Finished"},
+                                         Level{16, "Succesfully OxygenCylinder....Level Finished"},
+                                         Level{20, "Succesfully rescue....Level Finished"},
+                                         Level{21, "Succesfully Fire Extinguish....Level Finished"},
+                                         Level{22, "Succesfully SaveContainers....Level Finished"}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.number); });
 
 // Rescue, fire, cargo and oxygen levels, flown by their pilot from a fresh start: through the

@@ -95,6 +95,16 @@ private:
     int frames_ = 0;
 };
 
+/// Where to follow a chased car from: how high above it and how far behind. Over the city's
+/// roofs, from further back, so that the car stays in the camera's view.
+struct FollowPoint {
+    float height, gap;
+};
+FollowPoint FollowFor(int level, bool police) {
+    if (level == 17) return {40, 30};
+    return {20, police ? 22.0f : 32.0f};
+}
+
 struct Options {
     int level = -1;
     std::string out;
@@ -185,11 +195,12 @@ int main(int argc, char** argv) {
                 const sky::Transform& t = car->GetTransform();
                 const Vec3 target = t.Position();
                 if (!car->isTank) {
-                    // Follow the car: a point behind it along its heading, 20 m up.
+                    // Follow the car: a point behind it along its heading.
                     auto* path = car->GetObject().GetComponent<sky::PathFollower>();
                     const float carSpeed = path && path->Enabled() && !path->Paused() ? path->speed : 0;
                     const Vec3 heading = glm::normalize(Flat(t.Forward()));
-                    const float gap = car->isPoliceChase ? 22.0f : 32.0f;
+                    const FollowPoint at = FollowFor(o.level, car->isPoliceChase);
+                    const float gap = at.gap;
                     const Vec3 follow = target - heading * gap;
                     const Vec3 toFollow = Flat(follow - pilot.Position());
                     const float along = glm::dot(toFollow, heading);
@@ -197,7 +208,7 @@ int main(int argc, char** argv) {
                     const Vec3 aim = far > 25 ? toFollow : heading * 30.0f + toFollow;
                     pilot.Heading(keys, Yaw(aim));
                     pilot.Speed(keys, std::clamp(carSpeed + 0.7f * (far > 25 ? far : along), 0.0f, 34.0f));
-                    pilot.Height(keys, target.y + 20);
+                    pilot.Height(keys, target.y + at.height);
                     if (far < 25) pilot.Sideways(keys, follow);
                 } else {
                     // Stand off the target, face it, and fire whenever the lock holds.

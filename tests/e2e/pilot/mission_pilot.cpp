@@ -5,11 +5,13 @@
 // --seed 1, --headless, an empty settings folder); written afresh for every run, the script
 // always fits the flight model and the world as they are.
 //
-//   mission_pilot LEVEL OUT.txt [--in-level]
+//   mission_pilot LEVEL OUT.txt [--in-level]   (levels 2-4, 6, 7, 10-13, 15, 16 and 19-22)
 //
-// --in-level starts inside the level, as the game resumes it for a player past the tutorial
-// (the level tests replay such a script with "TutorialOver" 1 and "lastPlayedLevel" LEVEL).
-// PILOT_TRACE=1 prints where the helicopter is and its tank's level every two seconds.
+// With --in-level the flight starts inside the level, as a player resuming it would (the
+// settings hold "TutorialOver" 1 and "lastPlayedLevel" LEVEL): for levels whose marker lies far
+// from the airfield, so that the test flies the level and not the way there.
+//
+// PILOT_TRACE=1 prints where the helicopter is twice a second.
 //
 // Exit code 0 once the level is won with its star, 1 when it was lost or not won in time, 2 for
 // a bad command line.
@@ -22,6 +24,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +38,7 @@
 #include "helicopter/HelicopterController.h"
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
+#include "path/PathFollower.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/Rigidbody.h"
 #include "store/SettingsStore.h"
@@ -71,6 +76,19 @@ public:
     bool Flying() const { return Heli() && Heli()->ActiveInHierarchy(); }
     bool Shown(const Handle<Object>& o) const { return o && o->ActiveInHierarchy(); }
     Object* Find(const std::string& name) const { return engine_.Find(name); }
+    /// An object of the level in play by name, however deep (the world has names of its own).
+    Object* InLevel(const std::string& name) const {
+        std::function<Object*(Transform&)> search = [&](Transform& t) -> Object* {
+            for (size_t i = 0; i < t.ChildCount(); ++i) {
+                Transform& child = *t.Child(i);
+                if (child.GetObject().MarkedForRemoval()) continue;
+                if (child.GetObject().Name() == name) return &child.GetObject();
+                if (Object* o = search(child)) return o;
+            }
+            return nullptr;
+        };
+        return Level() ? search(Level()->GetTransform()) : nullptr;
+    }
 
     // ---- one frame: the keys wanted now become key events, then the game runs the frame
     void Want(Key k) { wanted_.insert(k); }
@@ -161,6 +179,42 @@ public:
         Sink(point, 2.5f);
         return false;
     }
+    /// Flies at a speed straight through a point (a ring, a star), strafing out any drift so
+    /// that the helicopter goes where its nose points; slower while the nose is still turning.
+    void Through(Vec3 point, float speed) {
+        Altitude(point.y, 10, 8);
+        const Vec3 d = point - Pos();
+        const float distance = std::sqrt(d.x * d.x + d.z * d.z);
+        // Close in, the bearing swings: keep the heading and fly on.
+        const bool facing = distance < 12 || Face(point, 15);
+        const float yaw = glm::radians(Yaw());
+        const Vec3 fwd(std::sin(yaw), 0, std::cos(yaw)), right(std::cos(yaw), 0, -std::sin(yaw));
+        // Slow enough to make the height on the way: the climb rate is about 7 m/s.
+        const float climb = std::abs(point.y - Pos().y);
+        const float want = facing ? std::clamp(7 * distance / std::max(climb, 0.1f), 6.0f, speed) : 6.0f;
+        const float v = glm::dot(Vel(), fwd);
+        if (v < want - 0.5f) Want(Key::Up);
+        if (v > want + 2) Want(Key::Down);
+        const float side = glm::dot(Vel(), right) - (distance > 12 ? 0.25f * glm::dot(d, right) : 0.0f);
+        if (side > 0.6f) Want(Key::A);
+        if (side < -0.6f) Want(Key::D);
+    }
+    /// Holds a point that moves with a velocity (a ship's deck), as Hover does for a still one.
+    bool HoverOver(Vec3 target, Vec3 velocity, float radius, bool holdHeight = true) {
+        if (holdHeight) Altitude(target.y);
+        const float yaw = glm::radians(Yaw());
+        const Vec3 fwd(std::sin(yaw), 0, std::cos(yaw)), right(std::cos(yaw), 0, -std::sin(yaw));
+        const Vec3 d = target - Pos();
+        const Vec3 v = Vel() - velocity;
+        const float wantF = Clamp(0.8f * glm::dot(d, fwd), -8, 8) + glm::dot(velocity, fwd);
+        const float wantR = Clamp(0.8f * glm::dot(d, right), -8, 8) + glm::dot(velocity, right);
+        if (glm::dot(Vel(), fwd) < wantF - 0.4f) Want(Key::Up);
+        if (glm::dot(Vel(), fwd) > wantF + 0.4f) Want(Key::Down);
+        if (glm::dot(Vel(), right) < wantR - 0.4f) Want(Key::D);
+        if (glm::dot(Vel(), right) > wantR + 0.4f) Want(Key::A);
+        const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+return flat < radius && std::abs(d.y) < 1.5f && glm::length(v) < 1.5f;
+    }
 
 private:
     void Emit(Key k, bool down) {
@@ -246,9 +300,6 @@ std::vector<Task> EnterLevel(Vec3 marker) {
     };
 }
 
-/// Starts the level that the game resumes at once: Go on its objective dialog.
-std::vector<Task> GoInsideTheLevel() { return {Wait(4), PressWidget("GoButton"), Wait(5)}; }
-
 Task Won() {
     return Until([](Pilot& p) { return p.Hud()->isFinish; });
 }
@@ -286,7 +337,7 @@ void Append(std::vector<Task>& to, std::vector<Task> more) {
 
 std::vector<Task> Level2() {
     const Vec3 roof(570, 48.2f, 570);
-    std::vector<Task> t;
+    std::vector<Task> t = EnterLevel(Vec3(170, 0, 470));
     Append(t, {
                   Climb(66),
                   FlyTo(Vec3(430, 70, 540), 2.5f, 22),  // the star
@@ -299,7 +350,7 @@ std::vector<Task> Level2() {
 
 std::vector<Task> Level3() {
     const Vec3 house(-300, 0, 380);
-    std::vector<Task> t;
+    std::vector<Task> t = EnterLevel(Vec3(-180, 0, 300));
     std::vector<Task> rest{
         FlyTo(Vec3(-430, 14, 470), 2.5f, 20),  // the star, low over the lake
         HoverAt(Vec3(-460, 8, 490), 3),
@@ -321,7 +372,7 @@ std::vector<Task> Level3() {
 
 std::vector<Task> Level4() {
     const float cx[] = {710, 790, 870}, dx[] = {730, 800, 870};
-    std::vector<Task> t;
+    std::vector<Task> t = EnterLevel(Vec3(570, 0, -580));
     for (int i = 0; i < 3; ++i) {
         const Vec3 box(cx[i], 2.6f, -540), pad(dx[i], 0.3f, -650);
         auto taken = [](Pilot& p) { return p.Ctl()->isMagnetOn; };
@@ -371,7 +422,7 @@ std::vector<Task> LoadOxygen(Vec3 pad, float cruise) {
 
 std::vector<Task> Level7() {
     const Vec3 padA(120, 0.3f, 250), padB(110, 0.3f, 560);
-    std::vector<Task> t;
+    std::vector<Task> t = EnterLevel(Vec3(130, 0, 40));
     Append(t, LoadOxygen(padA, 10));
     t.push_back(FlyTo(Vec3(115, 22, 405), 2.5f, 20));  // the star
     Append(t, LoadOxygen(padB, 10));
@@ -379,11 +430,129 @@ std::vector<Task> Level7() {
     return t;
 }
 
+// Ring and ship levels, flown from their start points (--in-level).
+
+/// The objective dialog of a resumed level: Go.
+std::vector<Task> StartInLevel() { return {Wait(5), PressWidget("GoButton"), Wait(5)}; }
+
+/// Through the level's ring number n (the ring is gone once it has counted).
+Task ThroughRing(int n, float speed) {
+    const std::string name = "Ring" + std::to_string(n);
+    return [=](Pilot& p) {
+        Object* ring = p.InLevel(name);
+        if (!ring) return true;
+        p.Through(ring->GetTransform().Position(), speed);
+        return false;
+    };
+}
+
+/// Through the level's collectable star, wherever it is; a star that sails on a ship is met
+/// where it will be when the helicopter gets there.
+Task TakeStar(float speed) {
+    auto last = std::make_shared<std::optional<Vec3>>();
+    return [=](Pilot& p) {
+        Object* star = p.InLevel("CollectableStar");
+        if (p.Level()->collectedStar || !star) return true;
+        const Vec3 at = star->GetTransform().Position();
+        const Vec3 velocity = *last ? (at - **last) / float(kFrameTime) : Vec3(0);
+        *last = at;
+        const float eta = glm::length(at - p.Pos()) / speed;
+        p.Through(at + velocity * eta, speed);
+        return false;
+    };
+}
+
+/// Every ring in order, the star after ring `starAfter`, then down on the finish pad.
+std::vector<Task> RingRun(int rings, int starAfter, Vec3 finish, float speed) {
+    std::vector<Task> t = StartInLevel();
+    for (int n = 1; n <= rings; ++n) {
+        t.push_back(ThroughRing(n, speed));
+        if (n == starAfter) t.push_back(TakeStar(speed * 0.7f));
+    }
+    std::vector<Task> land{
+        FlyTo(Vec3(finish.x, finish.y + 12, finish.z), 1.5f, 20),
+        HoverAt(Vec3(finish.x, finish.y + 8, finish.z), 1),
+        LandAt(finish),
+        Won(),
+        Wait(30),
+    };
+    t.insert(t.end(), land.begin(), land.end());
+    return t;
+}
+
+/// Where a sailing ship's finish pad is, and how fast it moves.
+struct Deck {
+    Vec3 pad{0}, velocity{0};
+};
+
+Deck DeckOf(Pilot& p, const std::string& ship) {
+    Deck d;
+    Object* o = p.InLevel(ship);
+    if (!o) return d;
+    if (Transform* pad = o->GetTransform().Find("FinishHelipad")) d.pad = pad->Position();
+    auto* path = o->GetComponent<PathFollower>();
+    if (path && path->Enabled() && !path->Paused() && !path->Finished())
+        d.velocity = o->GetTransform().Forward() * path->speed;
+    return d;
+}
+
+/// Catches up with a sailing ship, holds `height` over its helipad facing the way it sails,
+/// and sinks onto the deck with it.
+std::vector<Task> LandOnShip(std::string ship, float height) {
+    return {
+        Until([=](Pilot& p) {
+            const Vec3 d = DeckOf(p, ship).pad - p.Pos();
+            return d.x * d.x + d.z * d.z < 30 * 30;
+        }, [=](Pilot& p) {
+            const Deck deck = DeckOf(p, ship);
+            p.FlyTo(deck.pad + deck.velocity * 4.0f + Vec3(0, height, 0), 2, 30);
+        }),
+        [=](Pilot& p) {
+            const Deck deck = DeckOf(p, ship);
+            p.Face(deck.pad + deck.velocity * 10.0f);
+            // Keys held on and off trail a moving point by a metre or two: near enough.
+            return p.HoverOver(deck.pad + Vec3(0, height, 0), deck.velocity, 3);
+        },
+        [=](Pilot& p) {
+            if (p.Ctl()->IsOnGround) return true;
+            const Deck deck = DeckOf(p, ship);
+            p.Face(deck.pad + deck.velocity * 10.0f);
+            p.HoverOver(Vec3(deck.pad.x, p.Pos().y, deck.pad.z), deck.velocity, 1, false);
+            if (p.Vel().y > -2.5f) p.Want(Key::S);
+            return false;
+        },
+        Won(),
+        Wait(30),
+    };
+}
+
+std::vector<Task> Level6() {
+    std::vector<Task> t = StartInLevel();
+    t.push_back(Climb(16));
+    t.push_back(TakeStar(16));
+    t.push_back(Climb(20));
+    for (Task& task : LandOnShip("CargoShip", 10)) t.push_back(std::move(task));
+    return t;
+}
+
+std::vector<Task> Level15() {
+    std::vector<Task> t = StartInLevel();
+    t.push_back(Climb(32));
+    t.push_back(TakeStar(25));
+    for (Task& task : LandOnShip("Tanker", 10)) t.push_back(std::move(task));
+    return t;
+}
+
+std::vector<Task> Level10() { return RingRun(8, 4, Vec3(990, 0.4f, 1320), 30); }
+std::vector<Task> Level19() { return RingRun(8, 4, Vec3(-1100, 0.4f, 585), 30); }
+
+// Rescue, fire, cargo and oxygen levels, flown from their start points (--in-level).
+
 // Into the canyon from the highway pass and up its floor to the first climber, up for the star,
 // down to the rock shelf on the east wall, out of the canyon's north end to the rescue post.
 std::vector<Task> Level11() {
     const Vec3 canyon(-1100, 0.05f, -250), shelf(-1074, 30.05f, 130);
-    std::vector<Task> t;
+    std::vector<Task> t = StartInLevel();
     Append(t, {FlyTo(Vec3(-1100, 25, -450), 3, 30), FlyTo(Vec3(canyon.x, 25, canyon.z), 2, 25)});
     Append(t, PickUp(canyon));
     Append(t, {Climb(75), FlyTo(Vec3(-1100, 75, -40), 2.5f, 20),  // the star
@@ -397,7 +566,7 @@ std::vector<Task> Level11() {
 // held on the forest fire.
 std::vector<Task> Level12() {
     const Vec3 fill(-500, 8, 540), fire(-640, 32, 860);
-    std::vector<Task> t;
+    std::vector<Task> t = StartInLevel();
     Append(t, {FlyTo(fill, 3, 25), HoverAt(fill, 3),
                Until([](Pilot& p) { return p.Hud()->waterfillCount >= 100; }, [=](Pilot& p) { p.Hover(fill, 3); }),
                Climb(40), FlyTo(Vec3(-520, 40, 760), 2.5f, 20),  // the star
@@ -412,7 +581,7 @@ std::vector<Task> Level12() {
 // to the burning ship and the stream held on its deck.
 std::vector<Task> Level21() {
     const Vec3 fill(1005, 9, -400), fire(1062, 26, -283);
-    std::vector<Task> t;
+    std::vector<Task> t = StartInLevel();
     Append(t, {FlyTo(fill, 2, 20), HoverAt(fill, 2),
                Until([](Pilot& p) { return p.Hud()->waterfillCount >= 100; }, [=](Pilot& p) { p.Hover(fill, 2); }),
                Climb(44), FlyTo(Vec3(1052, 44, -340), 2.5f, 15),  // the star
@@ -446,7 +615,7 @@ std::vector<Task> LandOnTheFinishPad(Vec3 pad) {
 // legs), then the finish pad.
 std::vector<Task> Level13() {
     const float cz[] = {-490, -505, -520, -535}, tz[] = {-560, -575, -590, -605};
-    std::vector<Task> t;
+    std::vector<Task> t = StartInLevel();
     for (int i = 0; i < 4; ++i) {
         Append(t, Deliver(Vec3(1020, 3.0f, cz[i]), Vec3(986.6f, 1.85f, tz[i]), i + 1));
         if (i == 0) Append(t, {FlyTo(Vec3(1062, 16, -512), 2, 10), FlyTo(Vec3(1015, 17, -512), 2, 10)});
@@ -461,7 +630,7 @@ std::vector<Task> Level22() {
     const float cz[] = {-628, -644, -660, -676};
     const Vec3 drops[] = {Vec3(780, 0.58f, -634), Vec3(858.4f, 1.58f, -634), Vec3(780, 0.58f, -670),
                           Vec3(858.4f, 1.58f, -670)};
-    std::vector<Task> t;
+    std::vector<Task> t = StartInLevel();
     for (int i = 0; i < 4; ++i) {
         Append(t, Deliver(Vec3(705, 2.74f, cz[i]), drops[i], i + 1));
         if (i == 0) Append(t, {FlyTo(Vec3(780, 22, -596), 2, 15)});  // the star
@@ -473,7 +642,7 @@ std::vector<Task> Level22() {
 // Oxygen from a pad south of the city, one in the city square and one on a rooftop (the star
 // over the street on the way to it), then the hospital's roof.
 std::vector<Task> Level16() {
-    std::vector<Task> t;
+    std::vector<Task> t = StartInLevel();
     Append(t, LoadOxygen(Vec3(430, 0.3f, 110), 10));
     Append(t, LoadOxygen(Vec3(768, 0.59f, 732), 90));
     Append(t, {Climb(75), FlyTo(Vec3(570, 50, 705), 2.5f, 20)});  // the star
@@ -496,7 +665,7 @@ std::vector<Task> PickUpFromTheRoof(Vec3 roof, float cruise) {
 // In a storm: Tower B's roof, a rooftop north-east of downtown, the star high over the crossing,
 // a rooftop west of downtown, then the hospital's roof; above the towers between roofs.
 std::vector<Task> Level20() {
-    std::vector<Task> t;
+    std::vector<Task> t = StartInLevel();
     Append(t, PickUpFromTheRoof(Vec3(660, 36.4f, 390), 60));
     Append(t, PickUpFromTheRoof(Vec3(750, 45.3f, 570), 85));
     Append(t, {Climb(82), FlyTo(Vec3(615, 80, 525), 2.5f, 20)});  // the star
@@ -505,38 +674,35 @@ std::vector<Task> Level20() {
     return t;
 }
 
-/// Where each level's marker stands and how its mission is flown once the level has started.
-struct Flight {
-    int level;
-    Vec3 marker;
-    std::vector<Task> (*fly)();
-};
-const Flight kFlights[] = {
-    {2, Vec3(170, 0, 470), Level2},   {3, Vec3(-180, 0, 300), Level3},   {4, Vec3(570, 0, -580), Level4},
-    {7, Vec3(130, 0, 40), Level7},    {16, Vec3(450, 0, 20), Level16},    {11, Vec3(-700, 0, -330), Level11}, {12, Vec3(-345, 0, 665), Level12},
-    {13, Vec3(930, 0, -400), Level13}, {20, Vec3(955, 0, 330), Level20}, {21, Vec3(930, 0, -250), Level21},   {22, Vec3(640, 0, -760), Level22},
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool inLevel = argc == 4 && std::string(argv[3]) == "--in-level";
-    if (argc != 3 && !inLevel) {
-        std::fprintf(stderr, "usage: mission_pilot LEVEL OUT.txt [--in-level]   (levels 2, 3, 4, 7, 11, 12, 13, 16, 20, 21, 22)\n");
+    if (argc < 3 || (argc > 3 && !inLevel)) {
+        std::fprintf(stderr, "usage: mission_pilot LEVEL OUT.txt [--in-level]   (levels 2-4, 6, 7, 10-13, 15, 16, 19-22)\n");
         return 2;
     }
     const int level = std::atoi(argv[1]);
-    const Flight* flight = nullptr;
-    for (const Flight& f : kFlights)
-        if (f.level == level) flight = &f;
-    if (!flight) {
+    std::vector<Task> tasks = level == 2    ? Level2()
+                              : level == 3  ? Level3()
+                              : level == 4  ? Level4()
+                              : level == 7  ? Level7()
+                              : level == 6  ? Level6()
+                              : level == 10 ? Level10()
+                              : level == 15 ? Level15()
+                              : level == 19 ? Level19()
+                              : level == 11 ? Level11()
+                              : level == 12 ? Level12()
+                              : level == 13 ? Level13()
+                              : level == 16 ? Level16()
+                              : level == 20 ? Level20()
+                              : level == 21 ? Level21()
+                              : level == 22 ? Level22()
+                                            : std::vector<Task>{};
+    if (tasks.empty()) {
         std::fprintf(stderr, "mission_pilot: no flight for level %d\n", level);
         return 2;
     }
-    // From a fresh start through the marker, or inside the level as a player past the tutorial
-    // who resumes it finds it (Go on the objective dialog first).
-    std::vector<Task> tasks = inLevel ? GoInsideTheLevel() : EnterLevel(flight->marker);
-    for (Task& task : flight->fly()) tasks.push_back(std::move(task));
 
     SetLogToStderr(false);
     LogCapture log;
@@ -560,6 +726,7 @@ int main(int argc, char** argv) {
         engine.LoadSceneNow("Game");
 
         Pilot pilot(engine);
+        const bool trace = std::getenv("PILOT_TRACE") != nullptr;
         size_t task = 0;
         int wonAt = -1;
         while (task < tasks.size() && pilot.FrameNumber() < kMaxFrames) {
@@ -572,19 +739,21 @@ int main(int argc, char** argv) {
             }
             // A cut scene hides the helicopter: only the steps that wait for it run.
             if (task < tasks.size() && !pilot.Flying() && tasks[task](pilot)) ++task;
-            if (std::getenv("PILOT_TRACE") && pilot.FrameNumber() % 120 == 0 && pilot.Flying())
-                std::printf("%6d at (%.1f, %.1f, %.1f) v (%.1f, %.1f, %.1f) water %.2f\n", pilot.FrameNumber(),
-                            pilot.Pos().x, pilot.Pos().y, pilot.Pos().z, pilot.Vel().x, pilot.Vel().y, pilot.Vel().z,
-                            pilot.Hud()->waterfillCount);
+            if (trace && pilot.Flying() && pilot.FrameNumber() % 30 == 0)
+                std::printf("%5d at (%.1f, %.1f, %.1f) moving (%.1f, %.1f, %.1f) yaw %.0f, step %zu\n",
+                            pilot.FrameNumber(), pilot.Pos().x, pilot.Pos().y, pilot.Pos().z, pilot.Vel().x,
+                            pilot.Vel().y, pilot.Vel().z, pilot.Yaw(), task);
             pilot.Frame();
         }
         const bool won = pilot.Hud() && pilot.Hud()->isFinish;
         const int stars = SettingsStore::Get().GetInt(LevelHandler::StarKey(level));
         std::printf("level %d: %s after %d frames, %d stars\n", level, won ? "won" : "not won",
                     pilot.FrameNumber(), stars);
+        if (std::getenv("PILOT_TRACE")) std::printf("%s", pilot.Script().c_str());
         if (won) {
             std::ofstream out(argv[2]);
-            out << "# Level " << level << (inLevel ? " flown inside the level" : " flown from a fresh start")
+            out << "# Level " << level
+                << (inLevel ? " flown from its start point" : " flown from a fresh start")
                 << " with the keyboard and the HUD's buttons;\n"
                 << "# won at frame " << wonAt << " (written by tests/e2e/pilot/mission_pilot.cpp).\n"
                 << pilot.Script()
