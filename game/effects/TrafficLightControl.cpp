@@ -51,22 +51,28 @@ void TrafficLightControl::allowWaiting() { setLights(false, true, false, false, 
 
 void TrafficLightControl::OnFirstFrame() { StartRoutine(Cycle()); }
 
+namespace {
+
+// The wait until the next phase of a schedule: it moves `due` on by `seconds`.
+sky::Wait Until(double& due, float seconds) {
+    due += seconds;
+    return sky::Wait(float(due - sky::GameTime()));
+}
+
+}  // namespace
+
 // Phases are counted from a schedule, so the cycle keeps its length however the frames fall.
 sky::Routine TrafficLightControl::Cycle() {
     double due = sky::GameTime();
-    auto until = [&due](float seconds) {
-        due += seconds;
-        return sky::Wait(float(due - sky::GameTime()));
-    };
     while (true) {
         allowXdirection();
-        co_await until(lightTime);
+        co_await Until(due, lightTime);
         allowWaiting();
-        co_await until(transitionTime);
+        co_await Until(due, transitionTime);
         allowZdirection();
-        co_await until(lightTime);
+        co_await Until(due, lightTime);
         allowWaiting();
-        co_await until(transitionTime);
+        co_await Until(due, transitionTime);
     }
 }
 

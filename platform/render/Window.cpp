@@ -163,22 +163,35 @@ public:
         SDL_GL_SwapWindow(window_);
     }
 
-    void Capture() {
+    // The drawn frame, read from the back buffer (before the swap: after it, its contents are gone).
+    void ReadBackBuffer(std::vector<uint8_t>* rgba) const {
         std::vector<uint8_t> raw(size_t(frameWidth_) * size_t(frameHeight_) * 4);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, frameWidth_, frameHeight_, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
         // GL reads the bottom row first; pictures want the top row first.
-        captured_.resize(raw.size());
+        rgba->resize(raw.size());
         size_t row = size_t(frameWidth_) * 4;
         for (int y = 0; y < frameHeight_; ++y)
-            std::copy_n(raw.data() + size_t(frameHeight_ - 1 - y) * row, row,
-                        captured_.data() + size_t(y) * row);
+            std::copy_n(raw.data() + size_t(frameHeight_ - 1 - y) * row, row, rgba->data() + size_t(y) * row);
+    }
+
+    void Capture() {
+        ReadBackBuffer(&captured_);
         capturedWidth_ = frameWidth_;
         capturedHeight_ = frameHeight_;
     }
 
+    // A frame drawn and not yet shown is read from the back buffer (F12 does, before the
+    // present); after the present only a kept copy is left.
     bool ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height) {
+        if (drawn_) {
+            SDL_GL_MakeCurrent(window_, context_);
+            ReadBackBuffer(rgba);
+            *width = frameWidth_;
+            *height = frameHeight_;
+            return true;
+        }
         if (captured_.empty()) return false;
         *rgba = captured_;
         *width = capturedWidth_;

@@ -46,7 +46,8 @@ bool WindowQuitRequested();
 /// default (tests read frames back); the game and the benchmarks turn it off unless they save
 /// a picture, since the frame is drawn straight into the window and reading it back costs time.
 void SetFrameCapture(bool keep);
-/// The last frame shown while frames were kept, as RGBA, top row first; false without one.
+/// The frame drawn and not yet shown (read from the back buffer), or else the last frame shown
+/// while frames were kept, as RGBA, top row first; false without either.
 bool ReadFramePixels(std::vector<uint8_t>* rgba, int* width, int* height);
 /// Writes the last rendered frame as a PNG; false with an error in the log when it cannot.
 bool SaveScreenshot(const std::string& path);
