@@ -644,7 +644,7 @@ std::vector<Task> Level22() {
 std::vector<Task> Level16() {
     std::vector<Task> t = StartInLevel();
     Append(t, LoadOxygen(Vec3(430, 0.3f, 110), 10));
-    Append(t, LoadOxygen(Vec3(768, 0.59f, 732), 90));
+    Append(t, LoadOxygen(Vec3(768, 0.59f, 732), 80));
     Append(t, {Climb(75), FlyTo(Vec3(570, 50, 705), 2.5f, 20)});  // the star
     Append(t, LoadOxygen(Vec3(390, 18.41f, 570), 75));
     Append(t, LandOnTheHospital(70));
