@@ -72,7 +72,9 @@ protected:
         terrain_ = engine->ActiveScene().FindComponents<sky::TerrainCollider>();
         return out;
     }
-    std::unique_ptr<sky::Object> Build(int n) { return engine->LoadTemplate(list_[size_t(n)]).Build(*engine); }
+    std::unique_ptr<sky::Object> Build(int n) {
+        return engine->LoadTemplate(list_[size_t(n)]).Build(*engine);
+    }
 
     /// The solid colliders of the world as loaded and of a level's tree (triggers, walls and the
     /// helicopter's own left out).
@@ -133,25 +135,30 @@ TEST_F(ShippedObjectives, EveryObjectiveStandsOnSomethingAndCanBeReachedClearOfT
         std::unique_ptr<sky::Object> tree = Build(n);
         const std::vector<Solid> solids = Solids(*tree);
         auto where = [](Vec3 p) {
-            return " at " + std::to_string(int(p.x)) + ", " + std::to_string(int(p.y)) + ", " + std::to_string(int(p.z));
+            return " at " + std::to_string(int(p.x)) + ", " + std::to_string(int(p.y)) + ", " +
+                   std::to_string(int(p.z));
         };
         // People to rescue: someone stands there, and the helicopter hovers 9 m above them.
-        for (const skylift::PickPointHandler* pick : tree->GetComponentsInChildren<skylift::PickPointHandler>(true)) {
+        for (const skylift::PickPointHandler* pick :
+             tree->GetComponentsInChildren<skylift::PickPointHandler>(true)) {
             const Vec3 p = pick->GetTransform().Position();
             EXPECT_TRUE(StandsOnSomething(p, solids)) << pick->GetObject().Name() << " floats" << where(p);
-            EXPECT_EQ(Obstruction(p + Vec3(0, 9, 0), solids), "") << "hovering over " << pick->GetObject().Name();
+            EXPECT_EQ(Obstruction(p + Vec3(0, 9, 0), solids), "")
+                << "hovering over " << pick->GetObject().Name();
             ++checked;
         }
         // Oxygen pads are landed on: room above them.
         for (const auto* pad : tree->GetComponentsInChildren<skylift::OxygenCylinderPickPoint>(true)) {
             const Box3 top = WorldBox(*pad->GetObject().GetComponent<sky::BoxCollider>());
             const Vec3 p((top.lo.x + top.hi.x) / 2, top.hi.y, (top.lo.z + top.hi.z) / 2);
-            EXPECT_TRUE(StandsOnSomething(Vec3(p.x, top.lo.y, p.z), solids)) << pad->GetObject().Name() << where(p);
+            EXPECT_TRUE(StandsOnSomething(Vec3(p.x, top.lo.y, p.z), solids))
+                << pad->GetObject().Name() << where(p);
             EXPECT_EQ(Obstruction(p, solids), "") << "landing on " << pad->GetObject().Name();
             ++checked;
         }
         // Fires are doused from above the top of their volume, where the stream reaches them.
-        for (const skylift::FireEndScript* fire : tree->GetComponentsInChildren<skylift::FireEndScript>(true)) {
+        for (const skylift::FireEndScript* fire :
+             tree->GetComponentsInChildren<skylift::FireEndScript>(true)) {
             const auto* volume = fire->GetObject().GetComponent<sky::BoxCollider>();
             ASSERT_NE(volume, nullptr);
             const Box3 b = WorldBox(*volume);
@@ -235,8 +242,8 @@ TEST_F(ShippedObjectives, AContainerCountsOnceWhereverItIsSetDown) {
             sky::Object* container = containers[i];
             const bool selfCounting = container->GetComponent<skylift::DroppingContainerHandler>() != nullptr;
             // The target the level did not mean for it, where there is one.
-            const std::vector<sky::Object*>& other = selfCounting ? (pads.empty() ? drops : pads)
-                                                                  : (drops.empty() ? pads : drops);
+            const std::vector<sky::Object*>& other =
+                selfCounting ? (pads.empty() ? drops : pads) : (drops.empty() ? pads : drops);
             ASSERT_FALSE(other.empty());
             sky::Object* target = other[i % other.size()];
             const bool counts = target->GetComponent<skylift::DropContainerPoint>() ||
@@ -265,7 +272,8 @@ TEST_F(ShippedObjectives, StormsAreWhereTheMapHasThem) {
     const std::set<int> storms = {10, 12, 15, 20};
     for (int n : Levels()) {
         std::unique_ptr<sky::Object> tree = Build(n);
-        EXPECT_EQ(tree->GetComponentInChildren<skylift::LevelHandler>(true)->extreameWeather, storms.count(n) == 1)
+        EXPECT_EQ(tree->GetComponentInChildren<skylift::LevelHandler>(true)->extreameWeather,
+                  storms.count(n) == 1)
             << list_[size_t(n)];
     }
 }

@@ -567,13 +567,16 @@ std::vector<Task> Level11() {
 std::vector<Task> Level12() {
     const Vec3 fill(-500, 8, 540), fire(-640, 32, 860);
     std::vector<Task> t = StartInLevel();
-    Append(t, {FlyTo(fill, 3, 25), HoverAt(fill, 3),
-               Until([](Pilot& p) { return p.Hud()->waterfillCount >= 100; }, [=](Pilot& p) { p.Hover(fill, 3); }),
-               Climb(40), FlyTo(Vec3(-520, 40, 760), 2.5f, 20),  // the star
-               FlyTo(fire, 2, 20), HoverAt(fire, 1.5f),
-               Until([](Pilot& p) { return p.Shown(p.Hud()->waterreleaseBtn); }, [=](Pilot& p) { p.Hover(fire, 1); }),
-               PressWidget("WaterButton"),
-               Until([](Pilot& p) { return p.Hud()->isFinish; }, [=](Pilot& p) { p.Hover(fire, 1); }), Wait(30)});
+    Append(
+        t,
+        {FlyTo(fill, 3, 25), HoverAt(fill, 3),
+         Until([](Pilot& p) { return p.Hud()->waterfillCount >= 100; }, [=](Pilot& p) { p.Hover(fill, 3); }),
+         Climb(40), FlyTo(Vec3(-520, 40, 760), 2.5f, 20),  // the star
+         FlyTo(fire, 2, 20), HoverAt(fire, 1.5f),
+         Until([](Pilot& p) { return p.Shown(p.Hud()->waterreleaseBtn); },
+               [=](Pilot& p) { p.Hover(fire, 1); }),
+         PressWidget("WaterButton"),
+         Until([](Pilot& p) { return p.Hud()->isFinish; }, [=](Pilot& p) { p.Hover(fire, 1); }), Wait(30)});
     return t;
 }
 
@@ -582,13 +585,16 @@ std::vector<Task> Level12() {
 std::vector<Task> Level21() {
     const Vec3 fill(1005, 9, -400), fire(1062, 26, -283);
     std::vector<Task> t = StartInLevel();
-    Append(t, {FlyTo(fill, 2, 20), HoverAt(fill, 2),
-               Until([](Pilot& p) { return p.Hud()->waterfillCount >= 100; }, [=](Pilot& p) { p.Hover(fill, 2); }),
-               Climb(44), FlyTo(Vec3(1052, 44, -340), 2.5f, 15),  // the star
-               FlyTo(Vec3(fire.x, 44, fire.z), 2, 15), HoverAt(fire, 1.5f),
-               Until([](Pilot& p) { return p.Shown(p.Hud()->waterreleaseBtn); }, [=](Pilot& p) { p.Hover(fire, 1); }),
-               PressWidget("WaterButton"),
-               Until([](Pilot& p) { return p.Hud()->isFinish; }, [=](Pilot& p) { p.Hover(fire, 1); }), Wait(30)});
+    Append(
+        t,
+        {FlyTo(fill, 2, 20), HoverAt(fill, 2),
+         Until([](Pilot& p) { return p.Hud()->waterfillCount >= 100; }, [=](Pilot& p) { p.Hover(fill, 2); }),
+         Climb(44), FlyTo(Vec3(1052, 44, -340), 2.5f, 15),  // the star
+         FlyTo(Vec3(fire.x, 44, fire.z), 2, 15), HoverAt(fire, 1.5f),
+         Until([](Pilot& p) { return p.Shown(p.Hud()->waterreleaseBtn); },
+               [=](Pilot& p) { p.Hover(fire, 1); }),
+         PressWidget("WaterButton"),
+         Until([](Pilot& p) { return p.Hud()->isFinish; }, [=](Pilot& p) { p.Hover(fire, 1); }), Wait(30)});
     return t;
 }
 
@@ -597,46 +603,51 @@ std::vector<Task> Level21() {
 std::vector<Task> Deliver(Vec3 top, Vec3 drop, int count) {
     auto taken = [](Pilot& p) { return p.Ctl()->isMagnetOn; };
     auto counted = [count](Pilot& p) { return p.Level()->currentContainer >= count; };
-    return {FlyTo(Vec3(top.x, 16, top.z), 1.5f, 25), HoverAt(Vec3(top.x, 14, top.z), 0.8f),
+    return {FlyTo(Vec3(top.x, 16, top.z), 1.5f, 25),
+            HoverAt(Vec3(top.x, 14, top.z), 0.8f),
             Until(taken, [=](Pilot& p) { p.Sink(top, 1.5f); }),
             Climb(17),
-            FlyTo(Vec3(drop.x, 17, drop.z), 1.5f, 25), HoverAt(Vec3(drop.x, 14, drop.z), 0.8f),
+            FlyTo(Vec3(drop.x, 17, drop.z), 1.5f, 25),
+            HoverAt(Vec3(drop.x, 14, drop.z), 0.8f),
             Until(counted, [=](Pilot& p) { p.Sink(drop, 1.5f); }),
             Climb(17)};
 }
 
-/// Lands on a finish pad near by.
-std::vector<Task> LandOnTheFinishPad(Vec3 pad) {
-    return {FlyTo(Vec3(pad.x, 12, pad.z), 1.5f, 15), HoverAt(Vec3(pad.x, 8, pad.z), 1), LandAt(pad), Won(), Wait(30)};
+/// Every container onto its drop in turn, `detour` after the first one, then down on the finish
+/// pad.
+std::vector<Task> CargoRun(const std::vector<std::pair<Vec3, Vec3>>& deliveries, std::vector<Task> detour,
+                           Vec3 finish) {
+    std::vector<Task> t = StartInLevel();
+    for (size_t i = 0; i < deliveries.size(); ++i) {
+        Append(t, Deliver(deliveries[i].first, deliveries[i].second, int(i) + 1));
+        if (i == 0) Append(t, std::move(detour));
+    }
+    Append(t, {FlyTo(Vec3(finish.x, 12, finish.z), 1.5f, 15), HoverAt(Vec3(finish.x, 8, finish.z), 1),
+               LandAt(finish), Won(), Wait(30)});
+    return t;
 }
 
 // Each container taken by the magnet from beside the berthed ship and set on a truck's trailer
 // on the quay (the star over the ship's deck after the first, then back clear of the cranes'
 // legs), then the finish pad.
 std::vector<Task> Level13() {
-    const float cz[] = {-490, -505, -520, -535}, tz[] = {-560, -575, -590, -605};
-    std::vector<Task> t = StartInLevel();
-    for (int i = 0; i < 4; ++i) {
-        Append(t, Deliver(Vec3(1020, 3.0f, cz[i]), Vec3(986.6f, 1.85f, tz[i]), i + 1));
-        if (i == 0) Append(t, {FlyTo(Vec3(1062, 16, -512), 2, 10), FlyTo(Vec3(1015, 17, -512), 2, 10)});
-    }
-    Append(t, LandOnTheFinishPad(Vec3(1014, 0.8f, -612)));
-    return t;
+    std::vector<std::pair<Vec3, Vec3>> deliveries;
+    for (float i = 0; i < 4; ++i)
+        deliveries.push_back({Vec3(1020, 3.0f, -490 - 15 * i), Vec3(986.6f, 1.85f, -560 - 15 * i)});
+    return CargoRun(deliveries, {FlyTo(Vec3(1062, 16, -512), 2, 10), FlyTo(Vec3(1015, 17, -512), 2, 10)},
+                    Vec3(1014, 0.8f, -612));
 }
 
 // In the yard: the red containers onto the drop pads, the blue ones onto the trucks' trailers,
 // in the guide's order (the star over the stacks after the first), then the finish pad.
 std::vector<Task> Level22() {
-    const float cz[] = {-628, -644, -660, -676};
-    const Vec3 drops[] = {Vec3(780, 0.58f, -634), Vec3(858.4f, 1.58f, -634), Vec3(780, 0.58f, -670),
-                          Vec3(858.4f, 1.58f, -670)};
-    std::vector<Task> t = StartInLevel();
-    for (int i = 0; i < 4; ++i) {
-        Append(t, Deliver(Vec3(705, 2.74f, cz[i]), drops[i], i + 1));
-        if (i == 0) Append(t, {FlyTo(Vec3(780, 22, -596), 2, 15)});  // the star
-    }
-    Append(t, LandOnTheFinishPad(Vec3(905, 0.8f, -652)));
-    return t;
+    const Vec3 pad1(780, 0.58f, -634), bed1(858.4f, 1.58f, -634), pad2(780, 0.58f, -670),
+        bed2(858.4f, 1.58f, -670);
+    return CargoRun({{Vec3(705, 2.74f, -628), pad1},
+                     {Vec3(705, 2.74f, -644), bed1},
+                     {Vec3(705, 2.74f, -660), pad2},
+                     {Vec3(705, 2.74f, -676), bed2}},
+                    {FlyTo(Vec3(780, 22, -596), 2, 15)}, Vec3(905, 0.8f, -652));
 }
 
 // Oxygen from a pad south of the city, one in the city square and one on a rooftop (the star
