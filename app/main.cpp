@@ -1,9 +1,9 @@
 // skylift: reads the command line, opens the window (or runs headless), loads the first scene
 // and runs the loop until the window closes, --frames runs out, or SIGINT / SIGTERM arrives.
 //
-// Exit codes: 0 a finished run; 1 a run that failed at its end (the screenshot); 2 a bad
-// command line, an input script or scene that cannot be read, or no window; 128 + signal
-// number after SIGINT / SIGTERM (the run still closes cleanly).
+// Exit codes: 0 a finished run; 1 a run that failed at its end (the screenshot, an autopilot
+// level not won with 3 stars); 2 a bad command line, an input script or scene that cannot be
+// read, or no window; 128 + signal number after SIGINT / SIGTERM (the run still closes cleanly).
 
 #include <charconv>
 #include <chrono>
@@ -23,6 +23,7 @@
 
 #include "BuildInfo.h"
 #include "ScreenshotKey.h"
+#include "autopilot/AutopilotRun.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "data/DataError.h"
@@ -89,6 +90,12 @@ const char kUsage[] =
     "  --resolution WxH      window size (default 1280x720)\n"
     "  --screenshot FILE     write the last frame as a PNG at the end of the run\n"
     "  --seed N              seed the random numbers (default: a random seed, written to the log)\n"
+    "  --autopilot           the autopilot flies the level in play (or flies to the next level to win\n"
+    "                        and plays it), prints \"level N: won, S stars, T s\" (or lost / timed out)\n"
+    "                        and ends; exit code 0 only for 3 stars\n"
+    "  --campaign            the autopilot plays every level from 0 in order, one line each, then a\n"
+    "                        summary; exit code 0 only when all are won with 3 stars. Both start from\n"
+    "                        fresh progress and save nothing, unless --data-dir names a folder\n"
     "  --ads MODE            advertising: on (default), fail (every load fails), none (no ads),\n"
     "                        slow (ads load after a long wait)\n"
     "  --help                show this text\n"
@@ -96,7 +103,8 @@ const char kUsage[] =
     "\n"
     "Environment: SKYLIFT_ASSET_DIR overrides the content folder; see skylift(6) for the others,\n"
     "the controls and the files.\n"
-    "Exit codes: 0 done, 1 failed at the end of the run, 2 bad options, content or no window,\n"
+    "Exit codes: 0 done, 1 failed at the end of the run (or an autopilot level not won with 3 stars),\n"
+    "2 bad options, content or no window,\n"
     "128+N stopped by signal N.\n";
 
 struct Options {
@@ -109,6 +117,7 @@ struct Options {
     int width = 1280, height = 720;
     std::optional<uint64_t> seed;
     std::optional<int32_t> level;
+    bool autopilot = false, campaign = false;
     std::string ads = "on";
     bool help = false, version = false;
 };
@@ -158,6 +167,8 @@ Options ParseOptions(int argc, char** argv) {
                       : arg == "--headless"          ? &o.headless
                       : arg == "--windowed"          ? &o.windowed
                       : arg == "--fullscreen"        ? &o.fullscreen
+                      : arg == "--autopilot"         ? &o.autopilot
+                      : arg == "--campaign"          ? &o.campaign
                                                      : nullptr) {
             flag();
             *f = true;
@@ -213,6 +224,9 @@ Options ParseOptions(int argc, char** argv) {
     if (o.windowed && o.fullscreen) throw UsageError{"--windowed and --fullscreen exclude each other"};
     if (o.level && !o.scene.empty() && o.scene != "Game")
         throw UsageError{"--level opens the game scene; it cannot go with --scene " + o.scene};
+    if (o.level && o.campaign) throw UsageError{"--level and --campaign exclude each other"};
+    if ((o.autopilot || o.campaign) && !o.scene.empty() && o.scene != "Game")
+        throw UsageError{"the autopilot plays the game scene; it cannot go with --scene " + o.scene};
     if (o.headless && !o.screenshot.empty())
         throw UsageError{"--screenshot needs a window; it cannot go with --headless"};
     return o;
@@ -235,13 +249,16 @@ void InstallStopSignals() {
 // main, after the engine has torn the scene down, so writes made at removal reach the disk.
 class StoreSession {
 public:
-    explicit StoreSession(const std::string& dataDir) {
+    /// A session that is not `saved` keeps every setting in memory, starting from none.
+    StoreSession(const std::string& dataDir, bool saved) {
 #ifdef SKY_APP_HAS_STORE
+        if (!saved) return;
         std::string dir = dataDir.empty() ? sky::DefaultDataDir() : dataDir;
         open_ = sky::SettingsStore::Get().Open(dir);
         if (!open_)
             sky::LogError("cannot open the settings store in \"" + dir + "\"; settings will not be saved");
 #else
+        (void)saved;
         if (!dataDir.empty()) sky::LogWarning("this build has no settings store; --data-dir is ignored");
 #endif
     }
@@ -391,7 +408,8 @@ int Run(const Options& o) {
     auto sceneExists = [&](const char* name) {
         return std::filesystem::exists(assetDir + "/scenes/" + name + ".json", ec);
     };
-    const std::string scene = o.level                   ? "Game"
+    const bool autopilot = o.autopilot || o.campaign;
+    const std::string scene = autopilot || o.level      ? "Game"
                               : !o.scene.empty()        ? o.scene
                               : sceneExists("MainMenu") ? "MainMenu"
                               : sceneExists("Game")     ? "Game"
@@ -409,7 +427,8 @@ int Run(const Options& o) {
                  std::to_string(seed) + (o.headless ? ", headless" : ""));
     sky::LogInfo("content from \"" + assetDir + "\"");
 
-    StoreSession store(o.dataDir);
+    // An autopilot run neither reads nor changes the player's progress, unless told where to.
+    StoreSession store(o.dataDir, !autopilot || !o.dataDir.empty());
 #ifdef SKY_APP_HAS_STORE
     // A report left by a crash of the last run is mentioned once; this run may leave its own.
     const std::string dataDir = o.dataDir.empty() ? sky::DefaultDataDir() : o.dataDir;
@@ -452,6 +471,8 @@ int Run(const Options& o) {
         }
         sky::LogInfo("starting level " + std::to_string(*o.level));
     }
+    skylift::AutopilotRun* run =
+        autopilot ? skylift::StartAutopilotRun(engine, o.campaign, !o.headless) : nullptr;
 
     // Headless runs (and windowed ones given --fixed-dt) advance by a fixed frame time; a
     // windowed run measures the real time between frames.
@@ -486,6 +507,8 @@ int Run(const Options& o) {
 #ifdef SKYLIFT_HAS_WINDOW
     if (!o.screenshot.empty() && !sky::SaveScreenshot(o.screenshot)) return kExitFailed;
 #endif
+    // An autopilot run fails unless every level it played was won with 3 stars.
+    if (run) return run->Conclude();
     return kExitOk;
 }
 

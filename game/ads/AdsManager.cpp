@@ -192,6 +192,8 @@ void AdsManager::ShowInterstitialAd() {
             CloseApp();
         return;
     }
+    // Not over the menu's demo flight, which nobody is watching.
+    if (Store().ChangesHeld()) return;
     if (sky::Engine::Get().ActiveScene().Name() == "MainMenu") {
         if (MainMenuUiManager* menu = MainMenu("hiding the loading cover"))
             if (sky::Object* cover = menu->loadingAdImg.Get(); cover && cover->ActiveSelf())
@@ -219,6 +221,8 @@ void AdsManager::CloseApp() {
 // ---- Scene changes
 
 void AdsManager::ChangedActiveScene(const std::string&, const std::string&) {
+    // The menu's demo flight (settings held) changes scenes with nobody there: no ads for it.
+    if (Store().ChangesHeld()) return;
     if (ActiveSceneIndex() == kGameSceneIndex) isAdShowAlready = false;
     MainMenuUiManager* menu = MainMenu("the banner trigger");
     if (!menu) return;

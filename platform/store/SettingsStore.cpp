@@ -399,6 +399,7 @@ void SettingsStore::ReleaseLock() {
 bool SettingsStore::Open(const std::string& dir) {
     Close();
     std::lock_guard lock(mutex_);
+    held_.reset();
     dir_ = dir;
     entries_.clear();
     mainText_.clear();
@@ -508,6 +509,7 @@ bool SettingsStore::Open(const std::string& dir) {
 
 void SettingsStore::Close() {
     std::lock_guard lock(mutex_);
+    DropHeldLocked();
     if (!open_) return;
     if (writable_ && dirty_) FlushLocked();
     ReleaseLock();
@@ -526,7 +528,33 @@ bool SettingsStore::FlushFailed(const std::string& why) {
     return false;
 }
 
+void SettingsStore::HoldChanges() {
+    std::lock_guard lock(mutex_);
+    if (held_) return;
+    held_ = entries_;
+    heldDirty_ = dirty_;
+}
+
+void SettingsStore::DropHeldChanges() {
+    std::lock_guard lock(mutex_);
+    DropHeldLocked();
+}
+
+void SettingsStore::DropHeldLocked() {
+    if (!held_) return;
+    entries_ = std::move(*held_);
+    dirty_ = heldDirty_;
+    held_.reset();
+}
+
+bool SettingsStore::ChangesHeld() const {
+    std::lock_guard lock(mutex_);
+    return held_.has_value();
+}
+
 bool SettingsStore::FlushLocked() {
+    // Held changes are not saved; what was there before the hold is saved later.
+    if (held_) return true;
     if (!dirty_) return lastFlushOk_ = true;
     if (!writable_) {
         if (!warnedNotSaved_) LogWarning("Settings changes are not saved in this session");

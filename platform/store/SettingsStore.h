@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -60,7 +61,15 @@ public:
     /// True when the latest Flush() or Close() left everything on disk (also when nothing changed).
     bool LastFlushOk() const;
 
+    /// From now on changes stay in memory and nothing is saved (a demo that plays the game);
+    /// DropHeldChanges puts every value back as it was when the hold began and saving goes
+    /// on. Closing during a hold saves the values from before it.
+    void HoldChanges();
+    void DropHeldChanges();
+    bool ChangesHeld() const;
+
 private:
+    void DropHeldLocked();
     using Value = std::variant<int, std::string>;
     using Entries = std::map<std::string, Value, std::less<>>;
 
@@ -84,6 +93,9 @@ private:
     /// The main file on disk is known to be valid, so it may become the backup.
     bool mainGood_ = false;
     bool lastFlushOk_ = true;
+    /// The values (and whether they were saved) when HoldChanges began.
+    std::optional<Entries> held_;
+    bool heldDirty_ = false;
     bool failing_ = false;
     bool warnedNotSaved_ = false;
     bool warnedNoBackup_ = false;

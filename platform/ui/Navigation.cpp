@@ -85,9 +85,27 @@ void Collect(const Object& o, const NavigationGroup& group, bool isRoot, std::ve
 
 }  // namespace
 
+namespace {
+
+// The groups that are enabled and active, so that finding the one with the keys does not walk
+// the whole scene twice a frame.
+std::vector<Handle<NavigationGroup>>& LiveGroups() {
+    static std::vector<Handle<NavigationGroup>> groups;
+    return groups;
+}
+
+}  // namespace
+
 void NavigationGroup::OnEnable() {
     shownSerial_ = ++gShownSerial;
     selected_ = {};  // a screen shown again starts at its first control
+    auto& live = LiveGroups();
+    if (std::find(live.begin(), live.end(), Handle<NavigationGroup>(this)) == live.end()) live.push_back(this);
+}
+
+void NavigationGroup::OnDisable() {
+    auto& live = LiveGroups();
+    live.erase(std::remove(live.begin(), live.end(), Handle<NavigationGroup>(this)), live.end());
 }
 
 std::vector<Object*> NavigationGroup::Controls() const {
@@ -112,7 +130,10 @@ NavigationSystem* AddNavigation(Engine& engine) {
 
 NavigationGroup* NavigationSystem::Current() const {
     NavigationGroup* best = nullptr;
-    for (NavigationGroup* g : engine_.FindComponents<NavigationGroup>()) {
+    auto& live = LiveGroups();
+    live.erase(std::remove(live.begin(), live.end(), nullptr), live.end());
+    for (const Handle<NavigationGroup>& handle : live) {
+        NavigationGroup* g = handle.Get();
         if (!g->ActiveAndEnabled()) continue;
         if (!best || g->priority > best->priority ||
             (g->priority == best->priority && g->ShownSerial() > best->ShownSerial()))

@@ -38,6 +38,7 @@ public:
     std::vector<Handle<Object>> exclude;
 
     void OnEnable() override;
+    void OnDisable() override;
 
     /// The highlighted control, or null.
     Object* Selected() const { return selected_.Get(); }

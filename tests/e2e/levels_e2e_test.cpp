@@ -118,8 +118,10 @@ class WonFromItsStartPoint : public testing::TestWithParam<Level> {};
 TEST_P(WonFromItsStartPoint, WithThreeStars) { WinInsideTheLevel(GetParam(), MISSION_PILOT, {"--in-level"}); }
 
 INSTANTIATE_TEST_SUITE_P(Levels, WonFromItsStartPoint,
-                         testing::Values(Level{6, "Levels star value3"}, Level{10, "CheckPoint Achieved Finish"},
-                                         Level{15, "Levels star value3"}, Level{19, "CheckPoint Achieved Finish"}),
+                         testing::Values(Level{6, "Levels star value3"},
+                                         Level{10, "CheckPoint Achieved Finish"},
+                                         Level{15, "Levels star value3"},
+                                         Level{19, "CheckPoint Achieved Finish"}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.number); });
 
 // The tank on the base's patrol, higher and longer than level 9's.

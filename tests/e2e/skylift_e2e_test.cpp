@@ -198,11 +198,17 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              2,
              {"--level: \"two\" is not a level number"}},
+        Case{"LevelWithCampaign", {kHeadless, "--level", "1", "--campaign"}, {}, 2, {"--level and --campaign"}},
         Case{"LevelWithAnotherScene",
              {kHeadless, "--level", "1", "--scene", "MainMenu"},
              {},
              2,
              {"--level opens the game scene"}},
+        Case{"AutopilotPlaysTheGameScene",
+             {kHeadless, "--autopilot", "--scene", "Demo"},
+             {},
+             2,
+             {"the autopilot plays the game scene"}},
         // No display to open: the message says so and points at --headless.
         Case{"NoWindow",
              {"--scene", "Demo", "--frames", "1"},
@@ -242,6 +248,24 @@ TEST(SkyliftRun, LevelOptionStartsTheLevel) {
     EXPECT_EQ(settings.find("TutorialOver"), std::string::npos) << settings;
     std::remove(log.c_str());
     std::filesystem::remove_all(data);
+}
+
+// A first run: the autopilot flies into the tutorial, waits it out and wins level 0. It plays
+// on fresh progress and leaves the player's settings alone, unless given a folder of its own.
+TEST(SkyliftRun, AutopilotWinsLevelZeroAndSavesNothing) {
+    const std::string settings = TempPath("data") + "/settings.json";
+    std::filesystem::remove_all(TempPath("data"));
+    Result r = RunSkylift({"--headless", "--autopilot", "--seed", "3"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("\nlevel 0: won, 3 stars, "), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(settings));
+
+    const std::string own = TempPath("autopilot_data");
+    std::filesystem::remove_all(own);
+    r = RunSkylift({"--headless", "--autopilot", "--seed", "3", "--data-dir", own});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(ReadFile(own + "/settings.json").find("\"LevelsStar0\""), std::string::npos);
+    std::filesystem::remove_all(own);
 }
 
 TEST(SkyliftRun, TermSignalStopsCleanly) {

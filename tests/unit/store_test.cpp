@@ -321,6 +321,39 @@ TEST(SettingsStoreTest, UnflushedWritesAreLostInACrashButCloseKeepsThem) {
     }
 }
 
+// A hold (the menu's demo flight) saves nothing and, dropped, leaves the values as they were;
+// a close during a hold saves what was there before it, unsaved changes from before included.
+TEST(SettingsStoreTest, HeldChangesAreNeitherSavedNorKept) {
+    TempDir dir;
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.Open(dir.Path()));
+        store.SetInt("Coins", 5);
+        store.Flush();
+        const std::string saved = ReadFile(dir / "settings.json");
+        store.SetInt("Unsaved", 1);
+        store.HoldChanges();
+        store.SetInt("Coins", 9);
+        store.SetString("Demo", "on");
+        store.DeleteKey("Unsaved");
+        store.Flush();
+        EXPECT_EQ(ReadFile(dir / "settings.json"), saved);
+        EXPECT_EQ(store.GetInt("Coins"), 9);
+        store.DropHeldChanges();
+        EXPECT_FALSE(store.ChangesHeld());
+        EXPECT_EQ(store.GetInt("Coins"), 5);
+        EXPECT_FALSE(store.HasKey("Demo"));
+        EXPECT_EQ(store.GetInt("Unsaved"), 1);
+        store.HoldChanges();
+        store.SetInt("Coins", 7);
+        store.Close();
+    }
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(dir.Path()));
+    EXPECT_EQ(store.GetInt("Coins"), 5);
+    EXPECT_EQ(store.GetInt("Unsaved"), 1);
+}
+
 TEST(SettingsStoreTest, UnusableFolderStillRunsInMemory) {
     TempDir dir;
     WriteFile(dir / "file", "not a folder");

@@ -18,8 +18,8 @@
 #include "missions/Waypoint.h"
 #include "missions/WaypointController.h"
 #include "path/PathFollower.h"
-#include "physics/BoxCollider.h"
-#include "physics/TerrainCollider.h"
+#include "physics/Collider.h"
+#include "physics/PhysicsWorld.h"
 #include "render/WorldText.h"
 
 namespace {
@@ -93,7 +93,8 @@ TEST_F(ShippedLevels, EachLevelHasTheShapeTheGameExpects) {
         if (level.checkPointLevel) {
             EXPECT_EQ(level.totalCheckpoints, int32_t(rings.size())) << "every ring counts towards the total";
             for (const skylift::Checkpoint* ring : rings)
-                EXPECT_TRUE(numbers.count(ring->waypointNumber)) << ring->GetObject().Name() << " moves the guide on";
+                EXPECT_TRUE(numbers.count(ring->waypointNumber))
+                    << ring->GetObject().Name() << " moves the guide on";
         }
 
         // The third star of every mission type but the chases comes from the collectable star.
@@ -121,24 +122,8 @@ TEST_F(ShippedLevels, EachLevelHasTheShapeTheGameExpects) {
     }
 }
 
-// The highest ground under a point: the terrain's heights there, or 0.
-float GroundHeight(const std::vector<sky::TerrainCollider*>& terrain, float x, float z) {
-    float h = 0;
-    for (const sky::TerrainCollider* t : terrain) {
-        const Vec3 origin = t->GetTransform().Position();
-        const float u = (x - origin.x) / t->size.x * float(t->columns - 1),
-                    v = (z - origin.z) / t->size.z * float(t->rows - 1);
-        if (u < 0 || v < 0 || u > float(t->columns - 1) || v > float(t->rows - 1)) continue;
-        for (int j : {int(v), std::min(int(v) + 1, t->rows - 1)})
-            for (int i : {int(u), std::min(int(u) + 1, t->columns - 1)})
-                h = std::max(h, t->heights[size_t(j * t->columns + i)] * t->size.y + origin.y);
-    }
-    return h;
-}
-
 TEST_F(ShippedLevels, EachLevelHasOneMarkerOnOpenGroundWithinAMinutesFlight) {
     const std::vector<int> levels = Levels();
-    const auto terrain = engine->ActiveScene().FindComponents<sky::TerrainCollider>();
     auto* tutorial = engine->FindComponent<skylift::TutorialManager>();
     ASSERT_NE(tutorial, nullptr);
     std::set<const sky::Object*> hidden;
@@ -151,15 +136,18 @@ TEST_F(ShippedLevels, EachLevelHasOneMarkerOnOpenGroundWithinAMinutesFlight) {
         const sky::Object& marker = *spawner->GetObject().Parent();
         const int n = spawner->levelNumber;
         SCOPED_TRACE(marker.Name());
-        EXPECT_TRUE(std::find(levels.begin(), levels.end(), n) != levels.end()) << "starts a level that exists";
-        EXPECT_TRUE(markers.emplace(n, marker.GetTransform().Position()).second) << "a second marker of level " << n;
+        EXPECT_TRUE(std::find(levels.begin(), levels.end(), n) != levels.end())
+            << "starts a level that exists";
+        EXPECT_TRUE(markers.emplace(n, marker.GetTransform().Position()).second)
+            << "a second marker of level " << n;
         EXPECT_EQ(spawner->LM.Get(), engine->FindComponent<skylift::LevelManager>());
         EXPECT_TRUE(hidden.count(&marker)) << "the tutorial hides it";
         const sky::Transform* title = marker.GetTransform().Find("Label/Title");
         const sky::Transform* type = marker.GetTransform().Find("Label/Type");
         ASSERT_TRUE(title && type);
         EXPECT_EQ(title->GetObject().GetComponent<sky::WorldText>()->text, "LEVEL " + std::to_string(n));
-        EXPECT_NE(type->GetObject().GetComponent<sky::WorldText>()->text, "MISSION") << "names its mission type";
+        EXPECT_NE(type->GetObject().GetComponent<sky::WorldText>()->text, "MISSION")
+            << "names its mission type";
     }
     for (int n : levels) EXPECT_TRUE(markers.count(n)) << "level " << n << " has a marker";
 
@@ -167,34 +155,28 @@ TEST_F(ShippedLevels, EachLevelHasOneMarkerOnOpenGroundWithinAMinutesFlight) {
     std::vector<Vec3> helipads;
     for (const char* name : {"StartPoint1", "StartPoint2", "StartPoint3"})
         helipads.push_back(Obj(name)->GetTransform().Position());
-    // Solid things a marker's 14 m base could stand in (the marker's own and the helicopter's
-    // colliders aside).
-    std::vector<std::pair<std::string, std::pair<Vec3, Vec3>>> solids;
-    const sky::Transform& heli = Obj("Helicopter")->GetTransform();
-    for (const sky::BoxCollider* c : engine->ActiveScene().FindComponents<sky::BoxCollider>()) {
-        if (c->isTrigger || c->GetObject().Tag() == "Boundary" || Within(c->GetTransform(), heli)) continue;
-        if (c->GetObject().GetComponent<skylift::LevelNumberSpawner>()) continue;
-        const sky::Mat4 m = c->GetTransform().LocalToWorld();
-        const Vec3 centre = Vec3(m * sky::Vec4(c->center, 1)), e = c->size * 0.5f;
-        const Vec3 extent =
-            glm::abs(Vec3(m[0])) * e.x + glm::abs(Vec3(m[1])) * e.y + glm::abs(Vec3(m[2])) * e.z;
-        if (centre.y + extent.y > 0.5f) solids.push_back({c->GetObject().Name(), {centre - extent, centre + extent}});
-    }
+    const sky::PhysicsWorld* physics = sky::PhysicsWorld::Current();
+    ASSERT_NE(physics, nullptr);
     for (const auto& [n, at] : markers) {
         SCOPED_TRACE("marker of level " + std::to_string(n));
         float nearestPad = 1e9f;
-        for (Vec3 pad : helipads) nearestPad = std::min(nearestPad, glm::length(Vec3(at.x - pad.x, 0, at.z - pad.z)));
+        for (Vec3 pad : helipads)
+            nearestPad = std::min(nearestPad, glm::length(Vec3(at.x - pad.x, 0, at.z - pad.z)));
         EXPECT_LT(nearestPad, 1500) << "a minute's flight from the airfield";
         for (const auto& [m, other] : markers)
             if (m != n) {
                 EXPECT_GE(glm::length(Vec3(at.x - other.x, 0, at.z - other.z)), 60) << "from level " << m;
             }
-        for (float dx : {-7.0f, 0.0f, 7.0f})
-            for (float dz : {-7.0f, 0.0f, 7.0f}) EXPECT_LE(GroundHeight(terrain, at.x + dx, at.z + dz), 0.05f);
-        for (const auto& [name, box] : solids)
-            EXPECT_FALSE(box.first.x < at.x + 7 && box.second.x > at.x - 7 && box.first.z < at.z + 7 &&
-                         box.second.z > at.z - 7 && box.first.y < 30)
-                << "stands in \"" << name << "\"";
+        // Open flat ground all round the pillar, out to the 14 m base's rim: straight down from
+        // high above, the first solid thing is the ground, not terrain or a roof.
+        for (float dx : {-7.0f, -4.5f, 0.0f, 4.5f, 7.0f})
+            for (float dz : {-7.0f, -4.5f, 0.0f, 4.5f, 7.0f}) {
+                if (std::abs(dx) < 4 && std::abs(dz) < 4) continue;  // the pillar itself
+                sky::RaycastHit hit;
+                ASSERT_TRUE(physics->Raycast(at + Vec3(dx, 300, dz), Vec3(0, -1, 0), 400, &hit));
+                EXPECT_LT(hit.point.y, 0.5f)
+                    << "at " << dx << ", " << dz << ": \"" << hit.collider->GetObject().Name() << "\"";
+            }
     }
 }
 

@@ -200,14 +200,14 @@ int main(int argc, char** argv) {
                     const float carSpeed = path && path->Enabled() && !path->Paused() ? path->speed : 0;
                     const Vec3 heading = glm::normalize(Flat(t.Forward()));
                     const FollowPoint at = FollowFor(o.level, car->isPoliceChase);
-                    const float gap = at.gap;
-                    const Vec3 follow = target - heading * gap;
+                    const Vec3 follow = target - heading * at.gap;
                     const Vec3 toFollow = Flat(follow - pilot.Position());
                     const float along = glm::dot(toFollow, heading);
                     const float far = glm::length(toFollow);
                     const Vec3 aim = far > 25 ? toFollow : heading * 30.0f + toFollow;
                     pilot.Heading(keys, Yaw(aim));
-                    pilot.Speed(keys, std::clamp(carSpeed + 0.7f * (far > 25 ? far : along), 0.0f, 34.0f));
+                    // Up to 40 m/s, near the helicopter's top speed, so that it closes on a car at 30.
+                    pilot.Speed(keys, std::clamp(carSpeed + 0.7f * (far > 25 ? far : along), 0.0f, 40.0f));
                     pilot.Height(keys, target.y + at.height);
                     if (far < 25) pilot.Sideways(keys, follow);
                 } else {

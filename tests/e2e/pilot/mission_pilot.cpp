@@ -213,7 +213,7 @@ public:
         if (glm::dot(Vel(), right) < wantR - 0.4f) Want(Key::D);
         if (glm::dot(Vel(), right) > wantR + 0.4f) Want(Key::A);
         const float flat = std::sqrt(d.x * d.x + d.z * d.z);
-return flat < radius && std::abs(d.y) < 1.5f && glm::length(v) < 1.5f;
+        return flat < radius && std::abs(d.y) < 1.5f && glm::length(v) < 1.5f;
     }
 
 private:
@@ -500,13 +500,15 @@ Deck DeckOf(Pilot& p, const std::string& ship) {
 /// and sinks onto the deck with it.
 std::vector<Task> LandOnShip(std::string ship, float height) {
     return {
-        Until([=](Pilot& p) {
-            const Vec3 d = DeckOf(p, ship).pad - p.Pos();
-            return d.x * d.x + d.z * d.z < 30 * 30;
-        }, [=](Pilot& p) {
-            const Deck deck = DeckOf(p, ship);
-            p.FlyTo(deck.pad + deck.velocity * 4.0f + Vec3(0, height, 0), 2, 30);
-        }),
+        Until(
+            [=](Pilot& p) {
+                const Vec3 d = DeckOf(p, ship).pad - p.Pos();
+                return d.x * d.x + d.z * d.z < 30 * 30;
+            },
+            [=](Pilot& p) {
+                const Deck deck = DeckOf(p, ship);
+                p.FlyTo(deck.pad + deck.velocity * 4.0f + Vec3(0, height, 0), 2, 30);
+            }),
         [=](Pilot& p) {
             const Deck deck = DeckOf(p, ship);
             p.Face(deck.pad + deck.velocity * 10.0f);
@@ -690,7 +692,9 @@ std::vector<Task> Level20() {
 int main(int argc, char** argv) {
     const bool inLevel = argc == 4 && std::string(argv[3]) == "--in-level";
     if (argc < 3 || (argc > 3 && !inLevel)) {
-        std::fprintf(stderr, "usage: mission_pilot LEVEL OUT.txt [--in-level]   (levels 2-4, 6, 7, 10-13, 15, 16, 19-22)\n");
+        std::fprintf(
+            stderr,
+            "usage: mission_pilot LEVEL OUT.txt [--in-level]   (levels 2-4, 6, 7, 10-13, 15, 16, 19-22)\n");
         return 2;
     }
     const int level = std::atoi(argv[1]);
@@ -760,7 +764,6 @@ int main(int argc, char** argv) {
         const int stars = SettingsStore::Get().GetInt(LevelHandler::StarKey(level));
         std::printf("level %d: %s after %d frames, %d stars\n", level, won ? "won" : "not won",
                     pilot.FrameNumber(), stars);
-        if (std::getenv("PILOT_TRACE")) std::printf("%s", pilot.Script().c_str());
         if (won) {
             std::ofstream out(argv[2]);
             out << "# Level " << level

@@ -1,0 +1,198 @@
+#include "autopilot/AutopilotRun.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "autopilot/Autopilot.h"
+#include "autopilot/PilotHands.h"
+#include "core/Log.h"
+#include "flow/FlowUtil.h"
+#include "flow/GameManager.h"
+#include "flow/HeliLink.h"
+#include "flow/LevelHandler.h"
+#include "flow/LevelManager.h"
+#include "hud/GamePlayUiManager.h"
+#include "loop/Engine.h"
+#include "reflect/Reflect.h"
+
+namespace skylift {
+
+SKY_REGISTER(AutopilotRun) {
+    r.Field("campaign", &AutopilotRun::campaign);
+    r.Field("levelTimeout", &AutopilotRun::levelTimeout);
+    r.Field("lingerSeconds", &AutopilotRun::lingerSeconds);
+}
+
+namespace {
+
+// Real seconds an end screen is left before the run goes on: its stars and coins settle.
+constexpr double kSettle = 0.25;
+
+LevelManager* Levels() { return sky::Engine::Get().FindComponent<LevelManager>(); }
+
+std::string Seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", s);
+    return text;
+}
+
+}  // namespace
+
+AutopilotRun* StartAutopilotRun(sky::Engine& engine, bool campaign, bool watched) {
+    sky::Object* object = engine.CreateObject("Autopilot");
+    engine.KeepAcrossLoads(object);
+    auto* pilot = object->AddComponent<Autopilot>();
+    pilot->readingTime = watched ? 2.5f : 0;
+    const char* trace = std::getenv("SKYLIFT_AUTOPILOT_TRACE");
+    pilot->trace = trace && *trace && std::string(trace) != "0";
+    auto* run = object->AddComponent<AutopilotRun>();
+    run->campaign = campaign;
+    run->lingerSeconds = watched ? 4 : 0;
+    return run;
+}
+
+void AutopilotRun::Print(const std::string& line) {
+    std::fprintf(out, "%s\n", line.c_str());
+    std::fflush(out);
+    sky::LogInfo(line);
+}
+
+int32_t AutopilotRun::NextLevel(int32_t level) const {
+    const LevelManager* lm = Levels();
+    if (!lm) return -1;
+    for (int32_t n = level + 1; lm->HasLevel(n); ++n)
+        if (lm->LevelExists(n)) return n;
+    return -1;
+}
+
+int32_t AutopilotRun::FirstToWin() const {
+    const LevelManager* lm = Levels();
+    if (!lm) return 0;
+    for (int32_t n = 0; lm->HasLevel(n); ++n)
+        if (lm->LevelExists(n) && Store().GetInt(LevelHandler::StarKey(n)) < 3) return n;
+    return 0;
+}
+
+std::string AutopilotRun::LostReason() const {
+    const GameManager* gm = GameManager::instance;
+    const GamePlayUiManager* hud = GamePlayUiManager::instance;
+    if (gm && HeliCrashed(*gm)) return "crashed";
+    if (hud && IsShown(hud->hitHumanText)) return "hit a person";
+    const LevelHandler* level = GameManager::CurrentLevel();
+    if (level && (level->chaseLevel || level->policeChase || level->isTankChase))
+        return "the target got away";
+    return "the level was lost";
+}
+
+void AutopilotRun::Result(const std::string& what, bool threeStars) {
+    Print("level " + std::to_string(level_) + ": " + what);
+    ++played_;
+    if (threeStars) ++perfect_;
+    phase_ = Phase::Ended;
+    next_ = campaign ? NextLevel(level_) : -1;
+    endedAt_ = sky::Engine::Get().UnscaledTime();
+    lastWon_ = GamePlayUiManager::instance && GamePlayUiManager::instance->isFinish;
+    leftScene_ = GameManager::instance;
+}
+
+void AutopilotRun::OnFrame() {
+    if (finished_) return;
+    auto& engine = sky::Engine::Get();
+    Autopilot* pilot = GetObject().GetComponent<Autopilot>();
+    if (!started_) {
+        started_ = true;
+        const LevelManager* lm = Levels();
+        target_ = campaign ? (lm && lm->LevelExists(0) ? 0 : NextLevel(0)) : FirstToWin();
+        travelStart_ = engine.Time();
+    }
+    GameManager* gm = GameManager::instance;
+    GamePlayUiManager* hud = GamePlayUiManager::instance;
+    if (!gm || !hud) return;
+    LevelHandler* level = IsShown(gm->LevelSelectionParent) ? nullptr : gm->CurrentLevelHandler();
+
+    switch (phase_) {
+        case Phase::Travelling:
+            // The scene that was left is still up until its reload at the end of the frame.
+            if (gm == leftScene_.Get()) break;
+            if (level) {
+                phase_ = Phase::Playing;
+                level_ = gm->currentLevelNumber;
+                levelStart_ = engine.Time();
+                if (pilot) pilot->goToLevel = -1;
+                break;
+            }
+            if (pilot) pilot->goToLevel = target_;
+            if (engine.Time() - travelStart_ > levelTimeout) {
+                level_ = target_;
+                Result("timed out", false);
+            }
+            break;
+        case Phase::Playing:
+            if (hud->isFinish) {
+                const int32_t stars = Store().GetInt(LevelHandler::StarKey(level_));
+                const double took = engine.Time() - levelStart_;
+                flownSeconds_ += took;
+                Result("won, " + std::to_string(stars) + " stars, " + Seconds(took) + " s", stars == 3);
+            } else if (IsShown(hud->finishScreen)) {
+                Result("lost: " + LostReason(), false);
+            } else if (engine.Time() - levelStart_ > levelTimeout) {
+                Result("timed out", false);
+            }
+            break;
+        case Phase::Ended:
+            // The last screen stays up a while in a watched run.
+            if (engine.UnscaledTime() - endedAt_ >= kSettle + (next_ < 0 ? lingerSeconds : 0)) GoOn();
+            break;
+    }
+}
+
+void AutopilotRun::GoOn() {
+    const int32_t next = next_;
+    if (next < 0) {
+        Finish();
+        return;
+    }
+    target_ = next;
+    phase_ = Phase::Travelling;
+    travelStart_ = sky::Engine::Get().Time();
+    GamePlayUiManager* hud = GamePlayUiManager::instance;
+    // Won: the success screen's button opens the next level.
+    if (lastWon_ && hud && autopilot::PilotHands::Tap(hud->goButton.Get())) return;
+    // Lost or out of time: the next level opens the way that button opens it.
+    Store().SetInt("lastPlayedLevel", next);
+    sky::SetTimeScale(1);
+    auto& engine = sky::Engine::Get();
+    engine.LoadScene(engine.ActiveScene().Name());
+}
+
+void AutopilotRun::Finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (campaign) {
+        const LevelManager* lm = Levels();
+        int total = 0, missing = 0;
+        for (int32_t n = 0; lm && lm->HasLevel(n); ++n, ++total)
+            if (!lm->LevelExists(n)) ++missing;
+        std::string line = "campaign: " + std::to_string(perfect_) + " of " + std::to_string(played_) +
+                           " levels won with 3 stars, " + Seconds(flownSeconds_) + " s";
+        if (missing > 0)
+            line += " (" + std::to_string(missing) + " of " + std::to_string(total) + " levels not made yet)";
+        Print(line);
+    }
+    sky::Engine::Get().RequestQuit();
+}
+
+int AutopilotRun::Conclude() {
+    if (!finished_) {
+        if (phase_ == Phase::Playing) {
+            Result("timed out", false);
+        } else if (phase_ == Phase::Travelling && target_ >= 0) {
+            level_ = target_;
+            Result("timed out", false);
+        }
+        Finish();
+    }
+    return played_ > 0 && perfect_ == played_ ? 0 : 1;
+}
+
+}  // namespace skylift
