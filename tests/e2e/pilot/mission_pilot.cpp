@@ -550,12 +550,12 @@ std::vector<Task> Level19() { return RingRun(8, 4, Vec3(-1100, 0.4f, 585), 30); 
 
 // Rescue, fire, cargo and oxygen levels, flown from their start points (--in-level).
 
-// Into the canyon from the highway pass and up its floor to the first climber, up for the star,
+// From the canyon's mouth at the highway pass up its floor to the first climber, up for the star,
 // down to the rock shelf on the east wall, out of the canyon's north end to the rescue post.
 std::vector<Task> Level11() {
     const Vec3 canyon(-1100, 0.05f, -250), shelf(-1074, 30.05f, 130);
     std::vector<Task> t = StartInLevel();
-    Append(t, {FlyTo(Vec3(-1100, 25, -450), 3, 30), FlyTo(Vec3(canyon.x, 25, canyon.z), 2, 25)});
+    Append(t, {FlyTo(Vec3(canyon.x, 25, canyon.z), 2, 25)});
     Append(t, PickUp(canyon));
     Append(t, {Climb(75), FlyTo(Vec3(-1100, 75, -40), 2.5f, 20),  // the star
                FlyTo(Vec3(-1100, 50, 100), 3, 20), FlyTo(Vec3(shelf.x, 40, shelf.z), 1.5f, 10)});
