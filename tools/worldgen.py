@@ -652,7 +652,8 @@ def coast():
         sea.append({"name": name, "position": vec((x0 + x1) / 2, SEA_Y, (z0 + z1) / 2),
                     "components": [renderer("Box", (x1 - x0, 0.02, z1 - z0), "#2f6fa8", False, emissive="#06182c"),
                                    {"type": "BoxCollider", "isTrigger": True, "center": [0, -1.5, 0],
-                                    "size": vec(x1 - x0, 3, z1 - z0)}]})
+                                    "size": vec(x1 - x0, 3, z1 - z0)},
+                                   {"type": "WaterDamage"}]})
     harbour = [box("Quay", ((h["x0"] + h["x1"]) / 2, 0.2, (h["z0"] + h["z1"]) / 2),
                    (h["x1"] - h["x0"], 0.4, h["z1"] - h["z0"]), "#a3a39b", collider=True, shadows=False),
                box("QuayEdge", (h["x1"] - 0.6, 0.5, (h["z0"] + h["z1"]) / 2), (1.2, 0.2, h["z1"] - h["z0"]),
@@ -698,7 +699,8 @@ def coast():
         beach.append(instance("Person", (x, 0.3, z), name="Bather%d" % i))
     return group("Coast", [group("Beach", beach), group("SeaSurfaces", sea), group("Harbour", harbour),
                            group("ContainerYard", yard), group("Ships", ships)],
-                 "The beach along x = 1050, the sea (surfaces named \"Sea\" whose trigger destroys the helicopter), "
+                 "The beach along x = 1050, the sea (surfaces named \"Sea\" whose trigger and WaterDamage destroy the "
+                 "helicopter), "
                  "the harbour with quays, cranes and a berthed ship, the container yard and ships sailing the lane "
                  "around x = 1250 (world/path_ShipLane).")
 
@@ -712,7 +714,7 @@ def military_base():
     ax, az, half = b["apron"]
     children = [box("Concrete", ((b["x0"] + b["x1"]) / 2, 0.06, (b["z0"] + b["z1"]) / 2),
                     (b["x1"] - b["x0"], 0.12, b["z1"] - b["z0"]), "#8e9085", shadows=False),
-                box("Apron", (ax, 0.13, az), (2 * half, 0.02, 2 * half), "#a2a497", shadows=False)]
+                box("TankApron", (ax, 0.13, az), (2 * half, 0.02, 2 * half), "#a2a497", shadows=False)]
     # Fences around the base, with a gate where the base road comes in.
     gate = LINK_ROADS["BaseRoad"][0][0]
     fence = []

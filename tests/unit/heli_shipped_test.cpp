@@ -71,6 +71,9 @@ std::vector<Place> LandingPlaces(sky::Engine& engine) {
     std::vector<Place> places;
     engine.ActiveScene().ForEachObject([&](sky::Object& o) {
         if (!IsLandingPlace(o)) return;
+        // A pad that moves with a body (a sailing ship's) is not where it was by the time of the
+        // landing: it is left out here, as a body under the helicopter is below.
+        if (o.GetComponentInParent<sky::Rigidbody>()) return;
         Place p;
         p.name = o.Name();
         if (auto* box = o.GetComponent<sky::BoxCollider>(); box && !box->isTrigger)

@@ -21,6 +21,7 @@
 #include "physics/Collider.h"
 #include "physics/PhysicsWorld.h"
 #include "render/WorldText.h"
+#include "world_boxes.h"
 
 namespace {
 
@@ -45,11 +46,7 @@ protected:
     std::vector<std::string> list_;
 };
 
-bool Within(const sky::Transform& t, const sky::Transform& root) {
-    for (const sky::Transform* p = &t; p; p = p->Parent())
-        if (p == &root) return true;
-    return false;
-}
+using worldtest::Within;
 
 TEST_F(ShippedLevels, EachLevelHasTheShapeTheGameExpects) {
     const std::vector<int> levels = Levels();

@@ -18,31 +18,15 @@
 #include "path/PathFollower.h"
 #include "physics/BoxCollider.h"
 #include "physics/TerrainCollider.h"
+#include "world_boxes.h"
 
 namespace {
 
 using sky::Vec3;
 
-struct Box3 {
-    Vec3 lo, hi;
-    bool Overlaps(const Box3& o) const {
-        return lo.x < o.hi.x && o.lo.x < hi.x && lo.y < o.hi.y && o.lo.y < hi.y && lo.z < o.hi.z &&
-               o.lo.z < hi.z;
-    }
-};
-
-Box3 WorldBox(const sky::BoxCollider& c) {
-    const sky::Mat4 m = c.GetTransform().LocalToWorld();
-    const Vec3 centre = Vec3(m * sky::Vec4(c.center, 1)), e = c.size * 0.5f;
-    const Vec3 extent = glm::abs(Vec3(m[0])) * e.x + glm::abs(Vec3(m[1])) * e.y + glm::abs(Vec3(m[2])) * e.z;
-    return {centre - extent, centre + extent};
-}
-
-bool Within(const sky::Transform& t, const sky::Transform& root) {
-    for (const sky::Transform* p = &t; p; p = p->Parent())
-        if (p == &root) return true;
-    return false;
-}
+using worldtest::Box3;
+using worldtest::WorldBox;
+using worldtest::Within;
 
 struct Solid {
     std::string name;

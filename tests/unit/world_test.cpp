@@ -7,27 +7,16 @@
 #include "data/SceneFile.h"
 #include "flow_fixture.h"
 #include "physics/BoxCollider.h"
+#include "physics/Rigidbody.h"
 #include "physics/TerrainCollider.h"
+#include "world_boxes.h"
 
 namespace {
 
 using sky::Vec3;
 
-struct Box3 {
-    Vec3 lo, hi;
-    bool Overlaps(const Box3& o) const {
-        return lo.x < o.hi.x && o.lo.x < hi.x && lo.y < o.hi.y && o.lo.y < hi.y && lo.z < o.hi.z &&
-               o.lo.z < hi.z;
-    }
-};
-
-// The world-space box around a box collider.
-Box3 WorldBox(const sky::BoxCollider& c) {
-    const sky::Mat4 m = c.GetTransform().LocalToWorld();
-    const Vec3 centre = Vec3(m * sky::Vec4(c.center, 1)), e = c.size * 0.5f;
-    const Vec3 extent = glm::abs(Vec3(m[0])) * e.x + glm::abs(Vec3(m[1])) * e.y + glm::abs(Vec3(m[2])) * e.z;
-    return {centre - extent, centre + extent};
-}
+using worldtest::Box3;
+using worldtest::WorldBox;
 
 class World : public flowtest::FlowFixture {
 protected:
@@ -195,6 +184,29 @@ TEST_F(World, WaterAndBoundaryCarryWhatTheCodeLooksFor) {
     EXPECT_NEAR(around.hi.x, 1502, 3);
     EXPECT_NEAR(around.lo.z, -1502, 3);
     EXPECT_NEAR(around.hi.z, 1502, 3);
+}
+
+TEST_F(World, TheSeaDestroysTheHelicopterAndTheLakeDoesNot) {
+    // Dipped into the lake the helicopter goes on (its water fills the tank); into the sea,
+    // off the beach and in the harbour basin, the level is lost.
+    struct Case {
+        Vec3 at;
+        bool destroyed;
+    };
+    const Case cases[] = {{{-500, 2, 520}, false}, {{1250, 2, 300}, true}, {{1058, 2, -400}, true}};
+    for (const Case& c : cases) {
+        Load("Game");
+        SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.z));
+        sky::Object* heli = Obj("Helicopter");
+        auto* body = heli->GetComponent<sky::Rigidbody>();
+        ASSERT_NE(body, nullptr);
+        heli->GetTransform().SetPosition(c.at);
+        for (int i = 0; i < 40 && !gm().isGameOver; ++i) {
+            body->SetVelocity(Vec3(0, -4, 0));
+            Frames(1);
+        }
+        EXPECT_EQ(gm().isGameOver, c.destroyed);
+    }
 }
 
 TEST_F(World, ShipsSailTheirLaneAndKeepADeckToLandOn) {
