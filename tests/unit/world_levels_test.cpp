@@ -37,11 +37,7 @@ protected:
     std::vector<int> Levels() {
         Load("Game");
         list_ = engine->FindComponent<skylift::LevelManager>()->_levelPrefabs;
-        std::vector<int> out;
-        for (size_t n = 0; n < list_.size(); ++n)
-            if (std::filesystem::exists(std::string(SKY_ASSET_DIR) + "/levels/" + list_[n] + ".json"))
-                out.push_back(int(n));
-        return out;
+        return worldtest::ExistingLevels(list_);
     }
     std::vector<std::string> list_;
 };

@@ -49,12 +49,8 @@ protected:
     std::vector<int> Levels() {
         Load("Game");
         list_ = engine->FindComponent<skylift::LevelManager>()->_levelPrefabs;
-        std::vector<int> out;
-        for (size_t n = 0; n < list_.size(); ++n)
-            if (std::filesystem::exists(std::string(SKY_ASSET_DIR) + "/levels/" + list_[n] + ".json"))
-                out.push_back(int(n));
         terrain_ = engine->ActiveScene().FindComponents<sky::TerrainCollider>();
-        return out;
+        return worldtest::ExistingLevels(list_);
     }
     std::unique_ptr<sky::Object> Build(int n) {
         return engine->LoadTemplate(list_[size_t(n)]).Build(*engine);
@@ -75,17 +71,7 @@ protected:
     }
     /// The highest ground under a point: the terrain's heights there, or 0.
     float TerrainHeight(float x, float z) const {
-        float h = 0;
-        for (const sky::TerrainCollider* t : terrain_) {
-            const Vec3 origin = t->GetTransform().Position();
-            const float u = (x - origin.x) / t->size.x * float(t->columns - 1),
-                        v = (z - origin.z) / t->size.z * float(t->rows - 1);
-            if (u < 0 || v < 0 || u > float(t->columns - 1) || v > float(t->rows - 1)) continue;
-            for (int j : {int(v), std::min(int(v) + 1, t->rows - 1)})
-                for (int i : {int(u), std::min(int(u) + 1, t->columns - 1)})
-                    h = std::max(h, t->heights[size_t(j * t->columns + i)] * t->size.y + origin.y);
-        }
-        return h;
+        return worldtest::TerrainHeight(terrain_, x, z);
     }
     /// Why the helicopter (12 m across with its rotor, 4 m tall) could not be at `p` ("" when it
     /// can): what it would stand in.

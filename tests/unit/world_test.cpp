@@ -47,18 +47,7 @@ protected:
     /// The highest ground under a point: the terrain's heights there, or 0.
     float TerrainHeight(float x, float z) {
         if (terrain_.empty()) terrain_ = engine->ActiveScene().FindComponents<sky::TerrainCollider>();
-        float h = 0;
-        for (const sky::TerrainCollider* t : terrain_) {
-            const Vec3 origin = t->GetTransform().Position();
-            const float u = (x - origin.x) / t->size.x * float(t->columns - 1),
-                        v = (z - origin.z) / t->size.z * float(t->rows - 1);
-            if (u < 0 || v < 0 || u > float(t->columns - 1) || v > float(t->rows - 1)) continue;
-            // The highest of the four samples around the point: the ground can be no higher.
-            for (int j : {int(v), std::min(int(v) + 1, t->rows - 1)})
-                for (int i : {int(u), std::min(int(u) + 1, t->columns - 1)})
-                    h = std::max(h, t->heights[size_t(j * t->columns + i)] * t->size.y + origin.y);
-        }
-        return h;
+        return worldtest::TerrainHeight(terrain_, x, z);
     }
     /// Why a helicopter placed at `p` would not be clear ("" when it is).
     std::string Obstruction(Vec3 p, const std::vector<std::pair<const sky::BoxCollider*, Box3>>& solids) {
