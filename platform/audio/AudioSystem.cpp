@@ -28,6 +28,7 @@ AudioSystem::AudioSystem(Config config) : config_(std::move(config)) {
     AudioDevice::Options options;
     options.forceLoopback = config_.forceLoopback;
     options.deviceName = config_.deviceName;
+    options.loopbackRate = config_.loopbackRate;
     if (device_.Open(options)) {
         // Our own distances per source; Doppler off: velocities are not tracked.
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
@@ -217,6 +218,7 @@ void AudioSystem::UpdateListener() {
 AudioSystem* AddAudio(Engine& engine, bool forceLoopback) {
     AudioSystem::Config config;
     config.forceLoopback = forceLoopback;
+    if (forceLoopback) config.loopbackRate = AudioSystem::kUnheardLoopbackRate;
     return static_cast<AudioSystem*>(engine.AddSystem(std::make_unique<AudioSystem>(config)));
 }
 

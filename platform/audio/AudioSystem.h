@@ -32,7 +32,12 @@ public:
         bool forceLoopback = false;  ///< headless runs and tests
         std::string deviceName;      ///< empty: the default output
         int maxVoices = 32;          ///< sources that may sound at once
+        int loopbackRate = 44100;    ///< sample rate of a loopback device
     };
+
+    /// The loopback rate of runs whose sound nobody hears: playback keeps its timing (sounds
+    /// still end when they would), with far fewer samples to mix.
+    static constexpr int kUnheardLoopbackRate = 8000;
 
     explicit AudioSystem(Config config);
     ~AudioSystem() override;
@@ -99,7 +104,8 @@ private:
     uint64_t nextSerial_ = 1;
 };
 
-/// Creates the audio system and adds it to the engine's loop.
+/// Creates the audio system and adds it to the engine's loop. A forced loopback device (headless
+/// runs) is never heard, so it mixes at kUnheardLoopbackRate.
 AudioSystem* AddAudio(Engine& engine, bool forceLoopback);
 
 }  // namespace sky
