@@ -140,6 +140,18 @@ public:
         if (T* t = scene_->FindComponent<T>()) return t;
         return kept_.FindComponent<T>();
     }
+    /// FindComponent, remembered while the layout is unchanged (see LayoutVersion): for the
+    /// look-ups that run every frame.
+    template <class T>
+    T* FindComponentCached() const {
+        static uint64_t seen = 0;
+        static T* found = nullptr;
+        if (seen != LayoutVersion()) {
+            found = FindComponent<T>();
+            seen = LayoutVersion();
+        }
+        return found;
+    }
     template <class T>
     std::vector<T*> FindComponents() const {
         auto out = scene_->FindComponents<T>();

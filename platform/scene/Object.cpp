@@ -111,6 +111,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     Object* newParent = parent ? &parent->owner_ : nullptr;
     if (newParent == owner_.parent_) return;
     for (Object* p = newParent; p; p = p->parent_) SKY_ASSERT(p != &owner_);
+    BumpLayoutVersion();
     Vec3 worldPos = Position();
     Quat worldRot = Rotation();
     Vec3 worldScale = LossyScale();
@@ -181,6 +182,7 @@ void Transform::SetSiblingIndex(int index) {
     else if (owner_.scene_)
         list = &owner_.scene_->roots_;
     if (!list) return;
+    BumpLayoutVersion();
     int from = SiblingIndex();
     auto self = std::move((*list)[size_t(from)]);
     list->erase(list->begin() + from);
@@ -223,6 +225,7 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 Object::Object(std::string name) : name_(std::move(name)) { activeInHierarchy_ = activeSelf_; }
 
 Object::~Object() {
+    BumpLayoutVersion();
     // Children first, then components, each in reverse order of creation.
     while (!children_.empty()) children_.pop_back();
     while (!components_.empty()) components_.pop_back();
@@ -231,6 +234,7 @@ Object::~Object() {
 void Object::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    BumpLayoutVersion();
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
@@ -239,6 +243,7 @@ void Object::UpdateActiveInHierarchy(bool parentActive) {
     bool changed = now != activeInHierarchy_;
     activeInHierarchy_ = now;
     if (changed) {
+        BumpLayoutVersion();
         if (scene_ && Engine::Exists()) {
             // Components of this object first, then the children (scene order).
             for (size_t i = 0; i < components_.size(); ++i) Engine::Get().RefreshComponent(*components_[i]);
@@ -253,6 +258,7 @@ Component* Object::AddComponent(std::unique_ptr<Component> component, const Type
     raw->type_ = type;
     raw->callbacks_ = type ? type->callbacks : callbacks;
     components_.push_back(std::move(component));
+    BumpLayoutVersion();
     if (scene_ && Engine::Exists()) Engine::Get().RefreshComponent(*raw);
     return raw;
 }
@@ -262,6 +268,7 @@ Object* Object::AddDetachedChild(std::unique_ptr<Object> child) {
     Object* raw = child.get();
     raw->parent_ = this;
     children_.push_back(std::move(child));
+    BumpLayoutVersion();
     std::function<void(Object&, bool)> set = [&](Object& o, bool parentActive) {
         o.activeInHierarchy_ = parentActive && o.activeSelf_;
         for (auto& c : o.children_) set(*c, o.activeInHierarchy_);

@@ -17,6 +17,16 @@ class Object;
 class Scene;
 class Engine;
 
+/// Bumped by every change that may change what a look-up finds: objects added, removed,
+/// re-parented, re-ordered, renamed, re-tagged or (de)activated, components added or removed.
+/// A look-up result cached with the value it had stays right while the value is unchanged.
+inline uint64_t& LayoutVersionCounter() {
+    static uint64_t version = 1;
+    return version;
+}
+inline uint64_t LayoutVersion() { return LayoutVersionCounter(); }
+inline void BumpLayoutVersion() { ++LayoutVersionCounter(); }
+
 /// Position, rotation and scale relative to the parent; world values are derived.
 class Transform {
 public:
@@ -90,9 +100,15 @@ public:
     ~Object() override;
 
     const std::string& Name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name) {
+        name_ = std::move(name);
+        BumpLayoutVersion();
+    }
     const std::string& Tag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    void SetTag(std::string tag) {
+        tag_ = std::move(tag);
+        BumpLayoutVersion();
+    }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
     bool ActiveSelf() const { return activeSelf_; }

@@ -108,6 +108,40 @@ TEST_F(SceneTest, LookupsSeeOnlyActiveObjectsInSceneOrder) {
     EXPECT_EQ(a->GetTransform().Find("B"), &b->GetTransform());
 }
 
+// The remembered look-up must give what a fresh one gives after each kind of change.
+TEST_F(SceneTest, CachedComponentLookupFollowsEveryChange) {
+    auto expectFresh = [&](const char* after) {
+        EXPECT_EQ(engine->FindComponentCached<Counter>(), engine->FindComponent<Counter>()) << after;
+    };
+    Object* a = engine->CreateObject("A");
+    Object* b = engine->CreateObject("B");
+    expectFresh("no counter yet");
+    b->AddComponent<Counter>();
+    expectFresh("a component added");
+    a->AddComponent<Counter>();
+    expectFresh("an earlier one added");
+    a->SetActive(false);
+    expectFresh("deactivated");
+    a->SetActive(true);
+    expectFresh("activated");
+    a->GetTransform().SetParent(&b->GetTransform());
+    expectFresh("re-parented behind");
+    b->GetTransform().Child(0)->SetParent(nullptr);
+    a->GetTransform().SetSiblingIndex(5);
+    expectFresh("moved to the end");
+    engine->Destroy(b->GetComponent<Counter>());
+    expectFresh("marked for removal");
+    engine->RunFrame(0.02);
+    expectFresh("component removed");
+    engine->Destroy(a);
+    engine->RunFrame(0.02);
+    expectFresh("object removed");
+    EXPECT_EQ(engine->FindComponentCached<Counter>(), nullptr);
+    engine->CreateObject("C")->AddComponent<Counter>();
+    engine->ResetScene("core_first");
+    expectFresh("scene replaced");
+}
+
 TEST_F(SceneTest, ActivationRunsEnableAndDisableOncePerChange) {
     Object* a = engine->CreateObject("A");
     Object* b = engine->CreateObject("B", &a->GetTransform());
