@@ -221,6 +221,7 @@ Object* Engine::Attach(std::unique_ptr<Object> tree, Transform* parent) {
     Object* parentObject = parent ? &parent->GetObject() : nullptr;
     Scene* scene = parentObject ? parentObject->scene_ : scene_.get();
     raw->parent_ = parentObject;
+    raw->transform_.Touch();  // a new parent chain
     BumpLayoutVersion();
     if (parentObject)
         parentObject->children_.push_back(std::move(tree));

@@ -83,15 +83,29 @@ public:
     Transform* Root();
     bool IsChildOf(const Transform& ancestor) const;
 
-    /// Bumped on every change of this transform (not of its parents).
+    /// Changes on every change of this transform (not of its parents): it takes a new value
+    /// from one counter shared by all transforms, so it only ever grows.
     uint64_t Version() const { return version_; }
 
 private:
+    friend class Object;
+    friend class Engine;
+    static constexpr uint64_t kNotCached = ~uint64_t(0);
+
+    void Touch();
+    /// The newest version along the parent chain: any change of this transform or one above
+    /// it (values or parent) makes it newer than every value taken before.
+    uint64_t ChainVersion() const;
+
     Object& owner_;
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
     uint64_t version_ = 0;
+    // World values computed once per chain version (the same arithmetic as computing anew).
+    mutable uint64_t worldAt_ = kNotCached, inverseAt_ = kNotCached, rotationAt_ = kNotCached;
+    mutable Mat4 world_{1}, inverse_{1};
+    mutable Quat rotation_{1, 0, 0, 0};
 };
 
 class Object : public Tracked {
