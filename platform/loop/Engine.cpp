@@ -297,6 +297,7 @@ void Engine::RemoveComponentNow(Component& c) {
         c.OnDisable();
     }
     c.removed_ = true;
+    c.object_->lookups_.clear();
     BumpLayoutVersion();
     KillRoutinesOf(c);
     if (c.created_) c.OnRemove();
@@ -342,6 +343,7 @@ void Engine::FlushRemovals() {
             Component* c = h.Get();
             if (!c) continue;
             auto& list = c->object_->components_;
+            c->object_->lookups_.clear();
             BumpLayoutVersion();
             list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
         }

@@ -261,7 +261,11 @@ Object::~Object() {
     BumpLayoutVersion();
     // Children first, then components, each in reverse order of creation.
     while (!children_.empty()) children_.pop_back();
-    while (!components_.empty()) components_.pop_back();
+    while (!components_.empty()) {
+        lookups_.clear();
+        components_.pop_back();
+    }
+    lookups_.clear();
 }
 
 void Object::SetActive(bool active) {
@@ -291,6 +295,7 @@ Component* Object::AddComponent(std::unique_ptr<Component> component, const Type
     raw->type_ = type;
     raw->callbacks_ = type ? type->callbacks : callbacks;
     components_.push_back(std::move(component));
+    lookups_.clear();
     BumpLayoutVersion();
     if (scene_ && Engine::Exists()) Engine::Get().RefreshComponent(*raw);
     return raw;

@@ -184,6 +184,13 @@ private:
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    /// GetComponent results by class (null ones too), forgotten whenever a component is added
+    /// or removed.
+    struct ComponentLookup {
+        const void* key;
+        void* found;
+    };
+    mutable std::vector<ComponentLookup> lookups_;
 };
 
 template <class T>
@@ -195,12 +202,24 @@ T* Object::AddComponent() {
     return raw;
 }
 
+/// One address per class: the key of its remembered GetComponent result.
+template <class T>
+inline constexpr char kComponentLookupKey = 0;
+
 template <class T>
 T* Object::GetComponent() const {
+    const void* key = &kComponentLookupKey<T>;
+    for (const ComponentLookup& l : lookups_)
+        if (l.key == key) return static_cast<T*>(l.found);
+    T* found = nullptr;
     for (const auto& c : components_)
         if (!c->removed_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                found = t;
+                break;
+            }
+    lookups_.push_back({key, found});
+    return found;
 }
 
 template <class T>

@@ -193,6 +193,19 @@ TEST_F(SceneTest, CachedComponentLookupFollowsEveryChange) {
     engine->CreateObject("C")->AddComponent<Counter>();
     engine->ResetScene("core_first");
     expectFresh("scene replaced");
+
+    // An object's own GetComponent answer (remembered per class) follows its components.
+    Object* d = engine->CreateObject("D");
+    EXPECT_EQ(d->GetComponent<Counter>(), nullptr);
+    Counter* first = d->AddComponent<Counter>();
+    EXPECT_EQ(d->GetComponent<Counter>(), first);
+    Counter* second = d->AddComponent<Counter>();
+    EXPECT_EQ(d->GetComponent<Counter>(), first);
+    engine->Destroy(first);
+    EXPECT_EQ(d->GetComponent<Counter>(), first) << "still there until the end of the frame";
+    engine->RunFrame(0.02);
+    EXPECT_EQ(d->GetComponent<Counter>(), second);
+    EXPECT_EQ(d->GetComponent<Component>(), second) << "a base class is asked for separately";
 }
 
 TEST_F(SceneTest, ActivationRunsEnableAndDisableOncePerChange) {
