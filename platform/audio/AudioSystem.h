@@ -72,6 +72,7 @@ public:
     const AudioClip* AddClip(std::unique_ptr<AudioClip> clip);
 
     int MaxVoices() const { return config_.maxVoices; }
+    bool Unheard() const { return config_.unheard; }
     int VoiceCount() const { return int(voices_.size()); }
 
     void Render() override;
