@@ -40,20 +40,37 @@ std::string Escape(const std::string& key) {
     return out;
 }
 
-// A member of an object, or null (one look-up where contains() and [] would take two).
-const nlohmann::json* Member(const nlohmann::json& j, std::string_view key) {
-    auto it = j.find(key);
-    return it == j.end() ? nullptr : &*it;
-}
+// The members of an object in the file, found in one pass over it.
+struct ObjectKeys {
+    const nlohmann::json *name = nullptr, *tag = nullptr, *active = nullptr, *id = nullptr;
+    const nlohmann::json *position = nullptr, *rotation = nullptr, *scale = nullptr;
+    const nlohmann::json *components = nullptr, *children = nullptr, *templateName = nullptr;
+    const nlohmann::json* overrides = nullptr;
+    std::string unknown;  ///< the first key that is none of these ("comment" aside)
+    bool hasUnknown = false;
 
-bool IsObjectKey(std::string_view key) {
-    static constexpr std::string_view kKeys[] = {"name",       "tag",      "active",    "id",
-                                                 "position",   "rotation", "scale",     "components",
-                                                 "children",   "template", "overrides", "comment"};
-    for (std::string_view k : kKeys)
-        if (k == key) return true;
-    return false;
-}
+    explicit ObjectKeys(const nlohmann::json& j) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string_view k = it.key();
+            const nlohmann::json* v = &it.value();
+            if (k == "name") name = v;
+            else if (k == "tag") tag = v;
+            else if (k == "active") active = v;
+            else if (k == "id") id = v;
+            else if (k == "position") position = v;
+            else if (k == "rotation") rotation = v;
+            else if (k == "scale") scale = v;
+            else if (k == "components") components = v;
+            else if (k == "children") children = v;
+            else if (k == "template") templateName = v;
+            else if (k == "overrides") overrides = v;
+            else if (k != "comment" && !hasUnknown) {
+                unknown = it.key();
+                hasUnknown = true;
+            }
+        }
+    }
+};
 
 class Builder : public FieldReadContext {
 public:
@@ -62,9 +79,10 @@ public:
     std::unique_ptr<Object> BuildObject(const nlohmann::json& j, const std::string& ptr, Scope& scope, int depth) {
         if (depth > kMaxObjectDepth) Fail(scope.file, ptr, "objects are nested deeper than " + std::to_string(kMaxObjectDepth));
         if (!j.is_object()) Fail(scope.file, ptr, "expected an object, found " + reflect::JsonTypeName(j));
+        const ObjectKeys keys(j);
         std::unique_ptr<Object> obj;
-        if (const nlohmann::json* tp = Member(j, "template")) {
-            const auto& t = *tp;
+        if (keys.templateName) {
+            const auto& t = *keys.templateName;
             if (!t.is_string()) Fail(scope.file, ptr + "/template", "expected a template name");
             if (!IsContentName(t.get<std::string>()))
                 Fail(scope.file, ptr + "/template",
@@ -83,7 +101,7 @@ public:
             inner.file = tpl->File();
             obj = BuildObject(tpl->Json(), "", inner, depth + 1);
             inner.roots.push_back(obj.get());
-            if (const nlohmann::json* o = Member(j, "overrides")) ApplyOverrides(*obj, *o, ptr + "/overrides", scope);
+            if (keys.overrides) ApplyOverrides(*obj, *keys.overrides, ptr + "/overrides", scope);
         } else {
             if (++objects_ > maxObjects_)
                 Fail(scope.file, ptr,
@@ -91,23 +109,22 @@ public:
                          " objects in one load (templates instancing templates?)");
             obj = std::make_unique<Object>("Object");
         }
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if (!IsObjectKey(it.key())) Fail(scope.file, ptr + "/" + Escape(it.key()), "unknown object key \"" + it.key() + "\"");
-        }
-        ApplyObjectProps(*obj, j, ptr, scope);
-        if (const nlohmann::json* idp = Member(j, "id")) {
+        if (keys.hasUnknown)
+            Fail(scope.file, ptr + "/" + Escape(keys.unknown), "unknown object key \"" + keys.unknown + "\"");
+        ApplyObjectProps(*obj, keys, ptr, scope);
+        if (const nlohmann::json* idp = keys.id) {
             if (!idp->is_string()) Fail(scope.file, ptr + "/id", "expected a string");
             std::string id = idp->get<std::string>();
             if (scope.ids.count(id)) Fail(scope.file, ptr + "/id", "duplicate id \"" + id + "\"");
             scope.ids[id] = obj.get();
         }
-        if (const nlohmann::json* cp = Member(j, "components")) {
+        if (const nlohmann::json* cp = keys.components) {
             const auto& comps = *cp;
             if (!comps.is_array()) Fail(scope.file, ptr + "/components", "expected an array");
             for (size_t i = 0; i < comps.size(); ++i)
                 AddComponent(*obj, comps[i], ptr + "/components/" + std::to_string(i), scope);
         }
-        if (const nlohmann::json* chp = Member(j, "children")) {
+        if (const nlohmann::json* chp = keys.children) {
             const auto& children = *chp;
             if (!children.is_array()) Fail(scope.file, ptr + "/children", "expected an array");
             for (size_t i = 0; i < children.size(); ++i) {
@@ -177,24 +194,24 @@ private:
         return t ? &t->GetObject() : nullptr;
     }
 
-    void ApplyObjectProps(Object& obj, const nlohmann::json& j, const std::string& ptr, Scope& scope) {
+    void ApplyObjectProps(Object& obj, const ObjectKeys& j, const std::string& ptr, Scope& scope) {
         try {
-            if (const nlohmann::json* v = Member(j, "name")) {
+            if (const nlohmann::json* v = j.name) {
                 if (!v->is_string()) throw DataError("\"name\": expected a string");
                 obj.SetName(v->get<std::string>());
             }
-            if (const nlohmann::json* v = Member(j, "tag")) {
+            if (const nlohmann::json* v = j.tag) {
                 if (!v->is_string()) throw DataError("\"tag\": expected a string");
                 obj.SetTag(v->get<std::string>());
             }
-            if (const nlohmann::json* v = Member(j, "active")) {
+            if (const nlohmann::json* v = j.active) {
                 if (!v->is_boolean()) throw DataError("\"active\": expected a boolean");
                 obj.SetActive(v->get<bool>());
             }
             Transform& t = obj.GetTransform();
-            if (const nlohmann::json* v = Member(j, "position")) t.SetLocalPosition(ReadVec3(*v, "position"));
-            if (const nlohmann::json* v = Member(j, "rotation")) t.SetLocalEulerAngles(ReadVec3(*v, "rotation"));
-            if (const nlohmann::json* v = Member(j, "scale")) t.SetLocalScale(ReadVec3(*v, "scale"));
+            if (const nlohmann::json* v = j.position) t.SetLocalPosition(ReadVec3(*v, "position"));
+            if (const nlohmann::json* v = j.rotation) t.SetLocalEulerAngles(ReadVec3(*v, "rotation"));
+            if (const nlohmann::json* v = j.scale) t.SetLocalScale(ReadVec3(*v, "scale"));
         } catch (const DataError& e) {
             Fail(scope.file, ptr, e.Reason());
         }
@@ -272,7 +289,7 @@ private:
                 if (k.key() != "name" && k.key() != "tag" && k.key() != "active" && k.key() != "position" &&
                     k.key() != "rotation" && k.key() != "scale" && k.key() != "components")
                     Fail(outer.file, itemPtr + "/" + Escape(k.key()), "unknown override key \"" + k.key() + "\"");
-            ApplyObjectProps(*target, v, itemPtr, outer);
+            ApplyObjectProps(*target, ObjectKeys(v), itemPtr, outer);
             if (!v.contains("components")) continue;
             const auto& comps = v["components"];
             if (!comps.is_object()) Fail(outer.file, itemPtr + "/components", "expected an object of component types");
