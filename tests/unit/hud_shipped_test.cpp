@@ -159,6 +159,10 @@ TEST_F(ShippedHud, EveryGroupStaysInItsCornerAtEveryScreenShape) {
             for (const std::string& p : panels)
                 for (const char* other : {"ObjectivePanel", "Minimap", "LowFuel", "FuelGauge"})
                     EXPECT_FALSE(Overlap(RectOfObj(p), RectOfObj(other))) << p << " covers " << other;
+            // A level's mission button sits between the minimap and the lift buttons, clear of both.
+            for (const char* button : {"LadderButton", "WaterButton", "MissileButton", "MagnetButton"})
+                for (const char* other : {"Minimap", "PauseButton", "Joystick", "LiftButtons"})
+                    EXPECT_FALSE(Overlap(RectOfObj(button), RectOfObj(other))) << button << " covers " << other;
         }
     }
 }
