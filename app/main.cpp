@@ -451,6 +451,7 @@ int Run(const Options& o) {
     AdsHolder ads;  // outlives the engine: ad objects the scene holds stay valid to the end
     sky::Engine engine(sky::Engine::Config{assetDir, 0.02f, 1.0f / 3.0f});
     engine.SetSceneList({"MainMenu", "Game"});
+    engine.SetDrawn(!o.headless);
     if (std::string error = AddSystems(engine, o, script, ads); !error.empty()) return fail(error);
 
     const std::string scenePath = engine.AssetPath("scenes", scene, ".json");

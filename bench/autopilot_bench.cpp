@@ -67,6 +67,7 @@ void HeadlessCampaign(benchmark::State& state) {
         // Progress in memory only, from nothing, as an autopilot run keeps it.
         sky::Engine engine(sky::Engine::Config{SKY_ASSET_DIR, 0.02f, 1.0f / 3.0f});
         engine.SetSceneList({"MainMenu", "Game"});
+        engine.SetDrawn(false);  // as a headless run
         sky::AddPhysics(engine);
         sky::AddUi(engine);
         sky::AddAudio(engine, true);

@@ -13,6 +13,8 @@
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
 #include "missions/ChaseableCar.h"
+#include "missions/DropContainerPoint.h"
+#include "missions/DroppingContainerHandler.h"
 #include "missions/FireEndScript.h"
 #include "missions/OxygenCylinderPickPoint.h"
 #include "missions/PickPointHandler.h"
@@ -462,17 +464,31 @@ void MissionPlanner::PlanContainer(const Stop& stop, const Pilot& p, Plan& plan)
     plan.extraClearance = kCarriedLoad;
     sky::Object* drop = dropping_.Get();
     if (!drop && level_) {
-        float best = 1e30f;
-        for (sky::Object* d : Tagged(level_->GetObject(), "Drop")) {
-            if (!d->ActiveInHierarchy() || std::find(usedDrops_.begin(), usedDrops_.end(),
-                                                     sky::Handle<sky::Object>(d)) != usedDrops_.end())
-                continue;
-            const float dist = Distance2(s.position, d->GetTransform().Position());
-            if (dist < best) {
-                best = dist;
-                drop = d;
+        // A drop pad counts whatever container is set on it; a container that counts itself does
+        // so on anything tagged Drop (a truck's bed), and goes there first, to a pad only when
+        // none is left. A plain container set on a bed would never count.
+        sky::Object& root = level_->GetObject();
+        std::vector<sky::Object*> pads;
+        for (DropContainerPoint* pad : root.GetComponentsInChildren<DropContainerPoint>(true))
+            pads.push_back(&pad->GetObject());
+        const bool countsItself = box.GetComponent<DroppingContainerHandler>() != nullptr;
+        const auto nearestFree = [&](const std::vector<sky::Object*>& candidates) {
+            sky::Object* found = nullptr;
+            float best = 1e30f;
+            for (sky::Object* d : candidates) {
+                if (!d->ActiveInHierarchy() || std::find(usedDrops_.begin(), usedDrops_.end(),
+                                                         sky::Handle<sky::Object>(d)) != usedDrops_.end())
+                    continue;
+                const float dist = Distance2(s.position, d->GetTransform().Position());
+                if (dist < best) {
+                    best = dist;
+                    found = d;
+                }
             }
-        }
+            return found;
+        };
+        if (countsItself) drop = nearestFree(Tagged(root, "Drop"));
+        if (!drop) drop = nearestFree(pads);
         dropping_ = drop;
     }
     if (!drop) return;

@@ -74,8 +74,10 @@ float PilotTerrain::TopAt(float x, float z, const sky::Rigidbody* self) {
         }
         from = BottomOf(*hit.collider, hit.point.y);
     }
-    // Only what has no body stays put; vehicles and loads are looked at afresh.
-    if (!moving) cells_[key] = top;
+    // Only what has no body stays put; vehicles and loads are looked at afresh. A ray that met
+    // nothing at all (not even the ground) was cast before the world's colliders were in place,
+    // at the first frame of a level: it is asked again rather than kept.
+    if (!moving && top > -50) cells_[key] = top;
     return top;
 }
 

@@ -150,6 +150,8 @@ void MapOverlay::OnDisable() {
 }
 
 void MapOverlay::OnLateFrame() {
+    // The icons are only ever looked at (they take no pointer): runs never drawn leave them out.
+    if (!sky::Engine::Get().Drawn()) return;
     sky::RectTransform* picture = view.Get();
     if (!picture) return;
     if (--framesToGather_ <= 0) {

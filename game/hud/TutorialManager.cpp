@@ -75,6 +75,7 @@ void TutorialManager::Touched(const sky::Object* other) {
 }
 
 sky::Routine TutorialManager::StartTutorial() {
+    running_ = true;
     for (const auto& o : selectionLevels) SetShown(o, false);
     // Copied: the lines stay as they were when the tutorial began.
     const std::vector<std::string> lines = fileDataArray;
@@ -124,6 +125,7 @@ sky::Routine TutorialManager::StartTutorial() {
         due += shown.find("Great") != std::string::npos ? 2.0 : 7.0;
         co_await sky::Wait(float(due - sky::GameTime()));
     }
+    running_ = false;
     if (sky::Object* panel = Panel()) panel->SetActive(false);
     if (GameManager::instance) GameManager::instance->TutorialFinished();
 }

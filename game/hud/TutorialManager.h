@@ -39,12 +39,15 @@ public:
 
     /// The tutorial routine.
     sky::Routine StartTutorial();
+    /// While its lines are being shown (the helicopter hovers in the ring meanwhile).
+    bool Running() const { return running_; }
 
     /// Seconds per typed character.
     static constexpr float kTypeDelay = 0.05f;
 
 private:
     void Touched(const sky::Object* other);
+    bool running_ = false;
     sky::Object* Panel() const;
 };
 

@@ -35,7 +35,7 @@ sky::Transform* FindTarget(const std::string& tag) {
 }  // namespace
 
 bool TargetLocked() {
-    ChaseableCar* car = sky::Engine::Get().FindComponent<ChaseableCar>();
+    ChaseableCar* car = sky::Engine::Get().FindComponentCached<ChaseableCar>();
     return car && car->targetLocked;
 }
 

@@ -104,7 +104,9 @@ void AudioSource::SetNumber(float& field, float value, const char* what) {
         return;
     }
     field = value;
-    if (voice_) ApplyToVoice();
+    // Where nobody hears it, the next update of the audio system passes it on.
+    const AudioSystem* system = AudioSystem::Instance();
+    if (voice_ && !(system && system->Unheard())) ApplyToVoice();
 }
 
 void AudioSource::SetClip(const std::string& name) {

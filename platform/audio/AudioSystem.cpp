@@ -28,6 +28,7 @@ AudioSystem::AudioSystem(Config config) : config_(std::move(config)) {
     AudioDevice::Options options;
     options.forceLoopback = config_.forceLoopback;
     options.deviceName = config_.deviceName;
+    options.loopbackRate = config_.unheard ? kUnheardLoopbackRate : config_.loopbackRate;
     if (device_.Open(options)) {
         // Our own distances per source; Doppler off: velocities are not tracked.
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
@@ -186,7 +187,16 @@ void AudioSystem::FreeVoice(size_t index) {
     if (voice.owner) voice.owner->voice_ = 0;
 }
 
-void AudioSystem::Render() { Update(Engine::Exists() ? Engine::Get().UnscaledDeltaTime() : 0.0); }
+void AudioSystem::Render() {
+    double seconds = Engine::Exists() ? Engine::Get().UnscaledDeltaTime() : 0.0;
+    if (config_.unheard) {
+        unheardPending_ += seconds;
+        if (unheardPending_ < kUnheardUpdateSeconds) return;
+        seconds = unheardPending_;
+        unheardPending_ = 0;
+    }
+    Update(seconds);
+}
 
 void AudioSystem::Update(double seconds) {
     if (!device_.IsOpen()) return;
@@ -217,6 +227,7 @@ void AudioSystem::UpdateListener() {
 AudioSystem* AddAudio(Engine& engine, bool forceLoopback) {
     AudioSystem::Config config;
     config.forceLoopback = forceLoopback;
+    config.unheard = forceLoopback;
     return static_cast<AudioSystem*>(engine.AddSystem(std::make_unique<AudioSystem>(config)));
 }
 

@@ -32,7 +32,16 @@ public:
         bool forceLoopback = false;  ///< headless runs and tests
         std::string deviceName;      ///< empty: the default output
         int maxVoices = 32;          ///< sources that may sound at once
+        int loopbackRate = 44100;    ///< sample rate of a loopback device
+        /// Nobody listens (headless runs): a loopback device at kUnheardLoopbackRate, brought
+        /// up to date every kUnheardUpdateSeconds instead of every frame.
+        bool unheard = false;
     };
+
+    /// Playback keeps its timing when nobody hears it (sounds still end when they would),
+    /// with far fewer samples to mix and fewer updates.
+    static constexpr int kUnheardLoopbackRate = 8000;
+    static constexpr double kUnheardUpdateSeconds = 0.125;
 
     explicit AudioSystem(Config config);
     ~AudioSystem() override;
@@ -63,6 +72,7 @@ public:
     const AudioClip* AddClip(std::unique_ptr<AudioClip> clip);
 
     int MaxVoices() const { return config_.maxVoices; }
+    bool Unheard() const { return config_.unheard; }
     int VoiceCount() const { return int(voices_.size()); }
 
     void Render() override;
@@ -90,6 +100,7 @@ private:
     void FreeVoice(size_t index);
 
     Config config_;
+    double unheardPending_ = 0;  ///< frame time not yet passed on to an unheard device
     AudioDevice device_;
     bool muted_ = false;
     float masterVolume_ = 1;
@@ -99,7 +110,8 @@ private:
     uint64_t nextSerial_ = 1;
 };
 
-/// Creates the audio system and adds it to the engine's loop.
+/// Creates the audio system and adds it to the engine's loop. A forced loopback device (headless
+/// runs) is never heard (Config::unheard).
 AudioSystem* AddAudio(Engine& engine, bool forceLoopback);
 
 }  // namespace sky

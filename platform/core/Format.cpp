@@ -16,7 +16,32 @@ std::string FormatHash(double value) {
     return buf;
 }
 
+namespace {
+
+// Round2 without text where it can be done exactly: the whole number of hundredths nearest to
+// the exact value (ties to even), over 100. For 1/8 <= |value| < 2^40 the rest value x 100 - n
+// is a whole multiple of ulp(value) x 4 below 1, so the fused multiply-add gives it exactly.
+bool Round2Exactly(double value, double* out) {
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 0.125 && magnitude < 1099511627776.0)) return false;
+    double n = std::nearbyint(value * 100);
+    const double rest = std::fma(value, 100.0, -n);
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(n, 2.0) != 0)) n += 1;
+    else if (rest < -0.5 || (rest == -0.5 && std::fmod(n, 2.0) != 0)) n -= 1;
+    *out = n == 0 ? std::copysign(0.0, value) : n / 100;
+    return true;
+}
+
+}  // namespace
+
 double Round2(double value) {
+    if (!std::isfinite(value)) return value;
+    double fast;
+    if (Round2Exactly(value, &fast)) return fast;
+    return Round2ByText(value);
+}
+
+double Round2ByText(double value) {
     if (!std::isfinite(value)) return value;
     // glibc's printf rounds the exact binary value correctly, with exact ties to even.
     char buf[512];

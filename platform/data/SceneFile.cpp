@@ -1,5 +1,7 @@
 #include "data/SceneFile.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -28,6 +30,7 @@ struct PendingRef {
 };
 
 std::string Escape(const std::string& key) {
+    if (key.find_first_of("~/") == std::string::npos) return key;
     std::string out;
     for (char c : key) {
         if (c == '~') out += "~0";
@@ -37,6 +40,38 @@ std::string Escape(const std::string& key) {
     return out;
 }
 
+// The members of an object in the file, found in one pass over it.
+struct ObjectKeys {
+    const nlohmann::json *name = nullptr, *tag = nullptr, *active = nullptr, *id = nullptr;
+    const nlohmann::json *position = nullptr, *rotation = nullptr, *scale = nullptr;
+    const nlohmann::json *components = nullptr, *children = nullptr, *templateName = nullptr;
+    const nlohmann::json* overrides = nullptr;
+    std::string unknown;  ///< the first key that is none of these ("comment" aside)
+    bool hasUnknown = false;
+
+    explicit ObjectKeys(const nlohmann::json& j) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string_view k = it.key();
+            const nlohmann::json* v = &it.value();
+            if (k == "name") name = v;
+            else if (k == "tag") tag = v;
+            else if (k == "active") active = v;
+            else if (k == "id") id = v;
+            else if (k == "position") position = v;
+            else if (k == "rotation") rotation = v;
+            else if (k == "scale") scale = v;
+            else if (k == "components") components = v;
+            else if (k == "children") children = v;
+            else if (k == "template") templateName = v;
+            else if (k == "overrides") overrides = v;
+            else if (k != "comment" && !hasUnknown) {
+                unknown = it.key();
+                hasUnknown = true;
+            }
+        }
+    }
+};
+
 class Builder : public FieldReadContext {
 public:
     explicit Builder(Engine& engine) : engine_(engine), maxObjects_(engine.MaxObjectsPerLoad()) {}
@@ -44,9 +79,10 @@ public:
     std::unique_ptr<Object> BuildObject(const nlohmann::json& j, const std::string& ptr, Scope& scope, int depth) {
         if (depth > kMaxObjectDepth) Fail(scope.file, ptr, "objects are nested deeper than " + std::to_string(kMaxObjectDepth));
         if (!j.is_object()) Fail(scope.file, ptr, "expected an object, found " + reflect::JsonTypeName(j));
+        const ObjectKeys keys(j);
         std::unique_ptr<Object> obj;
-        if (j.contains("template")) {
-            const auto& t = j["template"];
+        if (keys.templateName) {
+            const auto& t = *keys.templateName;
             if (!t.is_string()) Fail(scope.file, ptr + "/template", "expected a template name");
             if (!IsContentName(t.get<std::string>()))
                 Fail(scope.file, ptr + "/template",
@@ -65,7 +101,7 @@ public:
             inner.file = tpl->File();
             obj = BuildObject(tpl->Json(), "", inner, depth + 1);
             inner.roots.push_back(obj.get());
-            if (j.contains("overrides")) ApplyOverrides(*obj, j["overrides"], ptr + "/overrides", scope);
+            if (keys.overrides) ApplyOverrides(*obj, *keys.overrides, ptr + "/overrides", scope);
         } else {
             if (++objects_ > maxObjects_)
                 Fail(scope.file, ptr,
@@ -73,28 +109,23 @@ public:
                          " objects in one load (templates instancing templates?)");
             obj = std::make_unique<Object>("Object");
         }
-        static const char* kKeys[] = {"name", "tag", "active", "id", "position", "rotation", "scale",
-                                      "components", "children", "template", "overrides", "comment"};
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            bool known = false;
-            for (const char* k : kKeys) known |= it.key() == k;
-            if (!known) Fail(scope.file, ptr + "/" + Escape(it.key()), "unknown object key \"" + it.key() + "\"");
-        }
-        ApplyObjectProps(*obj, j, ptr, scope);
-        if (j.contains("id")) {
-            if (!j["id"].is_string()) Fail(scope.file, ptr + "/id", "expected a string");
-            std::string id = j["id"].get<std::string>();
+        if (keys.hasUnknown)
+            Fail(scope.file, ptr + "/" + Escape(keys.unknown), "unknown object key \"" + keys.unknown + "\"");
+        ApplyObjectProps(*obj, keys, ptr, scope);
+        if (const nlohmann::json* idp = keys.id) {
+            if (!idp->is_string()) Fail(scope.file, ptr + "/id", "expected a string");
+            std::string id = idp->get<std::string>();
             if (scope.ids.count(id)) Fail(scope.file, ptr + "/id", "duplicate id \"" + id + "\"");
             scope.ids[id] = obj.get();
         }
-        if (j.contains("components")) {
-            const auto& comps = j["components"];
+        if (const nlohmann::json* cp = keys.components) {
+            const auto& comps = *cp;
             if (!comps.is_array()) Fail(scope.file, ptr + "/components", "expected an array");
             for (size_t i = 0; i < comps.size(); ++i)
                 AddComponent(*obj, comps[i], ptr + "/components/" + std::to_string(i), scope);
         }
-        if (j.contains("children")) {
-            const auto& children = j["children"];
+        if (const nlohmann::json* chp = keys.children) {
+            const auto& children = *chp;
             if (!children.is_array()) Fail(scope.file, ptr + "/children", "expected an array");
             for (size_t i = 0; i < children.size(); ++i) {
                 auto child = BuildObject(children[i], ptr + "/children/" + std::to_string(i), scope, depth + 1);
@@ -105,7 +136,9 @@ public:
     }
 
     void ResolveObject(const std::string& reference, std::function<void(Object*)> assign) override {
-        pending_.push_back({reference, std::move(assign), currentFile_, currentPointer_, currentScope_});
+        std::string file = currentFile_ ? *currentFile_ : std::string();
+        std::string pointer = currentBase_ ? *currentBase_ + "/" + Escape(*currentKey_) : std::string();
+        pending_.push_back({reference, std::move(assign), std::move(file), std::move(pointer), currentScope_});
         if (currentComponent_) fieldRefs_[{currentComponent_, currentField_}].push_back(pending_.size() - 1);
     }
 
@@ -161,24 +194,24 @@ private:
         return t ? &t->GetObject() : nullptr;
     }
 
-    void ApplyObjectProps(Object& obj, const nlohmann::json& j, const std::string& ptr, Scope& scope) {
+    void ApplyObjectProps(Object& obj, const ObjectKeys& j, const std::string& ptr, Scope& scope) {
         try {
-            if (j.contains("name")) {
-                if (!j["name"].is_string()) throw DataError("\"name\": expected a string");
-                obj.SetName(j["name"].get<std::string>());
+            if (const nlohmann::json* v = j.name) {
+                if (!v->is_string()) throw DataError("\"name\": expected a string");
+                obj.SetName(v->get<std::string>());
             }
-            if (j.contains("tag")) {
-                if (!j["tag"].is_string()) throw DataError("\"tag\": expected a string");
-                obj.SetTag(j["tag"].get<std::string>());
+            if (const nlohmann::json* v = j.tag) {
+                if (!v->is_string()) throw DataError("\"tag\": expected a string");
+                obj.SetTag(v->get<std::string>());
             }
-            if (j.contains("active")) {
-                if (!j["active"].is_boolean()) throw DataError("\"active\": expected a boolean");
-                obj.SetActive(j["active"].get<bool>());
+            if (const nlohmann::json* v = j.active) {
+                if (!v->is_boolean()) throw DataError("\"active\": expected a boolean");
+                obj.SetActive(v->get<bool>());
             }
             Transform& t = obj.GetTransform();
-            if (j.contains("position")) t.SetLocalPosition(ReadVec3(j["position"], "position"));
-            if (j.contains("rotation")) t.SetLocalEulerAngles(ReadVec3(j["rotation"], "rotation"));
-            if (j.contains("scale")) t.SetLocalScale(ReadVec3(j["scale"], "scale"));
+            if (const nlohmann::json* v = j.position) t.SetLocalPosition(ReadVec3(*v, "position"));
+            if (const nlohmann::json* v = j.rotation) t.SetLocalEulerAngles(ReadVec3(*v, "rotation"));
+            if (const nlohmann::json* v = j.scale) t.SetLocalScale(ReadVec3(*v, "scale"));
         } catch (const DataError& e) {
             Fail(scope.file, ptr, e.Reason());
         }
@@ -209,27 +242,31 @@ private:
                     Scope& scope, bool skipReserved) {
         for (auto it = c.begin(); it != c.end(); ++it) {
             const std::string& key = it.key();
-            if (skipReserved && (key == "type" || key == "enabled" || key == "comment")) continue;
-            std::string fieldPtr = ptr + "/" + Escape(key);
+            const std::string_view k = key;
+            if (skipReserved && (k == "type" || k == "enabled" || k == "comment")) continue;
+            // The field's pointer is spelled out only where it is needed: errors, references.
+            auto fieldPtr = [&] { return ptr + "/" + Escape(key); };
             const FieldInfo* f = type.FindField(key);
-            if (!f) Fail(scope.file, fieldPtr, "unknown field \"" + key + "\" of " + type.name);
+            if (!f) Fail(scope.file, fieldPtr(), "unknown field \"" + key + "\" of " + type.name);
             // A field read again (an override) drops the references its earlier value was
             // waiting for: they point into storage the new value replaces.
-            if (auto earlier = fieldRefs_.find({&comp, f}); earlier != fieldRefs_.end()) {
-                for (size_t i : earlier->second) pending_[i].replaced = true;
-                fieldRefs_.erase(earlier);
-            }
-            currentFile_ = scope.file;
-            currentPointer_ = fieldPtr;
+            if (!fieldRefs_.empty())
+                if (auto earlier = fieldRefs_.find({&comp, f}); earlier != fieldRefs_.end()) {
+                    for (size_t i : earlier->second) pending_[i].replaced = true;
+                    fieldRefs_.erase(earlier);
+                }
+            currentFile_ = &scope.file;
+            currentBase_ = &ptr;
+            currentKey_ = &key;
             currentScope_ = &scope;
             currentComponent_ = &comp;
             currentField_ = f;
             try {
                 f->read(comp, it.value(), *this);
             } catch (const DataError& e) {
-                Fail(scope.file, fieldPtr, e.Reason());
+                Fail(scope.file, fieldPtr(), e.Reason());
             } catch (const nlohmann::json::exception& e) {
-                Fail(scope.file, fieldPtr, e.what());
+                Fail(scope.file, fieldPtr(), e.what());
             }
             currentComponent_ = nullptr;
             currentField_ = nullptr;
@@ -252,7 +289,7 @@ private:
                 if (k.key() != "name" && k.key() != "tag" && k.key() != "active" && k.key() != "position" &&
                     k.key() != "rotation" && k.key() != "scale" && k.key() != "components")
                     Fail(outer.file, itemPtr + "/" + Escape(k.key()), "unknown override key \"" + k.key() + "\"");
-            ApplyObjectProps(*target, v, itemPtr, outer);
+            ApplyObjectProps(*target, ObjectKeys(v), itemPtr, outer);
             if (!v.contains("components")) continue;
             const auto& comps = v["components"];
             if (!comps.is_object()) Fail(outer.file, itemPtr + "/components", "expected an object of component types");
@@ -275,7 +312,10 @@ private:
     std::vector<PendingRef> pending_;
     /// Pending references by the field whose value registered them.
     std::map<std::pair<const Component*, const FieldInfo*>, std::vector<size_t>> fieldRefs_;
-    std::string currentFile_, currentPointer_;
+    // Where the field being read stands: its file, its component's pointer and its key.
+    const std::string* currentFile_ = nullptr;
+    const std::string* currentBase_ = nullptr;
+    const std::string* currentKey_ = nullptr;
     Scope* currentScope_ = nullptr;
     const Component* currentComponent_ = nullptr;
     const FieldInfo* currentField_ = nullptr;
@@ -376,7 +416,29 @@ std::vector<std::unique_ptr<Object>> BuildScene(const nlohmann::json& doc, const
 }
 
 std::vector<std::unique_ptr<Object>> ReadSceneFile(const std::string& path, Engine& engine) {
-    return BuildScene(ReadJsonFile(path), path, engine);
+    // A scene loaded again (each new level reloads the game scene) is parsed once, for as long
+    // as its file keeps its size and modification time.
+    struct Parsed {
+        std::string path;
+        std::filesystem::file_time_type written;
+        uintmax_t size = 0;
+        std::shared_ptr<const nlohmann::json> doc;
+    };
+    static std::vector<Parsed> cache;
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(path, ec);
+    const uintmax_t size = ec ? 0 : std::filesystem::file_size(path, ec);
+    if (ec) return BuildScene(ReadJsonFile(path), path, engine);  // reports what stands in the way
+    auto it = std::find_if(cache.begin(), cache.end(), [&](const Parsed& p) { return p.path == path; });
+    if (it == cache.end() || it->written != written || it->size != size) {
+        auto doc = std::make_shared<const nlohmann::json>(ReadJsonFile(path));
+        if (it == cache.end()) it = cache.insert(cache.end(), Parsed{path, written, size, nullptr});
+        it->written = written;
+        it->size = size;
+        it->doc = std::move(doc);
+    }
+    std::shared_ptr<const nlohmann::json> doc = it->doc;  // stays alive while it is built
+    return BuildScene(*doc, path, engine);
 }
 
 }  // namespace sky

@@ -221,6 +221,8 @@ Object* Engine::Attach(std::unique_ptr<Object> tree, Transform* parent) {
     Object* parentObject = parent ? &parent->GetObject() : nullptr;
     Scene* scene = parentObject ? parentObject->scene_ : scene_.get();
     raw->parent_ = parentObject;
+    raw->transform_.Touch();  // a new parent chain
+    BumpLayoutVersion();
     if (parentObject)
         parentObject->children_.push_back(std::move(tree));
     else
@@ -295,11 +297,14 @@ void Engine::RemoveComponentNow(Component& c) {
         c.OnDisable();
     }
     c.removed_ = true;
+    c.object_->lookups_.clear();
+    BumpLayoutVersion();
     KillRoutinesOf(c);
     if (c.created_) c.OnRemove();
 }
 
 void Engine::DestroyTreeNow(std::unique_ptr<Object> tree) {
+    BumpLayoutVersion();
     tree->ForEachInTree([](Object& o) { o.removalMarked_ = true; });
     RunRemovalCallbacks(*tree);
     CompactLists();
@@ -325,6 +330,7 @@ void Engine::FlushRemovals() {
             if (it == list->end()) continue;
             doomed.push_back(std::move(*it));
             list->erase(it);
+            BumpLayoutVersion();
         }
         for (auto& tree : doomed) RunRemovalCallbacks(*tree);
         for (auto& h : components) {
@@ -337,6 +343,8 @@ void Engine::FlushRemovals() {
             Component* c = h.Get();
             if (!c) continue;
             auto& list = c->object_->components_;
+            c->object_->lookups_.clear();
+            BumpLayoutVersion();
             list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
         }
     }
@@ -352,6 +360,7 @@ void Engine::KeepAcrossLoads(Object* object) {
     if (it == from->roots_.end()) return;
     kept_.roots_.push_back(std::move(*it));
     from->roots_.erase(it);
+    BumpLayoutVersion();
     root->ForEachInTree([&](Object& o) { o.scene_ = &kept_; });
 }
 
@@ -387,6 +396,7 @@ void Engine::ResetScene(const std::string& name) {
     std::string previous = scene_->Name();
     auto old = std::move(scene_);
     scene_ = std::make_unique<Scene>(name, index);
+    BumpLayoutVersion();
     while (!old->roots_.empty()) {
         std::unique_ptr<Object> root = std::move(old->roots_.back());
         old->roots_.pop_back();
@@ -412,6 +422,7 @@ void Engine::DoSceneLoad(const std::string& name) {
     FlushRemovals();
     auto old = std::move(scene_);
     scene_ = std::make_unique<Scene>(name, index);
+    BumpLayoutVersion();
     // Roots go in scene order; each leaves the list before its callbacks run.
     std::vector<std::unique_ptr<Object>> oldRoots = std::move(old->roots_);
     old->roots_.clear();

@@ -97,6 +97,10 @@ public:
     bool QuitRequested() const { return quitRequested_; }
     /// True while physics callbacks or notices run.
     bool InPhysicsStep() const { return inPhysicsStep_; }
+    /// False for runs whose frames are never drawn (headless): work that only feeds the
+    /// picture, and that nothing in the game reads, may then be left out.
+    bool Drawn() const { return drawn_; }
+    void SetDrawn(bool drawn) { drawn_ = drawn; }
 
     Input& GetInput() { return input_; }
 
@@ -139,6 +143,18 @@ public:
     T* FindComponent() const {
         if (T* t = scene_->FindComponent<T>()) return t;
         return kept_.FindComponent<T>();
+    }
+    /// FindComponent, remembered while the layout is unchanged (see LayoutVersion): for the
+    /// look-ups that run every frame.
+    template <class T>
+    T* FindComponentCached() const {
+        static uint64_t seen = 0;
+        static T* found = nullptr;
+        if (seen != LayoutVersion()) {
+            found = FindComponent<T>();
+            seen = LayoutVersion();
+        }
+        return found;
     }
     template <class T>
     std::vector<T*> FindComponents() const {
@@ -224,6 +240,7 @@ private:
     uint64_t frameCount_ = 0;
     bool inPhysicsStep_ = false;
     bool quitRequested_ = false;
+    bool drawn_ = true;
 
     std::vector<Component*> frameList_, physicsList_, lateList_;
     std::vector<Component*> firstFrameQueue_;

@@ -12,6 +12,7 @@ void Spline::Build(std::vector<Vec3> points, bool closed) {
     closed_ = closed && points_.size() > 2;
     lengths_.clear();
     pointDistance_.clear();
+    hint_ = 0;
     if (points_.empty()) return;
     size_t segments = closed_ ? points_.size() : points_.size() - 1;
     lengths_.push_back(0);
@@ -50,7 +51,20 @@ Vec3 Spline::Evaluate(size_t segment, float t) const {
 
 void Spline::Locate(float distance, size_t& segment, float& t) const {
     distance = std::clamp(distance, 0.0f, Length());
-    size_t k = size_t(std::upper_bound(lengths_.begin(), lengths_.end(), distance) - lengths_.begin());
+    // The first sample beyond the distance. Followers ask about nearby distances frame after
+    // frame: a few steps from the last answer find it, else a binary search does.
+    const size_t n = lengths_.size();
+    auto isFirstBeyond = [&](size_t i) {
+        return (i == 0 || lengths_[i - 1] <= distance) && (i == n || lengths_[i] > distance);
+    };
+    size_t k = std::min(hint_, n);
+    for (int step = 0; step < 4 && !isFirstBeyond(k); ++step) {
+        if (k < n && lengths_[k] <= distance) ++k;
+        else if (k > 0) --k;
+        else break;
+    }
+    if (!isFirstBeyond(k)) k = size_t(std::upper_bound(lengths_.begin(), lengths_.end(), distance) - lengths_.begin());
+    hint_ = k;
     k = std::clamp<size_t>(k, 1, lengths_.size() - 1);
     float a = lengths_[k - 1], b = lengths_[k];
     float f = b > a ? (distance - a) / (b - a) : 0;

@@ -30,6 +30,7 @@ private:
     bool closed_ = false;
     std::vector<float> lengths_;  ///< cumulative length at each sample
     std::vector<float> pointDistance_;
+    mutable size_t hint_ = 0;  ///< where the last Locate found its sample
 };
 
 }  // namespace sky

@@ -204,19 +204,28 @@ Rigidbody* PhysicsWorld::BodyOf(const Collider& c) const {
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
                            bool hitTriggers) const {
+    return CastRay(origin, direction, maxDistance, hit, hitTriggers ? 0 : kGroupBodyTrigger | kGroupStaticTrigger);
+}
+
+bool PhysicsWorld::RaycastStatic(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit) const {
+    return CastRay(origin, direction, maxDistance, hit, kGroupAll & ~kGroupStatic);
+}
+
+bool PhysicsWorld::CastRay(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit, int skipGroups) const {
     if (glm::dot(direction, direction) < 1e-12f || maxDistance <= 0) return false;
     direction = glm::normalize(direction);
     btVector3 from = ToBt(origin), to = ToBt(origin + direction * maxDistance);
 
-    // Closest hit that is not a trigger (unless asked), remembering the compound child.
+    // Closest hit on an object of a group not skipped, remembering the compound child. The
+    // skipped ones are left out before any shape is tested.
     struct Callback : btCollisionWorld::RayResultCallback {
-        bool triggers = false;
+        int skip = 0;
         btVector3 normal;
         const btCollisionObject* object = nullptr;
         int child = -1;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             if (!RayResultCallback::needsCollision(proxy)) return false;
-            return triggers || !(proxy->m_collisionFilterGroup & (kGroupBodyTrigger | kGroupStaticTrigger));
+            return !(proxy->m_collisionFilterGroup & skip);
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
@@ -230,7 +239,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
             return r.m_hitFraction;
         }
     } cb;
-    cb.triggers = hitTriggers;
+    cb.skip = skipGroups;
     impl_->world->rayTest(from, to, cb);
     if (!cb.hasHit()) return false;
     if (hit) {

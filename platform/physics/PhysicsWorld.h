@@ -50,6 +50,10 @@ public:
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit = nullptr,
                  bool hitTriggers = false) const;
 
+    /// Closest solid collider with no body along a ray: bodies (and triggers) are passed
+    /// through, so the ray may start inside one.
+    bool RaycastStatic(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit = nullptr) const;
+
     /// Number of steps run so far.
     uint64_t StepCount() const;
     /// Collision objects that Bullet holds (static colliders are batched, so far fewer than
@@ -69,6 +73,7 @@ public:
     Rigidbody* BodyOf(const Collider& c) const;
 
 private:
+    bool CastRay(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit, int skipGroups) const;
     std::unique_ptr<PhysicsImpl> impl_;
 };
 

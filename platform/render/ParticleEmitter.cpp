@@ -55,7 +55,11 @@ void ParticleEmitter::OnDisable() {
     emitting_ = false;
 }
 
-void ParticleEmitter::OnFrame() { Simulate(Engine::Get().DeltaTime()); }
+void ParticleEmitter::OnFrame() {
+    // Particles are only ever drawn (their generator is their own): undrawn runs skip them.
+    if (!Engine::Get().Drawn()) return;
+    Simulate(Engine::Get().DeltaTime());
+}
 
 void ParticleEmitter::Play() {
     emitting_ = true;

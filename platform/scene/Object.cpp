@@ -12,35 +12,64 @@ namespace sky {
 
 // ---- Transform
 
+namespace {
+uint64_t gTransformVersions = 0;
+}  // namespace
+
+void Transform::Touch() { version_ = ++gTransformVersions; }
+
+uint64_t Transform::ChainVersion() const {
+    uint64_t v = version_;
+    for (const Object* p = owner_.parent_; p; p = p->parent_) v = std::max(v, p->transform_.version_);
+    return v;
+}
+
 void Transform::SetLocalPosition(Vec3 p) {
     localPosition_ = p;
-    ++version_;
+    Touch();
 }
 
 void Transform::SetLocalRotation(Quat q) {
     localRotation_ = glm::normalize(q);
-    ++version_;
+    Touch();
 }
 
 void Transform::SetLocalScale(Vec3 s) {
     localScale_ = s;
-    ++version_;
+    Touch();
 }
 
 Transform* Transform::Parent() const { return owner_.parent_ ? &owner_.parent_->transform_ : nullptr; }
 
 Mat4 Transform::LocalMatrix() const {
-    Mat4 m = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_);
-    return glm::scale(m, localScale_);
-}
-
-Mat4 Transform::LocalToWorld() const {
-    Mat4 m = LocalMatrix();
-    for (Object* p = owner_.parent_; p; p = p->parent_) m = p->transform_.LocalMatrix() * m;
+    // Translation x rotation x scale, written out: the rotation's columns scaled, the position
+    // as the last column.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    Mat4 m;
+    m[0] = Vec4(r[0] * localScale_.x, 0);
+    m[1] = Vec4(r[1] * localScale_.y, 0);
+    m[2] = Vec4(r[2] * localScale_.z, 0);
+    m[3] = Vec4(localPosition_, 1);
     return m;
 }
 
-Mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+Mat4 Transform::LocalToWorld() const {
+    const uint64_t at = ChainVersion();
+    if (worldAt_ == at) return world_;
+    Mat4 m = LocalMatrix();
+    for (Object* p = owner_.parent_; p; p = p->parent_) m = p->transform_.LocalMatrix() * m;
+    world_ = m;
+    worldAt_ = at;
+    return m;
+}
+
+Mat4 Transform::WorldToLocal() const {
+    const uint64_t at = ChainVersion();
+    if (inverseAt_ == at) return inverse_;
+    inverse_ = glm::inverse(LocalToWorld());
+    inverseAt_ = at;
+    return inverse_;
+}
 
 Vec3 Transform::Position() const {
     Transform* parent = Parent();
@@ -49,8 +78,13 @@ Vec3 Transform::Position() const {
 }
 
 Quat Transform::Rotation() const {
+    if (!owner_.parent_) return localRotation_;
+    const uint64_t at = ChainVersion();
+    if (rotationAt_ == at) return rotation_;
     Quat q = localRotation_;
     for (Object* p = owner_.parent_; p; p = p->parent_) q = p->transform_.localRotation_ * q;
+    rotation_ = q;
+    rotationAt_ = at;
     return q;
 }
 
@@ -111,6 +145,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     Object* newParent = parent ? &parent->owner_ : nullptr;
     if (newParent == owner_.parent_) return;
     for (Object* p = newParent; p; p = p->parent_) SKY_ASSERT(p != &owner_);
+    BumpLayoutVersion();
     Vec3 worldPos = Position();
     Quat worldRot = Rotation();
     Vec3 worldScale = LossyScale();
@@ -150,9 +185,8 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         Vec3 ps = p ? p->LossyScale() : Vec3(1);
         SetLocalScale(Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
                            ps.z != 0 ? worldScale.z / ps.z : 0));
-    } else {
-        ++version_;
     }
+    Touch();  // a new parent chain, whatever the local values
     owner_.UpdateActiveInHierarchy(newParent ? newParent->activeInHierarchy_ : true);
 }
 
@@ -181,6 +215,7 @@ void Transform::SetSiblingIndex(int index) {
     else if (owner_.scene_)
         list = &owner_.scene_->roots_;
     if (!list) return;
+    BumpLayoutVersion();
     int from = SiblingIndex();
     auto self = std::move((*list)[size_t(from)]);
     list->erase(list->begin() + from);
@@ -223,14 +258,20 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 Object::Object(std::string name) : name_(std::move(name)) { activeInHierarchy_ = activeSelf_; }
 
 Object::~Object() {
+    BumpLayoutVersion();
     // Children first, then components, each in reverse order of creation.
     while (!children_.empty()) children_.pop_back();
-    while (!components_.empty()) components_.pop_back();
+    while (!components_.empty()) {
+        lookups_.clear();
+        components_.pop_back();
+    }
+    lookups_.clear();
 }
 
 void Object::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    BumpLayoutVersion();
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
@@ -239,6 +280,7 @@ void Object::UpdateActiveInHierarchy(bool parentActive) {
     bool changed = now != activeInHierarchy_;
     activeInHierarchy_ = now;
     if (changed) {
+        BumpLayoutVersion();
         if (scene_ && Engine::Exists()) {
             // Components of this object first, then the children (scene order).
             for (size_t i = 0; i < components_.size(); ++i) Engine::Get().RefreshComponent(*components_[i]);
@@ -253,6 +295,8 @@ Component* Object::AddComponent(std::unique_ptr<Component> component, const Type
     raw->type_ = type;
     raw->callbacks_ = type ? type->callbacks : callbacks;
     components_.push_back(std::move(component));
+    lookups_.clear();
+    BumpLayoutVersion();
     if (scene_ && Engine::Exists()) Engine::Get().RefreshComponent(*raw);
     return raw;
 }
@@ -261,7 +305,9 @@ Object* Object::AddDetachedChild(std::unique_ptr<Object> child) {
     SKY_ASSERT(scene_ == nullptr && child->scene_ == nullptr && child->parent_ == nullptr);
     Object* raw = child.get();
     raw->parent_ = this;
+    raw->transform_.Touch();  // a new parent chain
     children_.push_back(std::move(child));
+    BumpLayoutVersion();
     std::function<void(Object&, bool)> set = [&](Object& o, bool parentActive) {
         o.activeInHierarchy_ = parentActive && o.activeSelf_;
         for (auto& c : o.children_) set(*c, o.activeInHierarchy_);

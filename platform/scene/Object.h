@@ -17,6 +17,16 @@ class Object;
 class Scene;
 class Engine;
 
+/// Bumped by every change that may change what a look-up finds: objects added, removed,
+/// re-parented, re-ordered, renamed, re-tagged or (de)activated, components added or removed.
+/// A look-up result cached with the value it had stays right while the value is unchanged.
+inline uint64_t& LayoutVersionCounter() {
+    static uint64_t version = 1;
+    return version;
+}
+inline uint64_t LayoutVersion() { return LayoutVersionCounter(); }
+inline void BumpLayoutVersion() { ++LayoutVersionCounter(); }
+
 /// Position, rotation and scale relative to the parent; world values are derived.
 class Transform {
 public:
@@ -73,15 +83,29 @@ public:
     Transform* Root();
     bool IsChildOf(const Transform& ancestor) const;
 
-    /// Bumped on every change of this transform (not of its parents).
+    /// Changes on every change of this transform (not of its parents): it takes a new value
+    /// from one counter shared by all transforms, so it only ever grows.
     uint64_t Version() const { return version_; }
 
 private:
+    friend class Object;
+    friend class Engine;
+    static constexpr uint64_t kNotCached = ~uint64_t(0);
+
+    void Touch();
+    /// The newest version along the parent chain: any change of this transform or one above
+    /// it (values or parent) makes it newer than every value taken before.
+    uint64_t ChainVersion() const;
+
     Object& owner_;
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
     uint64_t version_ = 0;
+    // World values computed once per chain version (the same arithmetic as computing anew).
+    mutable uint64_t worldAt_ = kNotCached, inverseAt_ = kNotCached, rotationAt_ = kNotCached;
+    mutable Mat4 world_{1}, inverse_{1};
+    mutable Quat rotation_{1, 0, 0, 0};
 };
 
 class Object : public Tracked {
@@ -90,9 +114,15 @@ public:
     ~Object() override;
 
     const std::string& Name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name) {
+        name_ = std::move(name);
+        BumpLayoutVersion();
+    }
     const std::string& Tag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    void SetTag(std::string tag) {
+        tag_ = std::move(tag);
+        BumpLayoutVersion();
+    }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
     bool ActiveSelf() const { return activeSelf_; }
@@ -154,6 +184,13 @@ private:
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    /// GetComponent results by class (null ones too), forgotten whenever a component is added
+    /// or removed.
+    struct ComponentLookup {
+        const void* key;
+        void* found;
+    };
+    mutable std::vector<ComponentLookup> lookups_;
 };
 
 template <class T>
@@ -165,12 +202,24 @@ T* Object::AddComponent() {
     return raw;
 }
 
+/// One address per class: the key of its remembered GetComponent result.
+template <class T>
+inline constexpr char kComponentLookupKey = 0;
+
 template <class T>
 T* Object::GetComponent() const {
+    const void* key = &kComponentLookupKey<T>;
+    for (const ComponentLookup& l : lookups_)
+        if (l.key == key) return static_cast<T*>(l.found);
+    T* found = nullptr;
     for (const auto& c : components_)
         if (!c->removed_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                found = t;
+                break;
+            }
+    lookups_.push_back({key, found});
+    return found;
 }
 
 template <class T>

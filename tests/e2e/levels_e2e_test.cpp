@@ -89,6 +89,8 @@ void WinInsideTheLevel(const Level& level, const char* pilot, const std::vector<
     const std::string text = ReadFile(log);
     EXPECT_NE(text.find(level.win), std::string::npos) << "not won";
     EXPECT_NE(text.find("here is Third star true"), std::string::npos);
+    EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("input script line"), std::string::npos) << "every press found its button";
     ASSERT_TRUE(store.Open(dir));
     EXPECT_EQ(store.GetInt("LevelsStar" + std::to_string(level.number)), 3);
     EXPECT_EQ(store.GetInt("lastPlayedLevel"), 0) << "a won level is not resumed";
@@ -120,6 +122,21 @@ INSTANTIATE_TEST_SUITE_P(Levels, WonFromItsStartPoint,
                                          Level{10, "CheckPoint Achieved Finish"},
                                          Level{15, "Levels star value3"},
                                          Level{19, "CheckPoint Achieved Finish"}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.number); });
+
+// The tank on the base's patrol, higher and longer than level 9's.
+INSTANTIATE_TEST_SUITE_P(Base, WonByKeyboard, testing::Values(Level{18, "Tank Destroyed and Level Complete"}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.number); });
+
+// The later rescue, fire, cargo and oxygen levels, flown from their start points too.
+INSTANTIATE_TEST_SUITE_P(Missions, WonFromItsStartPoint,
+                         testing::Values(Level{11, "Succesfully rescue....Level Finished"},
+                                         Level{12, "Succesfully Fire Extinguish....Level Finished"},
+                                         Level{13, "Succesfully SaveContainers....Level Finished"},
+                                         Level{16, "Succesfully OxygenCylinder....Level Finished"},
+                                         Level{20, "Succesfully rescue....Level Finished"},
+                                         Level{21, "Succesfully Fire Extinguish....Level Finished"},
+                                         Level{22, "Succesfully SaveContainers....Level Finished"}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.number); });
 
 // Rescue, fire, cargo and oxygen levels, flown by their pilot from a fresh start: through the

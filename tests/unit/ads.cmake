@@ -26,6 +26,7 @@ else()
     target_compile_definitions(${name} PRIVATE SKY_TEST_SCENES="${CMAKE_SOURCE_DIR}/tests/scenes"
                                                SKY_ASSET_DIR="${SKYLIFT_ASSET_DIR}")
     sky_defaults(${name})
+    sky_test_code_unoptimised(${name})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   endfunction()
   sky_ads_tsan_test(unit_ads ${SKY_ADS_GAME_TESTS})

@@ -78,9 +78,10 @@ protected:
     }
     void TearDown() override { engine.reset(); }
 
-    AudioSystem* StartAudio(int maxVoices = 32) {
+    AudioSystem* StartAudio(int maxVoices = 32, bool unheard = false) {
         AudioSystem::Config config;
         config.forceLoopback = true;
+        config.unheard = unheard;
         config.maxVoices = maxVoices;
         audio = static_cast<AudioSystem*>(engine->AddSystem(std::make_unique<AudioSystem>(config)));
         audio->AddClip(SineClip("test:sine"));
@@ -227,14 +228,22 @@ TEST_F(AudioTest, GroupVolumeScalesOnlyItsOwnSources) {
 }
 
 TEST_F(AudioTest, OneShotFinishesAndGivesBackItsVoice) {
-    StartAudio();
-    AudioSource* beep = MakeSource("Pickup", "synth:beep", false);
-    beep->Play();
-    EXPECT_TRUE(beep->IsPlaying());
-    EXPECT_EQ(audio->VoiceCount(), 1);
-    Frames(10, 0.03);  // twice the beep's length
-    EXPECT_FALSE(beep->IsPlaying());
-    EXPECT_EQ(audio->VoiceCount(), 0);
+    // Also where nobody hears it (headless runs): mixed seldom, at a low rate, it still ends.
+    for (bool unheard : {false, true}) {
+        if (!engine) SetUp();
+        StartAudio(32, unheard);
+        AudioSource* beep = MakeSource("Pickup", "synth:beep", false);
+        beep->Play();
+        EXPECT_TRUE(beep->IsPlaying());
+        EXPECT_EQ(audio->VoiceCount(), 1);
+        Frames(10, 0.03);  // twice the beep's length
+        EXPECT_TRUE(beep->IsPlaying() == false || unheard) << "heard: ends within the frames";
+        Frames(10, 0.03);  // and one unheard update more
+        EXPECT_FALSE(beep->IsPlaying()) << unheard;
+        EXPECT_EQ(audio->VoiceCount(), 0) << unheard;
+        EXPECT_EQ(audio->Device().SampleRate(), unheard ? AudioSystem::kUnheardLoopbackRate : kRate);
+        TearDown();
+    }
 }
 
 TEST_F(AudioTest, StopPauseDisableAndRemove) {

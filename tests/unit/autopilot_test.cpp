@@ -155,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShippedLevel{3, "a house fire"}, ShippedLevel{4, "containers to drop points"},
                       ShippedLevel{5, "a chase on the ring road"}, ShippedLevel{7, "oxygen from two pads"},
                       ShippedLevel{8, "a police chase"}, ShippedLevel{9, "a tank"},
+                      ShippedLevel{22, "red containers to pads, blue ones to trucks"},
                       ShippedLevel{24, "an enemy helicopter"}),
     [](const auto& info) { return "Level" + std::to_string(info.param.number); });
 

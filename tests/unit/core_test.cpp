@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <vector>
 
 #include "core/Format.h"
 #include "core/Log.h"
@@ -84,6 +88,21 @@ TEST(Format, SpeedTextRoundsTiesToEvenAndIsShortest) {
                           {0.375, "0.38"},   {2.675, "2.67"},  // 2.675 is just below the tie in binary
                           {30.000001, "30"}, {-1.5, "-1.5"}};
     for (const Case& c : cases) EXPECT_EQ(FormatSpeed(c.value), c.text) << c.value;
+}
+
+// Round2 takes a quick exact path for most values: it must agree with printf's rounding bit
+// for bit, on exact ties, next to them and across the magnitudes it covers.
+TEST(Format, Round2AgreesWithTheTextRoundingEverywhere) {
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    std::vector<double> values = {0.125, 0.375, 2.675, 1.005, 1.015, 0.115, 0.135, 1e-3, 0.1249999,
+                                  1099511627775.995, 1099511627776.0, 5e15, -0.001, -0.125, -2.675};
+    for (double tie = 0.005; tie < 200; tie += 0.01) values.push_back(tie);
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> exponent(-2, 12), unit(-1, 1);
+    for (int i = 0; i < 200000; ++i) values.push_back(unit(random) * std::pow(10.0, exponent(random)));
+    for (double v : values)
+        for (double w : {v, std::nextafter(v, 1e300), std::nextafter(v, -1e300)})
+            ASSERT_TRUE(same(Round2(w), Round2ByText(w))) << std::hexfloat << w;
 }
 
 TEST(RandomNumbers, SeededSequencesRepeatAndStayInRange) {

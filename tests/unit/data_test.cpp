@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -305,6 +306,22 @@ TEST_F(DataTest, BrokenLoadsDuringPlayKeepTheSceneAndBadNamesReachNothing) {
     EXPECT_EQ(engine->LoadText("../secret"), "");
     EXPECT_TRUE(log.HasContaining(LogLevel::Error, "bad text resource name"));
     EXPECT_NE(engine->Find("Here"), nullptr);
+
+    // A scene file changed on disk (even to the same size) or broken since it was last loaded
+    // is read anew, not taken from what the earlier load parsed.
+    const std::string fine = std::string(scratch) + "/scenes/Fine.json";
+    auto rewrite = [&](const char* text) {
+        const auto before = std::filesystem::last_write_time(fine);
+        std::ofstream(fine) << text;
+        std::filesystem::last_write_time(fine, before + std::chrono::seconds(1));
+    };
+    rewrite(R"({"objects": [{"name": "Hare"}]})");
+    engine->LoadSceneNow("Fine");
+    EXPECT_EQ(engine->Find("Here"), nullptr);
+    EXPECT_NE(engine->Find("Hare"), nullptr);
+    rewrite(R"({"objects": [{"name": "Hare"})");
+    EXPECT_THROW(engine->LoadSceneNow("Fine"), DataError);
+    EXPECT_NE(engine->Find("Hare"), nullptr);
     engine.reset();
     std::filesystem::remove_all(scratch);
 }

@@ -21,6 +21,7 @@
 #include "flow/LevelManager.h"
 #include "helicopter/AudioManager.h"
 #include "helicopter/CameraBoom.h"
+#include "hud/TutorialManager.h"
 #include "helicopter/CollisionWarning.h"
 #include "helicopter/FollowTargetCamera.h"
 #include "helicopter/HelicopterController.h"
@@ -393,6 +394,21 @@ TEST_F(Shipped, TheCameraLooksDownOnThePadBelowWhileComingDownLow) {
     }
     ASSERT_TRUE(heli->IsOnGround);
     Seconds(1);
+    EXPECT_EQ(boom->landing, 0);
+
+    // While the tutorial runs (hovering low in its ring, its card over the top of the view),
+    // the view stays normal so that the helicopter shows below the card.
+    auto* tutorial = engine->FindComponent<TutorialManager>();
+    ASSERT_TRUE(tutorial);
+    tutorial->fileDataArray = {"Welcome aboard.", "Hold climb to climb."};
+    tutorial->StartRoutine(tutorial->StartTutorial());
+    heli->IsOnGround = false;
+    for (int i = 0; i < 50; ++i) {
+        body->SetVelocity(sky::Vec3(0));
+        heli->GetTransform().SetPosition(pad + sky::Vec3(0, 10, 0));
+        engine->RunFrame(kStep);
+    }
+    ASSERT_TRUE(tutorial->Running());
     EXPECT_EQ(boom->landing, 0);
 }
 

@@ -236,6 +236,17 @@ TEST_F(ShippedHud, MinimapMarkerTurnsWithTheHelicopterAndLevelObjectsHaveColours
     EXPECT_EQ(rings, 8u);
     EXPECT_EQ(pads, 1u) << "the finish pad on the hospital roof";
     EXPECT_EQ(others, 0u) << "the level markers are hidden while a level runs";
+
+    // A run that is never drawn leaves the icons where they are; drawn again, they follow.
+    Transform& marker = Any("HUD/GamePlayUI/Minimap/MapView/Player")->GetTransform();
+    const float before = marker.LocalEulerAngles().z;
+    engine->SetDrawn(false);
+    heli.SetEulerAngles(Vec3(0, 45, 0));
+    Frames(1);
+    EXPECT_EQ(marker.LocalEulerAngles().z, before);
+    engine->SetDrawn(true);
+    Frames(1);
+    EXPECT_NEAR(std::remainder(marker.LocalEulerAngles().z + heli.EulerAngles().y, 360.0f), 0, 0.1f);
 }
 
 TEST_F(ShippedHud, FullScreenMapOpensFromTheMinimapAndGivesItBack) {

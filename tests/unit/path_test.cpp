@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/Log.h"
 #include "core/Random.h"
 #include "data/SceneFile.h"
 #include "loop/Engine.h"
 #include "path/PathFollower.h"
+#include "path/Spline.h"
 #include "physics/BoxCollider.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/Rigidbody.h"
@@ -156,6 +159,35 @@ TEST_F(PathTest, VehicleOnAPathIsSeenByTriggers) {
     Frames(150);
     EXPECT_EQ(counter->enters, 1);
     EXPECT_EQ(counter->exits, 1);
+}
+
+
+// A spline remembers where its last look-up landed; whatever it was asked before, it answers
+// exactly as a spline asked for the first time does.
+TEST(SplineTest, AnswersDoNotDependOnEarlierQuestions) {
+    const std::vector<Vec3> points = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 2, 10}, {-5, 0, 3}};
+    for (bool closed : {false, true}) {
+        Spline walked;
+        walked.Build(points, closed);
+        const float length = walked.Length();
+        const float asked[] = {0,          0.01f,        0.02f,          length / 2, length / 2 + 0.05f,
+                               length / 2 - 0.3f,        1,              length - 0.01f,
+                               length,     length + 5,   -3,             0.5f,       length * 0.9f,
+                               std::nanf(""),            length * 0.25f};
+        for (float d : asked) {
+            Spline fresh;
+            fresh.Build(points, closed);
+            Spline fresh2;
+            fresh2.Build(points, closed);
+            const Vec3 got[] = {walked.PositionAt(d), walked.DirectionAt(d)};
+            const Vec3 want[] = {fresh.PositionAt(d), fresh2.DirectionAt(d)};
+            for (int i = 0; i < 2; ++i)
+                for (int axis = 0; axis < 3; ++axis) {
+                    const float a = got[i][axis], b = want[i][axis];
+                    EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << d << ": " << a << " " << b;
+                }
+        }
+    }
 }
 
 }  // namespace

@@ -306,6 +306,14 @@ TEST_F(BodyTest, TerrainAndMeshHoldBodiesUp) {
     EXPECT_EQ(hit.collider, terrain);
     ASSERT_TRUE(world->Raycast(Vec3(25, 20, 5), Vec3(0, -1, 0), 20, &hit));
     EXPECT_EQ(hit.body, crate->GetComponent<Rigidbody>());
+    // Static rays pass through the crate, from above it and from inside it, to the roof.
+    for (Vec3 from : {Vec3(25, 20, 5), crate->GetTransform().Position()}) {
+        ASSERT_TRUE(world->RaycastStatic(from, Vec3(0, -2, 0), 20, &hit));
+        EXPECT_NEAR(hit.point.y, 5.0f, 1e-3f);
+        EXPECT_NEAR(hit.distance, from.y - 5.0f, 1e-3f);
+        EXPECT_EQ(hit.body, nullptr);
+    }
+    EXPECT_FALSE(world->RaycastStatic(Vec3(25, 20, 5), Vec3(0, -1, 0), 14.9f));
 }
 
 TEST_F(BodyTest, ShapeValuesChangeAtRunTime) {

@@ -15,6 +15,7 @@ if(SKYLIFT_WINDOW)
                                                SKY_ASSET_DIR="${SKYLIFT_ASSET_DIR}"
                                                SKY_RENDER_OUT="${CMAKE_BINARY_DIR}/render_out")
   sky_defaults(render_gl)
+  sky_test_code_unoptimised(render_gl)
   target_link_libraries(render_gl PRIVATE ${CMAKE_DL_LIBS})
   # Mesa keeps allocations alive until exit: KeepMesaLoaded.cpp keeps its modules loaded so that
   # they can be named, and the suppressions file names exactly those; leak checks stay on.

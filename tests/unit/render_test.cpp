@@ -251,6 +251,15 @@ TEST_F(RenderComponents, ParticlesBurstOrFlowAndFollowGameTime) {
     engine->SetTimeScale(1);
     for (int i = 0; i < 60; ++i) engine->RunFrame(0.02);
     EXPECT_TRUE(fire->Particles().empty());
+
+    // A run that is never drawn leaves the flow out; drawn again, it flows as before.
+    fire->Play();
+    engine->SetDrawn(false);
+    for (int i = 0; i < 50; ++i) engine->RunFrame(0.02);
+    EXPECT_TRUE(fire->Particles().empty());
+    engine->SetDrawn(true);
+    for (int i = 0; i < 50; ++i) engine->RunFrame(0.02);
+    EXPECT_NEAR(double(fire->Particles().size()), 100 * 0.9 * 0.8, 25);
 }
 
 TEST_F(RenderComponents, LiveMeshesAreExactlyTheEnabledOnesWhateverTheOrderOfChanges) {

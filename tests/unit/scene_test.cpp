@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/Log.h"
 #include "loop/Engine.h"
 #include "reflect/Reflect.h"
@@ -84,6 +86,57 @@ TEST_F(SceneTest, WorldPoseThroughParentsAndReparenting) {
     ExpectNear(child->GetTransform().Position(), {1, 1, 1});
 }
 
+// World values are remembered per transform: each change anywhere up the chain must show in
+// the next read of a grandchild that was read before it.
+TEST_F(SceneTest, WorldPoseFollowsChangesAnywhereUpTheChain) {
+    Object* top = engine->CreateObject("Top");
+    Object* mid = engine->CreateObject("Mid", &top->GetTransform());
+    Object* low = engine->CreateObject("Low", &mid->GetTransform());
+    Object* side = engine->CreateObject("Side");
+    side->GetTransform().SetLocalPosition({0, 100, 0});
+    Transform& t = low->GetTransform();
+    t.SetLocalPosition({0, 0, 1});
+    // The same products, computed here from the local values down the chain.
+    auto chain = [&] {
+        std::vector<const Transform*> out;
+        for (const Transform* p = &t; p; p = p->Parent()) out.insert(out.begin(), p);
+        return out;
+    };
+    auto fresh = [&] {
+        Mat4 m(1);
+        for (const Transform* p : chain()) m = m * p->LocalMatrix();
+        return Vec3(m[3]);
+    };
+    auto freshRotation = [&] {
+        Quat q(1, 0, 0, 0);
+        for (const Transform* p : chain()) q = q * p->LocalRotation();
+        return q;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"top moved", [&] { top->GetTransform().SetLocalPosition({3, 0, 0}); }},
+        {"top turned", [&] { top->GetTransform().SetLocalEulerAngles({0, 90, 0}); }},
+        {"mid scaled", [&] { mid->GetTransform().SetLocalScale({2, 2, 2}); }},
+        {"mid re-parented", [&] { mid->GetTransform().SetParent(&side->GetTransform(), false); }},
+        {"side moved", [&] { side->GetTransform().SetLocalPosition({0, 50, 0}); }},
+        {"mid back under top", [&] { mid->GetTransform().SetParent(&top->GetTransform(), false); }},
+        {"low set in the world", [&] { t.SetPosition({7, 7, 7}); }},
+    };
+    for (const Change& c : changes) {
+        (void)t.Position();
+        (void)t.Rotation();
+        (void)t.InverseTransformPoint(Vec3(0));
+        c.apply();
+        ExpectNear(t.Position(), fresh());
+        ExpectNear(t.InverseTransformPoint(t.Position()), Vec3(0));
+        EXPECT_NEAR(std::abs(glm::dot(t.Rotation(), freshRotation())), 1.0f, 1e-5f) << c.what;
+    }
+    ExpectNear(t.Position(), {7, 7, 7});
+}
+
 TEST_F(SceneTest, LookupsSeeOnlyActiveObjectsInSceneOrder) {
     Object* a = engine->CreateObject("A");
     Object* b = engine->CreateObject("B", &a->GetTransform());
@@ -106,6 +159,53 @@ TEST_F(SceneTest, LookupsSeeOnlyActiveObjectsInSceneOrder) {
     EXPECT_EQ(engine->FindComponent<Counter>(), c->GetComponent<Counter>());
     // A transform's own child search still sees inactive children.
     EXPECT_EQ(a->GetTransform().Find("B"), &b->GetTransform());
+}
+
+// The remembered look-up must give what a fresh one gives after each kind of change.
+TEST_F(SceneTest, CachedComponentLookupFollowsEveryChange) {
+    auto expectFresh = [&](const char* after) {
+        EXPECT_EQ(engine->FindComponentCached<Counter>(), engine->FindComponent<Counter>()) << after;
+    };
+    Object* a = engine->CreateObject("A");
+    Object* b = engine->CreateObject("B");
+    expectFresh("no counter yet");
+    b->AddComponent<Counter>();
+    expectFresh("a component added");
+    a->AddComponent<Counter>();
+    expectFresh("an earlier one added");
+    a->SetActive(false);
+    expectFresh("deactivated");
+    a->SetActive(true);
+    expectFresh("activated");
+    a->GetTransform().SetParent(&b->GetTransform());
+    expectFresh("re-parented behind");
+    b->GetTransform().Child(0)->SetParent(nullptr);
+    a->GetTransform().SetSiblingIndex(5);
+    expectFresh("moved to the end");
+    engine->Destroy(b->GetComponent<Counter>());
+    expectFresh("marked for removal");
+    engine->RunFrame(0.02);
+    expectFresh("component removed");
+    engine->Destroy(a);
+    engine->RunFrame(0.02);
+    expectFresh("object removed");
+    EXPECT_EQ(engine->FindComponentCached<Counter>(), nullptr);
+    engine->CreateObject("C")->AddComponent<Counter>();
+    engine->ResetScene("core_first");
+    expectFresh("scene replaced");
+
+    // An object's own GetComponent answer (remembered per class) follows its components.
+    Object* d = engine->CreateObject("D");
+    EXPECT_EQ(d->GetComponent<Counter>(), nullptr);
+    Counter* first = d->AddComponent<Counter>();
+    EXPECT_EQ(d->GetComponent<Counter>(), first);
+    Counter* second = d->AddComponent<Counter>();
+    EXPECT_EQ(d->GetComponent<Counter>(), first);
+    engine->Destroy(first);
+    EXPECT_EQ(d->GetComponent<Counter>(), first) << "still there until the end of the frame";
+    engine->RunFrame(0.02);
+    EXPECT_EQ(d->GetComponent<Counter>(), second);
+    EXPECT_EQ(d->GetComponent<Component>(), second) << "a base class is asked for separately";
 }
 
 TEST_F(SceneTest, ActivationRunsEnableAndDisableOncePerChange) {

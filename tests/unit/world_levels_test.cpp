@@ -21,6 +21,7 @@
 #include "physics/Collider.h"
 #include "physics/PhysicsWorld.h"
 #include "render/WorldText.h"
+#include "world_boxes.h"
 
 namespace {
 
@@ -36,20 +37,12 @@ protected:
     std::vector<int> Levels() {
         Load("Game");
         list_ = engine->FindComponent<skylift::LevelManager>()->_levelPrefabs;
-        std::vector<int> out;
-        for (size_t n = 0; n < list_.size(); ++n)
-            if (std::filesystem::exists(std::string(SKY_ASSET_DIR) + "/levels/" + list_[n] + ".json"))
-                out.push_back(int(n));
-        return out;
+        return worldtest::ExistingLevels(list_);
     }
     std::vector<std::string> list_;
 };
 
-bool Within(const sky::Transform& t, const sky::Transform& root) {
-    for (const sky::Transform* p = &t; p; p = p->Parent())
-        if (p == &root) return true;
-    return false;
-}
+using worldtest::Within;
 
 TEST_F(ShippedLevels, EachLevelHasTheShapeTheGameExpects) {
     const std::vector<int> levels = Levels();

@@ -9,26 +9,14 @@
 #include "physics/BoxCollider.h"
 #include "physics/Rigidbody.h"
 #include "physics/TerrainCollider.h"
+#include "world_boxes.h"
 
 namespace {
 
 using sky::Vec3;
 
-struct Box3 {
-    Vec3 lo, hi;
-    bool Overlaps(const Box3& o) const {
-        return lo.x < o.hi.x && o.lo.x < hi.x && lo.y < o.hi.y && o.lo.y < hi.y && lo.z < o.hi.z &&
-               o.lo.z < hi.z;
-    }
-};
-
-// The world-space box around a box collider.
-Box3 WorldBox(const sky::BoxCollider& c) {
-    const sky::Mat4 m = c.GetTransform().LocalToWorld();
-    const Vec3 centre = Vec3(m * sky::Vec4(c.center, 1)), e = c.size * 0.5f;
-    const Vec3 extent = glm::abs(Vec3(m[0])) * e.x + glm::abs(Vec3(m[1])) * e.y + glm::abs(Vec3(m[2])) * e.z;
-    return {centre - extent, centre + extent};
-}
+using worldtest::Box3;
+using worldtest::WorldBox;
 
 class World : public flowtest::FlowFixture {
 protected:
@@ -59,18 +47,7 @@ protected:
     /// The highest ground under a point: the terrain's heights there, or 0.
     float TerrainHeight(float x, float z) {
         if (terrain_.empty()) terrain_ = engine->ActiveScene().FindComponents<sky::TerrainCollider>();
-        float h = 0;
-        for (const sky::TerrainCollider* t : terrain_) {
-            const Vec3 origin = t->GetTransform().Position();
-            const float u = (x - origin.x) / t->size.x * float(t->columns - 1),
-                        v = (z - origin.z) / t->size.z * float(t->rows - 1);
-            if (u < 0 || v < 0 || u > float(t->columns - 1) || v > float(t->rows - 1)) continue;
-            // The highest of the four samples around the point: the ground can be no higher.
-            for (int j : {int(v), std::min(int(v) + 1, t->rows - 1)})
-                for (int i : {int(u), std::min(int(u) + 1, t->columns - 1)})
-                    h = std::max(h, t->heights[size_t(j * t->columns + i)] * t->size.y + origin.y);
-        }
-        return h;
+        return worldtest::TerrainHeight(terrain_, x, z);
     }
     /// Why a helicopter placed at `p` would not be clear ("" when it is).
     std::string Obstruction(Vec3 p, const std::vector<std::pair<const sky::BoxCollider*, Box3>>& solids) {

@@ -135,6 +135,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     return o.level > 0;
 }
 
+/// How high above a tank on the ground the pilot stands off: over the open apron (level 9) low,
+/// on the base patrol (level 18) above the hangars it passes.
+float AboveTheTank(int level) { return level == 18 ? 18.0f : 6.0f; }
+
 const char* AssetDir() {
     const char* env = std::getenv("SKYLIFT_ASSET_DIR");
     return env && *env ? env : SKY_ASSET_DIR;
@@ -215,7 +219,7 @@ int main(int argc, char** argv) {
                     const float yawToTarget = Yaw(-away);
                     pilot.Heading(keys, yawToTarget);
                     pilot.Speed(keys, std::clamp(0.6f * (range - standoff), -8.0f, 25.0f));
-                    pilot.Height(keys, target.y + (target.y > 10 ? 0 : 6));
+                    pilot.Height(keys, target.y + (target.y > 10 ? 0 : AboveTheTank(o.level)));
                     pilot.Sideways(keys, post);
                     const bool aimed = std::abs(pilot.YawError(yawToTarget)) < 12;
                     const bool flying = !engine.FindAllWithTag("Missile").empty();

@@ -5,7 +5,7 @@
 // --seed 1, --headless, an empty settings folder); written afresh for every run, the script
 // always fits the flight model and the world as they are.
 //
-//   mission_pilot LEVEL OUT.txt [--in-level]   (levels 2, 3, 4, 6, 7, 10, 15 and 19)
+//   mission_pilot LEVEL OUT.txt [--in-level]   (levels 2-4, 6, 7, 10-13, 15, 16 and 19-22)
 //
 // With --in-level the flight starts inside the level, as a player resuming it would (the
 // settings hold "TutorialOver" 1 and "lastPlayedLevel" LEVEL): for levels whose marker lies far
@@ -304,35 +304,47 @@ Task Won() {
     return Until([](Pilot& p) { return p.Hud()->isFinish; });
 }
 
-/// Crosses the city at `cruise` to the hospital and lands on its roof helipad (the finish).
-std::vector<Task> LandOnTheHospital(float cruise) {
-    const Vec3 hospital(300, 24.3f, 300);
+/// Flies at `cruise` to a pad, sinks onto it and waits for the win (the pad is the finish).
+std::vector<Task> LandOnTheFinish(Vec3 pad, float cruise) {
     return {
         Climb(cruise),
-        FlyTo(Vec3(hospital.x, cruise, hospital.z), 2, 30),
-        Until([=](Pilot& p) { return p.Pos().y < hospital.y + 6; }, [=](Pilot& p) { p.Sink(hospital, 6); }),
-        LandAt(hospital),
+        FlyTo(Vec3(pad.x, cruise, pad.z), 2, 30),
+        Until([=](Pilot& p) { return p.Pos().y < pad.y + 6; }, [=](Pilot& p) { p.Sink(pad, 6); }),
+        LandAt(pad),
         Won(),
         Wait(30),
     };
 }
 
+/// Crosses the city at `cruise` to the hospital and lands on its roof helipad (the finish).
+std::vector<Task> LandOnTheHospital(float cruise) { return LandOnTheFinish(Vec3(300, 24.3f, 300), cruise); }
+
+/// Hovers over a pick point, lowers the ladder and waits out the pick-up's cut scene.
+std::vector<Task> PickUp(Vec3 point) {
+    const Vec3 hover = point + Vec3(0, 9, 0);
+    return {
+        HoverAt(hover, 1.5f),
+        Until([](Pilot& p) { return p.Shown(p.Hud()->ladderBtn); }, [=](Pilot& p) { p.Hover(hover, 1); }),
+        PressWidget("LadderButton"),
+        Until([](Pilot& p) { return !p.Flying(); }, [=](Pilot& p) { p.Hover(hover, 1); }),
+        Until([](Pilot& p) { return p.Flying(); }),
+    };
+}
+
+void Append(std::vector<Task>& to, std::vector<Task> more) {
+    for (Task& task : more) to.push_back(std::move(task));
+}
+
 std::vector<Task> Level2() {
     const Vec3 roof(570, 48.2f, 570);
     std::vector<Task> t = EnterLevel(Vec3(170, 0, 470));
-    std::vector<Task> rest{
-        Climb(66),
-        FlyTo(Vec3(430, 70, 540), 2.5f, 22),  // the star
-        FlyTo(Vec3(roof.x, 66, roof.z), 3, 25),
-        HoverAt(roof + Vec3(0, 9, 0), 1.5f),
-        Until([](Pilot& p) { return p.Shown(p.Hud()->ladderBtn); },
-              [=](Pilot& p) { p.Hover(roof + Vec3(0, 9, 0), 1); }),
-        PressWidget("LadderButton"),
-        Until([](Pilot& p) { return !p.Flying(); }, [=](Pilot& p) { p.Hover(roof + Vec3(0, 9, 0), 1); }),
-        Until([](Pilot& p) { return p.Flying(); }),
-    };
-    t.insert(t.end(), rest.begin(), rest.end());
-    for (Task& task : LandOnTheHospital(95)) t.push_back(std::move(task));
+    Append(t, {
+                  Climb(66),
+                  FlyTo(Vec3(430, 70, 540), 2.5f, 22),  // the star
+                  FlyTo(Vec3(roof.x, 66, roof.z), 3, 25),
+              });
+    Append(t, PickUp(roof));
+    Append(t, LandOnTheHospital(95));
     return t;
 }
 
@@ -393,26 +405,28 @@ std::vector<Task> Level4() {
     return t;
 }
 
+/// Lands on an oxygen pad from `cruise`, rests there while the cylinders are loaded, climbs off.
+std::vector<Task> LoadOxygen(Vec3 pad, float cruise) {
+    return {
+        Climb(cruise),
+        FlyTo(Vec3(pad.x, cruise, pad.z), 1.5f, 25),
+        Until([=](Pilot& p) { return p.Pos().y < pad.y + 10; }, [=](Pilot& p) { p.Sink(pad, 6); }),
+        HoverAt(Vec3(pad.x, pad.y + 6, pad.z), 1),
+        LandAt(pad),
+        // Resting: held still while the cylinders are loaded, then free again.
+        Until([](Pilot& p) { return p.Heli()->GetComponent<Rigidbody>()->isKinematic; }),
+        Until([](Pilot& p) { return !p.Heli()->GetComponent<Rigidbody>()->isKinematic; }),
+        Climb(pad.y + 22),
+    };
+}
+
 std::vector<Task> Level7() {
     const Vec3 padA(120, 0.3f, 250), padB(110, 0.3f, 560);
     std::vector<Task> t = EnterLevel(Vec3(130, 0, 40));
-    auto load = [](Vec3 pad) {
-        return std::vector<Task>{
-            FlyTo(Vec3(pad.x, 10, pad.z), 1.5f, 25),
-            HoverAt(Vec3(pad.x, 6, pad.z), 1),
-            LandAt(pad),
-            // Resting: held still while the cylinders are loaded, then free again.
-            Until([](Pilot& p) { return p.Heli()->GetComponent<Rigidbody>()->isKinematic; }),
-            Until([](Pilot& p) { return !p.Heli()->GetComponent<Rigidbody>()->isKinematic; }),
-            Climb(22),
-        };
-    };
-    for (Vec3 pad : {padA, padB}) {
-        auto leg = load(pad);
-        t.insert(t.end(), leg.begin(), leg.end());
-        if (pad == padA) t.push_back(FlyTo(Vec3(115, 22, 405), 2.5f, 20));  // the star
-    }
-    for (Task& task : LandOnTheHospital(70)) t.push_back(std::move(task));
+    Append(t, LoadOxygen(padA, 10));
+    t.push_back(FlyTo(Vec3(115, 22, 405), 2.5f, 20));  // the star
+    Append(t, LoadOxygen(padB, 10));
+    Append(t, LandOnTheHospital(70));
     return t;
 }
 
@@ -534,13 +548,153 @@ std::vector<Task> Level15() {
 std::vector<Task> Level10() { return RingRun(8, 4, Vec3(990, 0.4f, 1320), 30); }
 std::vector<Task> Level19() { return RingRun(8, 4, Vec3(-1100, 0.4f, 585), 30); }
 
+// Rescue, fire, cargo and oxygen levels, flown from their start points (--in-level).
+
+// From the canyon's mouth at the highway pass up its floor to the first climber, up for the star,
+// down to the rock shelf on the east wall, out of the canyon's north end to the rescue post.
+std::vector<Task> Level11() {
+    const Vec3 canyon(-1100, 0.05f, -250), shelf(-1074, 30.05f, 130);
+    std::vector<Task> t = StartInLevel();
+    Append(t, {FlyTo(Vec3(canyon.x, 25, canyon.z), 2, 25)});
+    Append(t, PickUp(canyon));
+    Append(t, {Climb(75), FlyTo(Vec3(-1100, 75, -40), 2.5f, 20),  // the star
+               FlyTo(Vec3(-1100, 50, 100), 3, 20), FlyTo(Vec3(shelf.x, 40, shelf.z), 1.5f, 10)});
+    Append(t, PickUp(shelf));
+    Append(t, LandOnTheFinish(Vec3(-1100, 0.3f, 676), 40));
+    return t;
+}
+
+// In a storm: the tank filled at the lake, the star over the forest's edge, then the stream
+// held on the forest fire.
+std::vector<Task> Level12() {
+    const Vec3 fill(-500, 8, 540), fire(-640, 32, 860);
+    std::vector<Task> t = StartInLevel();
+    Append(
+        t,
+        {FlyTo(fill, 3, 25), HoverAt(fill, 3),
+         Until([](Pilot& p) { return p.Hud()->waterfillCount >= 100; }, [=](Pilot& p) { p.Hover(fill, 3); }),
+         Climb(40), FlyTo(Vec3(-520, 40, 760), 2.5f, 20),  // the star
+         FlyTo(fire, 2, 20), HoverAt(fire, 1.5f),
+         Until([](Pilot& p) { return p.Shown(p.Hud()->waterreleaseBtn); },
+               [=](Pilot& p) { p.Hover(fire, 1); }),
+         PressWidget("WaterButton"),
+         Until([](Pilot& p) { return p.Hud()->isFinish; }, [=](Pilot& p) { p.Hover(fire, 1); }), Wait(30)});
+    return t;
+}
+
+// The tank filled at the basin on the quay, over the crane for the star, round the crane's legs
+// to the burning ship and the stream held on its deck.
+std::vector<Task> Level21() {
+    const Vec3 fill(1005, 9, -400), fire(1062, 26, -283);
+    std::vector<Task> t = StartInLevel();
+    Append(
+        t,
+        {FlyTo(fill, 2, 20), HoverAt(fill, 2),
+         Until([](Pilot& p) { return p.Hud()->waterfillCount >= 100; }, [=](Pilot& p) { p.Hover(fill, 2); }),
+         Climb(44), FlyTo(Vec3(1052, 44, -340), 2.5f, 15),  // the star
+         FlyTo(Vec3(fire.x, 44, fire.z), 2, 15), HoverAt(fire, 1.5f),
+         Until([](Pilot& p) { return p.Shown(p.Hud()->waterreleaseBtn); },
+               [=](Pilot& p) { p.Hover(fire, 1); }),
+         PressWidget("WaterButton"),
+         Until([](Pilot& p) { return p.Hud()->isFinish; }, [=](Pilot& p) { p.Hover(fire, 1); }), Wait(30)});
+    return t;
+}
+
+/// Takes a container on the magnet (`top` is its top face) and sets it down on `drop` until
+/// the level has counted `count` containers.
+std::vector<Task> Deliver(Vec3 top, Vec3 drop, int count) {
+    auto taken = [](Pilot& p) { return p.Ctl()->isMagnetOn; };
+    auto counted = [count](Pilot& p) { return p.Level()->currentContainer >= count; };
+    return {FlyTo(Vec3(top.x, 16, top.z), 1.5f, 25),
+            HoverAt(Vec3(top.x, 14, top.z), 0.8f),
+            Until(taken, [=](Pilot& p) { p.Sink(top, 1.5f); }),
+            Climb(17),
+            FlyTo(Vec3(drop.x, 17, drop.z), 1.5f, 25),
+            HoverAt(Vec3(drop.x, 14, drop.z), 0.8f),
+            Until(counted, [=](Pilot& p) { p.Sink(drop, 1.5f); }),
+            Climb(17)};
+}
+
+/// Every container onto its drop in turn, `detour` after the first one, then down on the finish
+/// pad.
+std::vector<Task> CargoRun(const std::vector<std::pair<Vec3, Vec3>>& deliveries, std::vector<Task> detour,
+                           Vec3 finish) {
+    std::vector<Task> t = StartInLevel();
+    for (size_t i = 0; i < deliveries.size(); ++i) {
+        Append(t, Deliver(deliveries[i].first, deliveries[i].second, int(i) + 1));
+        if (i == 0) Append(t, std::move(detour));
+    }
+    Append(t, {FlyTo(Vec3(finish.x, 12, finish.z), 1.5f, 15), HoverAt(Vec3(finish.x, 8, finish.z), 1),
+               LandAt(finish), Won(), Wait(30)});
+    return t;
+}
+
+// Each container taken by the magnet from beside the berthed ship and set on a truck's trailer
+// on the quay (the star over the ship's deck after the first, then back clear of the cranes'
+// legs), then the finish pad.
+std::vector<Task> Level13() {
+    std::vector<std::pair<Vec3, Vec3>> deliveries;
+    for (float i = 0; i < 4; ++i)
+        deliveries.push_back({Vec3(1020, 3.0f, -490 - 15 * i), Vec3(986.6f, 1.85f, -560 - 15 * i)});
+    return CargoRun(deliveries, {FlyTo(Vec3(1062, 16, -512), 2, 10), FlyTo(Vec3(1015, 17, -512), 2, 10)},
+                    Vec3(1014, 0.8f, -612));
+}
+
+// In the yard: the red containers onto the drop pads, the blue ones onto the trucks' trailers,
+// in the guide's order (the star over the stacks after the first), then the finish pad.
+std::vector<Task> Level22() {
+    const Vec3 pad1(780, 0.58f, -634), bed1(858.4f, 1.58f, -634), pad2(780, 0.58f, -670),
+        bed2(858.4f, 1.58f, -670);
+    return CargoRun({{Vec3(705, 2.74f, -628), pad1},
+                     {Vec3(705, 2.74f, -644), bed1},
+                     {Vec3(705, 2.74f, -660), pad2},
+                     {Vec3(705, 2.74f, -676), bed2}},
+                    {FlyTo(Vec3(780, 22, -596), 2, 15)}, Vec3(905, 0.8f, -652));
+}
+
+// Oxygen from a pad south of the city, one in the city square and one on a rooftop (the star
+// over the street on the way to it), then the hospital's roof.
+std::vector<Task> Level16() {
+    std::vector<Task> t = StartInLevel();
+    Append(t, LoadOxygen(Vec3(430, 0.3f, 110), 10));
+    Append(t, LoadOxygen(Vec3(768, 0.59f, 732), 80));
+    Append(t, {Climb(75), FlyTo(Vec3(570, 50, 705), 2.5f, 20)});  // the star
+    Append(t, LoadOxygen(Vec3(390, 18.41f, 570), 75));
+    Append(t, LandOnTheHospital(70));
+    return t;
+}
+
+/// Crosses the city at `cruise`, sinks onto a rooftop pick point and takes its person aboard.
+std::vector<Task> PickUpFromTheRoof(Vec3 roof, float cruise) {
+    std::vector<Task> t{
+        Climb(cruise),
+        FlyTo(Vec3(roof.x, cruise, roof.z), 2, 30),
+        Until([=](Pilot& p) { return p.Pos().y < roof.y + 14; }, [=](Pilot& p) { p.Sink(roof, 6); }),
+    };
+    Append(t, PickUp(roof));
+    return t;
+}
+
+// In a storm: Tower B's roof, a rooftop north-east of downtown, the star high over the crossing,
+// a rooftop west of downtown, then the hospital's roof; above the towers between roofs.
+std::vector<Task> Level20() {
+    std::vector<Task> t = StartInLevel();
+    Append(t, PickUpFromTheRoof(Vec3(660, 36.4f, 390), 60));
+    Append(t, PickUpFromTheRoof(Vec3(750, 45.3f, 570), 85));
+    Append(t, {Climb(82), FlyTo(Vec3(615, 80, 525), 2.5f, 20)});  // the star
+    Append(t, PickUpFromTheRoof(Vec3(480, 20.15f, 390), 85));
+    Append(t, LandOnTheHospital(70));
+    return t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool inLevel = argc == 4 && std::string(argv[3]) == "--in-level";
     if (argc < 3 || (argc > 3 && !inLevel)) {
         std::fprintf(
-            stderr, "usage: mission_pilot LEVEL OUT.txt [--in-level]   (levels 2, 3, 4, 6, 7, 10, 15, 19)\n");
+            stderr,
+            "usage: mission_pilot LEVEL OUT.txt [--in-level]   (levels 2-4, 6, 7, 10-13, 15, 16, 19-22)\n");
         return 2;
     }
     const int level = std::atoi(argv[1]);
@@ -552,6 +706,13 @@ int main(int argc, char** argv) {
                               : level == 10 ? Level10()
                               : level == 15 ? Level15()
                               : level == 19 ? Level19()
+                              : level == 11 ? Level11()
+                              : level == 12 ? Level12()
+                              : level == 13 ? Level13()
+                              : level == 16 ? Level16()
+                              : level == 20 ? Level20()
+                              : level == 21 ? Level21()
+                              : level == 22 ? Level22()
                                             : std::vector<Task>{};
     if (tasks.empty()) {
         std::fprintf(stderr, "mission_pilot: no flight for level %d\n", level);
