@@ -38,6 +38,11 @@ private:
     friend class Engine;
     friend class Transform;
     friend class Object;
+    /// The first object in scene order, active in the hierarchy, with a live component that
+    /// isT accepts, found through the index of components by class instead of a walk over the
+    /// scene; isT is asked once per class (answers kept in memo). Sets walk (and returns null)
+    /// when so many components qualify that a walk is cheaper.
+    Object* FirstWithComponent(std::vector<signed char>& memo, bool (*isT)(const Component*), bool& walk) const;
     std::string name_;
     int index_;
     std::vector<std::unique_ptr<Object>> roots_;
@@ -45,6 +50,11 @@ private:
 
 template <class T>
 T* Scene::FindComponent() const {
+    static std::vector<signed char> memo;  // per class of component: is it a T
+    bool walk = false;
+    Object* first = FirstWithComponent(
+        memo, [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }, walk);
+    if (!walk) return first ? first->GetComponent<T>() : nullptr;
     for (const auto& root : roots_)
         if (T* t = root->GetComponentInChildren<T>(false)) return t;
     return nullptr;
