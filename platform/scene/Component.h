@@ -92,6 +92,7 @@ private:
     bool firstFrameDone_ = false;
     bool removalMarked_ = false;
     bool removed_ = false;
+    bool startedRoutines_ = false;
     /// Place in the index of components by class (see Scene::FindComponent).
     uint32_t indexBucket_ = kNotIndexed;
     uint32_t indexSlot_ = 0;
