@@ -36,15 +36,15 @@ Object* Scene::Find(std::string_view nameOrPath) const {
     return found;
 }
 
-Object* Scene::FirstWithComponent(std::vector<signed char>& memo, bool (*isT)(const Component*), bool& walk) const {
+bool Scene::IndexedComponents(std::vector<signed char>& memo, bool (*isT)(const Component*),
+                              std::vector<Placed>& out) const {
     // Beyond this many candidates, placing each in scene order costs more than the walk.
     constexpr size_t kMaxCandidates = 64;
     const ComponentIndex& index = ComponentIndex::Get();
     if (memo.size() < index.buckets.size()) memo.resize(index.buckets.size(), -1);
-    walk = false;
+    out.clear();
     size_t candidates = 0;
-    Object* best = nullptr;
-    std::vector<size_t> bestPath, path;
+    std::vector<size_t> path;
     for (size_t b = 0; b < index.buckets.size(); ++b) {
         if (memo[b] == 0) continue;
         for (Component* c : index.buckets[b]) {
@@ -53,10 +53,7 @@ Object* Scene::FirstWithComponent(std::vector<signed char>& memo, bool (*isT)(co
             // Asked of a live component only: one being torn down may answer as its base.
             if (memo[b] < 0) memo[b] = isT(c) ? 1 : 0;
             if (memo[b] == 0) break;
-            if (++candidates > kMaxCandidates) {
-                walk = true;
-                return nullptr;
-            }
+            if (++candidates > kMaxCandidates) return false;
             // Its place in scene order: the index among its siblings at every level, from the
             // root down. An object that was taken out of the tree (removal under way) has none.
             path.clear();
@@ -69,14 +66,16 @@ Object* Scene::FirstWithComponent(std::vector<signed char>& memo, bool (*isT)(co
             }
             if (!placed) continue;
             std::reverse(path.begin(), path.end());
-            // Depth first: an ancestor's path is a prefix of its descendants', so it sorts first.
-            if (!best || path < bestPath) {
-                best = o;
-                bestPath.swap(path);
-            }
+            const auto& own = o->components_;
+            size_t slot = size_t(std::find_if(own.begin(), own.end(), [&](const auto& p) { return p.get() == c; }) -
+                                 own.begin());
+            out.push_back({{path, slot}, c});
         }
     }
-    return best;
+    // Depth first: an ancestor's path is a prefix of its descendants', so it sorts first; on
+    // one object, components go in their order.
+    std::sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) { return a.first < b.first; });
+    return true;
 }
 
 Object* Scene::FindWithTag(std::string_view tag) const {

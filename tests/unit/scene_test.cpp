@@ -228,10 +228,17 @@ T* WalkFor(const Scene& scene) {
         if (T* t = root->GetComponentInChildren<T>(false)) return t;
     return nullptr;
 }
+template <class T>
+std::vector<T*> WalkForAll(const Scene& scene) {
+    std::vector<T*> out;
+    for (const auto& root : scene.Roots())
+        for (T* t : root->GetComponentsInChildren<T>(false)) out.push_back(t);
+    return out;
+}
 
-// Whole-scene component look-ups go through an index by class; after any mix of changes, and
-// from removal callbacks of trees already taken out of the scene, they answer as the walk does,
-// with few candidates and with more than the index places in order.
+// Whole-scene component look-ups (the first and all) go through an index by class; after any
+// mix of changes, and from removal callbacks of trees already taken out of the scene, they
+// answer as the walk does, with few candidates and with more than the index places in order.
 TEST_F(SceneTest, ComponentLookupMatchesTheWalkThroughEveryChange) {
     int checks = 0;
     auto expectWalk = [&](const std::string& after) {
@@ -240,6 +247,8 @@ TEST_F(SceneTest, ComponentLookupMatchesTheWalkThroughEveryChange) {
         ASSERT_EQ(scene.FindComponent<Counter>(), WalkFor<Counter>(scene)) << after;
         ASSERT_EQ(scene.FindComponent<SubCounter>(), WalkFor<SubCounter>(scene)) << after;
         ASSERT_EQ(scene.FindComponent<Unrelated>(), WalkFor<Unrelated>(scene)) << after;
+        ASSERT_EQ(scene.FindComponents<Counter>(), WalkForAll<Counter>(scene)) << after;
+        ASSERT_EQ(scene.FindComponents<SubCounter>(), WalkForAll<SubCounter>(scene)) << after;
     };
     SubCounter::onRemove = [&] { expectWalk("inside a removal callback"); };
     for (int objects : {12, 160}) {  // 160: more Counters than the index orders one by one
