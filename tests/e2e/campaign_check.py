@@ -17,6 +17,10 @@ def main():
     skylift, assets = sys.argv[1], sys.argv[2]
     levels = sorted(int(m.group(1)) for name in os.listdir(os.path.join(assets, "levels"))
                     if (m := re.fullmatch(r"level_(\d+)\.json", name)))
+    # Every level the game scene's level list names must be there to be played.
+    listed = len(re.search(r'"_levelPrefabs": \[([^\]]*)\]',
+                           open(os.path.join(assets, "scenes", "Game.json")).read()).group(1).split(","))
+    missing = sorted(set(range(listed)) - set(levels))
     env = dict(os.environ, SKYLIFT_ASSET_DIR=assets, SDL_AUDIODRIVER="dummy")
     started = time.monotonic()
     run = subprocess.run([skylift, "--headless", "--campaign", "--seed", "1"], env=env,
@@ -26,6 +30,8 @@ def main():
     print("\n".join(lines))
 
     problems = []
+    if missing:
+        problems.append(f"levels without a file: {missing}")
     if run.returncode != 0:
         problems.append(f"exit code {run.returncode}")
     played = [int(m.group(1)) for line in lines if (m := re.match(r"level (\d+): ", line))]
@@ -37,7 +43,7 @@ def main():
     if not lines or not lines[-1].startswith(f"campaign: {len(levels)} of {len(levels)} levels won with 3 stars"):
         problems.append("no summary of all levels won")
 
-    flown = sum(float(m.group(1)) for line in lines if (m := re.search(r", ([\d.]+) s$", line)))
+    flown = sum(float(m.group(1)) for line in lines if (m := re.match(r"level \d+: .*, ([\d.]+) s$", line)))
     frames = re.search(r"ran (\d+) frames", run.stderr)
     if frames:
         game = int(frames.group(1)) / 60
