@@ -40,6 +40,26 @@ std::string Escape(const std::string& key) {
     return out;
 }
 
+// Where a value stands in its file, spelled out only for an error or a reference: a scene load
+// reads tens of thousands of objects and components and would otherwise write out each one's.
+struct JsonPtr {
+    const JsonPtr* parent = nullptr;
+    std::string_view part;             ///< follows the parent's text
+    size_t index = std::string::npos;  ///< follows part, when set
+
+    JsonPtr(const char* whole) : part(whole) {}
+    JsonPtr(const std::string& whole) : part(whole) {}
+    JsonPtr(const JsonPtr* p, std::string_view s, size_t i) : parent(p), part(s), index(i) {}
+
+    std::string Str() const {
+        std::string out = parent ? parent->Str() : std::string();
+        out.append(part);
+        if (index != std::string::npos) out += std::to_string(index);
+        return out;
+    }
+};
+std::string operator+(const JsonPtr& p, const char* s) { return p.Str() + s; }
+
 // The members of an object in the file, found in one pass over it.
 struct ObjectKeys {
     const nlohmann::json *name = nullptr, *tag = nullptr, *active = nullptr, *id = nullptr;
@@ -76,7 +96,7 @@ class Builder : public FieldReadContext {
 public:
     explicit Builder(Engine& engine) : engine_(engine), maxObjects_(engine.MaxObjectsPerLoad()) {}
 
-    std::unique_ptr<Object> BuildObject(const nlohmann::json& j, const std::string& ptr, Scope& scope, int depth) {
+    std::unique_ptr<Object> BuildObject(const nlohmann::json& j, const JsonPtr& ptr, Scope& scope, int depth) {
         if (depth > kMaxObjectDepth) Fail(scope.file, ptr, "objects are nested deeper than " + std::to_string(kMaxObjectDepth));
         if (!j.is_object()) Fail(scope.file, ptr, "expected an object, found " + reflect::JsonTypeName(j));
         const ObjectKeys keys(j);
@@ -122,13 +142,13 @@ public:
             const auto& comps = *cp;
             if (!comps.is_array()) Fail(scope.file, ptr + "/components", "expected an array");
             for (size_t i = 0; i < comps.size(); ++i)
-                AddComponent(*obj, comps[i], ptr + "/components/" + std::to_string(i), scope);
+                AddComponent(*obj, comps[i], JsonPtr(&ptr, "/components/", i), scope);
         }
         if (const nlohmann::json* chp = keys.children) {
             const auto& children = *chp;
             if (!children.is_array()) Fail(scope.file, ptr + "/children", "expected an array");
             for (size_t i = 0; i < children.size(); ++i) {
-                auto child = BuildObject(children[i], ptr + "/children/" + std::to_string(i), scope, depth + 1);
+                auto child = BuildObject(children[i], JsonPtr(&ptr, "/children/", i), scope, depth + 1);
                 obj->AddDetachedChild(std::move(child));
             }
         }
@@ -137,7 +157,7 @@ public:
 
     void ResolveObject(const std::string& reference, std::function<void(Object*)> assign) override {
         std::string file = currentFile_ ? *currentFile_ : std::string();
-        std::string pointer = currentBase_ ? *currentBase_ + "/" + Escape(*currentKey_) : std::string();
+        std::string pointer = currentBase_ ? currentBase_->Str() + "/" + Escape(*currentKey_) : std::string();
         pending_.push_back({reference, std::move(assign), std::move(file), std::move(pointer), currentScope_});
         if (currentComponent_) fieldRefs_[{currentComponent_, currentField_}].push_back(pending_.size() - 1);
     }
@@ -161,6 +181,9 @@ public:
 private:
     [[noreturn]] static void Fail(const std::string& file, const std::string& ptr, const std::string& reason) {
         throw DataError(file, ptr.empty() ? "/" : ptr, reason);
+    }
+    [[noreturn]] static void Fail(const std::string& file, const JsonPtr& ptr, const std::string& reason) {
+        Fail(file, ptr.Str(), reason);
     }
 
     Object* Lookup(const std::string& ref, Scope& scope) {
@@ -194,7 +217,7 @@ private:
         return t ? &t->GetObject() : nullptr;
     }
 
-    void ApplyObjectProps(Object& obj, const ObjectKeys& j, const std::string& ptr, Scope& scope) {
+    void ApplyObjectProps(Object& obj, const ObjectKeys& j, const JsonPtr& ptr, Scope& scope) {
         try {
             if (const nlohmann::json* v = j.name) {
                 if (!v->is_string()) throw DataError("\"name\": expected a string");
@@ -223,7 +246,7 @@ private:
         return Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
     }
 
-    void AddComponent(Object& obj, const nlohmann::json& c, const std::string& ptr, Scope& scope) {
+    void AddComponent(Object& obj, const nlohmann::json& c, const JsonPtr& ptr, Scope& scope) {
         if (!c.is_object()) Fail(scope.file, ptr, "expected a component object");
         if (!c.contains("type") || !c["type"].is_string()) Fail(scope.file, ptr, "a component needs a \"type\"");
         std::string typeName = c["type"].get<std::string>();
@@ -238,14 +261,14 @@ private:
         ReadFields(*raw, *type, c, ptr, scope, true);
     }
 
-    void ReadFields(Component& comp, const TypeInfo& type, const nlohmann::json& c, const std::string& ptr,
+    void ReadFields(Component& comp, const TypeInfo& type, const nlohmann::json& c, const JsonPtr& ptr,
                     Scope& scope, bool skipReserved) {
         for (auto it = c.begin(); it != c.end(); ++it) {
             const std::string& key = it.key();
             const std::string_view k = key;
             if (skipReserved && (k == "type" || k == "enabled" || k == "comment")) continue;
             // The field's pointer is spelled out only where it is needed: errors, references.
-            auto fieldPtr = [&] { return ptr + "/" + Escape(key); };
+            auto fieldPtr = [&] { return ptr.Str() + "/" + Escape(key); };
             const FieldInfo* f = type.FindField(key);
             if (!f) Fail(scope.file, fieldPtr(), "unknown field \"" + key + "\" of " + type.name);
             // A field read again (an override) drops the references its earlier value was
@@ -314,7 +337,7 @@ private:
     std::map<std::pair<const Component*, const FieldInfo*>, std::vector<size_t>> fieldRefs_;
     // Where the field being read stands: its file, its component's pointer and its key.
     const std::string* currentFile_ = nullptr;
-    const std::string* currentBase_ = nullptr;
+    const JsonPtr* currentBase_ = nullptr;
     const std::string* currentKey_ = nullptr;
     Scope* currentScope_ = nullptr;
     const Component* currentComponent_ = nullptr;
@@ -407,7 +430,7 @@ std::vector<std::unique_ptr<Object>> BuildScene(const nlohmann::json& doc, const
         std::vector<std::unique_ptr<Object>> roots;
         const auto& objects = doc["objects"];
         for (size_t i = 0; i < objects.size(); ++i) {
-            roots.push_back(b.BuildObject(objects[i], "/objects/" + std::to_string(i), scope, 0));
+            roots.push_back(b.BuildObject(objects[i], JsonPtr(nullptr, "/objects/", i), scope, 0));
             scope.roots.push_back(roots.back().get());
         }
         b.ResolveAll();

@@ -561,14 +561,20 @@ void Engine::RunTimers() {
     auto later = [](auto& a, auto& b) { return TimerLater(a, b); };
     std::vector<Timer> nextFrame;  // per-frame repeating calls wait for the next frame
     const double now = time_;
+    // Only routines that waited since an earlier frame can fall due, and one that resumes waits
+    // into a later frame: once none is due, none becomes due in this frame.
+    bool routinesMayBeDue = true;
     while (true) {
         // The earliest due timer and the earliest due routine: whichever falls due first runs.
         bool timerDue = !timers_.empty() && timers_.front().due <= now + kDueSlack;
         RoutineEntry* routine = nullptr;
-        for (auto& r : routines_) {
-            if (!r.handle || r.startedFrame >= frameCount_) continue;
-            if (r.handle.promise().resumeAt > now + kDueSlack) continue;
-            if (!routine || r.handle.promise().resumeAt < routine->handle.promise().resumeAt) routine = &r;
+        if (routinesMayBeDue) {
+            for (auto& r : routines_) {
+                if (!r.handle || r.startedFrame >= frameCount_) continue;
+                if (r.handle.promise().resumeAt > now + kDueSlack) continue;
+                if (!routine || r.handle.promise().resumeAt < routine->handle.promise().resumeAt) routine = &r;
+            }
+            routinesMayBeDue = routine != nullptr;
         }
         if (!timerDue && !routine) break;
         if (routine && (!timerDue || routine->handle.promise().resumeAt < timers_.front().due)) {
@@ -645,6 +651,7 @@ uint64_t Engine::StartRoutine(Component& owner, Routine routine) {
     Routine::Handle h = routine.Release();
     uint64_t id = nextRoutineId_++;
     routines_.push_back({id, h, &owner, frameCount_});
+    owner.startedRoutines_ = true;
     return id;
 }
 
@@ -662,6 +669,7 @@ void Engine::DropRoutine(RoutineEntry& r) {
 void Engine::StopAllRoutines(Component& owner) { KillRoutinesOf(owner); }
 
 void Engine::KillRoutinesOf(const Component& c) {
+    if (!c.startedRoutines_) return;  // most never start one: no scan of every routine
     for (auto& r : routines_)
         if (r.handle && r.owner.Get() == &c) DropRoutine(r);
 }

@@ -34,8 +34,13 @@ float Spline::DistanceOfPoint(size_t i) const {
 
 Vec3 Spline::Evaluate(size_t segment, float t) const {
     size_t n = points_.size();
+    // Segments index points from one before to two after: a closed path wraps at most once
+    // each way, so a compare replaces the division.
     auto at = [&](long i) {
-        if (closed_) return points_[size_t((i % long(n) + long(n)) % long(n))];
+        if (closed_) {
+            if (i < 0 || i >= long(n)) i = i < 0 ? (i % long(n) + long(n)) % long(n) : i % long(n);
+            return points_[size_t(i)];
+        }
         return points_[size_t(std::clamp(i, 0L, long(n) - 1))];
     };
     long i = long(segment);

@@ -27,7 +27,7 @@ enum CallbackMask : uint32_t {
 class Component : public Tracked {
 public:
     Component() = default;
-    ~Component() override = default;
+    ~Component() override;
 
     Object& GetObject() const { return *object_; }
     Transform& GetTransform() const;
@@ -80,6 +80,8 @@ public:
 private:
     friend class Object;
     friend class Engine;
+    friend class Scene;
+    static constexpr uint32_t kNotIndexed = ~uint32_t(0);
     Object* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
     uint32_t callbacks_ = 0;
@@ -90,6 +92,10 @@ private:
     bool firstFrameDone_ = false;
     bool removalMarked_ = false;
     bool removed_ = false;
+    bool startedRoutines_ = false;
+    /// Place in the index of components by class (see Scene::FindComponent).
+    uint32_t indexBucket_ = kNotIndexed;
+    uint32_t indexSlot_ = 0;
 };
 
 /// Alias used where the engine's wording says "behaviour".

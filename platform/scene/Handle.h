@@ -8,14 +8,21 @@ namespace sky {
 /// Base of everything a handle can point to. The shared flag outlives the target.
 class Tracked {
 public:
-    Tracked() : alive_(std::make_shared<bool>(true)) {}
+    Tracked() = default;
     Tracked(const Tracked&) = delete;
     Tracked& operator=(const Tracked&) = delete;
-    virtual ~Tracked() { *alive_ = false; }
-    const std::shared_ptr<bool>& AliveFlag() const { return alive_; }
+    virtual ~Tracked() {
+        if (alive_) *alive_ = false;
+    }
+    /// Made at the first handle: most objects and components never get one, and a scene load
+    /// builds tens of thousands of them.
+    const std::shared_ptr<bool>& AliveFlag() const {
+        if (!alive_) alive_ = std::make_shared<bool>(true);
+        return alive_;
+    }
 
 private:
-    std::shared_ptr<bool> alive_;
+    mutable std::shared_ptr<bool> alive_;
 };
 
 template <class T>

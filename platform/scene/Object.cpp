@@ -6,6 +6,7 @@
 #include "core/Assert.h"
 #include "loop/Engine.h"
 #include "reflect/TypeInfo.h"
+#include "scene/ComponentIndex.h"
 #include "scene/Scene.h"
 
 namespace sky {
@@ -296,6 +297,15 @@ Component* Object::AddComponent(std::unique_ptr<Component> component, const Type
     raw->callbacks_ = type ? type->callbacks : callbacks;
     components_.push_back(std::move(component));
     lookups_.clear();
+    if (raw->indexBucket_ == Component::kNotIndexed) {
+        ComponentIndex& index = ComponentIndex::Get();
+        auto [at, fresh] = index.bucketOf.try_emplace(&typeid(*raw), uint32_t(index.buckets.size()));
+        if (fresh) index.buckets.emplace_back();
+        std::vector<Component*>& bucket = index.buckets[at->second];
+        raw->indexBucket_ = at->second;
+        raw->indexSlot_ = uint32_t(bucket.size());
+        bucket.push_back(raw);
+    }
     BumpLayoutVersion();
     if (scene_ && Engine::Exists()) Engine::Get().RefreshComponent(*raw);
     return raw;
@@ -326,6 +336,15 @@ Component* Object::GetComponentByTypeName(std::string_view typeName) const {
 }
 
 // ---- Component
+
+Component::~Component() {
+    if (indexBucket_ == kNotIndexed) return;
+    std::vector<Component*>& bucket = ComponentIndex::Get().buckets[indexBucket_];
+    Component* last = bucket.back();
+    bucket[indexSlot_] = last;
+    last->indexSlot_ = indexSlot_;
+    bucket.pop_back();
+}
 
 Transform& Component::GetTransform() const { return object_->GetTransform(); }
 

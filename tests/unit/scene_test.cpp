@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "core/Log.h"
 #include "loop/Engine.h"
@@ -206,6 +207,112 @@ TEST_F(SceneTest, CachedComponentLookupFollowsEveryChange) {
     engine->RunFrame(0.02);
     EXPECT_EQ(d->GetComponent<Counter>(), second);
     EXPECT_EQ(d->GetComponent<Component>(), second) << "a base class is asked for separately";
+}
+
+// A counter of another class (found when asking for Counter) that also looks its kind up while
+// its tree is being taken down.
+class SubCounter : public Counter {
+public:
+    static std::function<void()> onRemove;
+    void OnRemove() override {
+        if (onRemove) onRemove();
+    }
+};
+std::function<void()> SubCounter::onRemove;
+class Unrelated : public Component {};
+
+// The plain walk over every root in scene order: what a whole-scene look-up must answer.
+template <class T>
+T* WalkFor(const Scene& scene) {
+    for (const auto& root : scene.Roots())
+        if (T* t = root->GetComponentInChildren<T>(false)) return t;
+    return nullptr;
+}
+template <class T>
+std::vector<T*> WalkForAll(const Scene& scene) {
+    std::vector<T*> out;
+    for (const auto& root : scene.Roots())
+        for (T* t : root->GetComponentsInChildren<T>(false)) out.push_back(t);
+    return out;
+}
+
+// Whole-scene component look-ups (the first and all) go through an index by class; after any
+// mix of changes, and from removal callbacks of trees already taken out of the scene, they
+// answer as the walk does, with few candidates and with more than the index places in order.
+TEST_F(SceneTest, ComponentLookupMatchesTheWalkThroughEveryChange) {
+    int checks = 0;
+    auto expectWalk = [&](const std::string& after) {
+        ++checks;
+        Scene& scene = engine->ActiveScene();
+        ASSERT_EQ(scene.FindComponent<Counter>(), WalkFor<Counter>(scene)) << after;
+        ASSERT_EQ(scene.FindComponent<SubCounter>(), WalkFor<SubCounter>(scene)) << after;
+        ASSERT_EQ(scene.FindComponent<Unrelated>(), WalkFor<Unrelated>(scene)) << after;
+        ASSERT_EQ(scene.FindComponents<Counter>(), WalkForAll<Counter>(scene)) << after;
+        ASSERT_EQ(scene.FindComponents<SubCounter>(), WalkForAll<SubCounter>(scene)) << after;
+    };
+    SubCounter::onRemove = [&] { expectWalk("inside a removal callback"); };
+    for (int objects : {12, 160}) {  // 160: more Counters than the index orders one by one
+        engine->ResetScene("core_first");
+        std::mt19937 rng{uint32_t(objects)};
+        auto pick = [&](size_t n) { return size_t(rng() % n); };
+        std::vector<Handle<Object>> all;
+        for (int i = 0; i < objects; ++i) {
+            Transform* parent = all.empty() || pick(3) == 0 ? nullptr : &all[pick(all.size())]->GetTransform();
+            Object* o = engine->CreateObject("O" + std::to_string(i), parent);
+            if (pick(2)) o->AddComponent<Counter>();
+            if (pick(4) == 0) o->AddComponent<SubCounter>();
+            all.push_back(o);
+        }
+        expectWalk("built");
+        for (int step = 0; step < 300; ++step) {
+            std::erase_if(all, [](const Handle<Object>& h) { return h.Get() == nullptr; });
+            if (all.empty()) break;
+            Object* o = all[pick(all.size())].Get();
+            std::string what;
+            switch (pick(8)) {
+                case 0: o->SetActive(!o->ActiveSelf()), what = "toggled"; break;
+                case 1: {
+                    Object* to = all[pick(all.size())].Get();
+                    if (!to->GetTransform().IsChildOf(o->GetTransform())) o->GetTransform().SetParent(&to->GetTransform());
+                    what = "re-parented";
+                    break;
+                }
+                case 2: o->GetTransform().SetParent(nullptr), what = "made a root"; break;
+                case 3: o->GetTransform().SetSiblingIndex(int(pick(4))), what = "re-ordered"; break;
+                case 4: engine->Destroy(o), what = "marked for removal"; break;
+                case 5:
+                    if (Counter* c = o->GetComponent<Counter>()) engine->Destroy(c);
+                    what = "component marked";
+                    break;
+                case 6: o->AddComponent<SubCounter>(), what = "component added"; break;
+                default: engine->RunFrame(0.02), what = "frame"; break;
+            }
+            expectWalk(what + " at step " + std::to_string(step));
+        }
+        engine->RunFrame(0.02);
+        expectWalk("settled");
+    }
+    // A removed tree is out of the scene while its callbacks run, though a child's components
+    // are not removed yet.
+    engine->ResetScene("core_first");
+    Object* doomed = engine->CreateObject("Doomed");
+    doomed->AddComponent<SubCounter>();
+    engine->CreateObject("Kid", &doomed->GetTransform())->AddComponent<Counter>();
+    Counter* seen = doomed->GetComponent<SubCounter>();
+    SubCounter::onRemove = [&] {
+        expectWalk("inside the removal of a tree");
+        seen = engine->FindComponent<Counter>();
+    };
+    engine->Destroy(doomed);
+    engine->RunFrame(0.02);
+    EXPECT_EQ(seen, nullptr) << "the kid's counter left with its tree";
+    SubCounter::onRemove = [&] { expectWalk("inside a removal callback"); };
+    // Trees taken out of an unloaded scene ask while the new one is still empty.
+    engine->CreateObject("Last")->AddComponent<SubCounter>();
+    engine->ResetScene("core_second");
+    SubCounter::onRemove = nullptr;
+    EXPECT_GT(checks, 400);
+    EXPECT_EQ(engine->FindComponent<Counter>(), nullptr);
 }
 
 TEST_F(SceneTest, ActivationRunsEnableAndDisableOncePerChange) {
