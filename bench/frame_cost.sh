@@ -3,7 +3,9 @@
 # flown forward over the city (bench/scripts/city_flight.txt), headless, counted by callgrind
 # (instructions do not depend on what else the machine is doing). Two runs of different
 # length: the difference, divided by the extra frames, leaves out loading and teardown. Then
-# the resident memory of the same flight in a window (SDL's offscreen driver).
+# the resident memory of the same flight in a window (SDL's offscreen driver), beside that of an
+# empty window with the same context and renderer (bench/render_window_baseline.cpp): the
+# difference is the game's own share, the rest is the driver's.
 #
 #   bench/frame_cost.sh [BUILD_DIR]      (default build/release)
 set -eu
@@ -28,3 +30,7 @@ SKYLIFT_DATA_DIR=$work/window LP_NUM_THREADS=${LP_NUM_THREADS:-2} SDL_VIDEODRIVE
     SDL_AUDIODRIVER=dummy /usr/bin/time -f "%M" -o "$work/rss" "$game" --level 1 --frames 400 \
     --input "$script" --seed 1 >/dev/null 2>&1
 echo "resident in a window: $(( $(cat "$work/rss") / 1024 )) MB at most"
+if [ -x "$build/bench/render_window_baseline" ]; then
+    LP_NUM_THREADS=${LP_NUM_THREADS:-2} SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} \
+        "$build/bench/render_window_baseline" 400
+fi

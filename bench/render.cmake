@@ -6,3 +6,10 @@ if(SKYLIFT_WINDOW)
   target_include_directories(render_bench SYSTEM PRIVATE /usr/include/GLES3)
   sky_defaults(render_bench)
 endif()
+
+# The resident size of an empty window with the game's context and renderer: the driver's share.
+if(SKYLIFT_WINDOW)
+  add_executable(render_window_baseline ${CMAKE_CURRENT_SOURCE_DIR}/render_window_baseline.cpp)
+  sky_link_platform(render_window_baseline)
+  sky_defaults(render_window_baseline)
+endif()

@@ -4,10 +4,14 @@
 // the harbour, the forest, the mountains and from the helicopter's start on the airfield.
 // Also times loading the scene. Run it with LP_NUM_THREADS=2 and with it unset. Besides the
 // wall-clock time per frame it reports the CPU time of all threads per frame, which a busy
-// machine disturbs less.
+// machine disturbs less. BM_World finishes each frame before the next; BM_WorldPipelined runs
+// them as the game's loop does, one frame queued while the last is drawn.
 //
 // SKY_BENCH_SHOTS=DIR writes each viewpoint's first frame as DIR/world_NAME.png.
 // SKY_BENCH_WITHOUT=hud,minimap,shadows leaves those parts out, to see what each costs.
+// SKY_BENCH_ITERATIONS=N runs exactly N frames per viewpoint: under callgrind (which counts the
+// rasteriser's instructions too, whatever else the machine is doing) two runs of different
+// length give the instructions per frame; bench/world_cost.sh does that.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -97,7 +101,10 @@ Game& TheGame() {
     return game;
 }
 
-void BM_WorldView(benchmark::State& state, const Viewpoint& view) {
+// `pipelined`: frames as the game's own loop runs them, the next frame's simulation and drawing
+// commands made while the rasteriser still draws the last (the window lets one frame queue);
+// otherwise every frame is finished before the next starts, as where the swap waits for it.
+void BM_WorldView(benchmark::State& state, const Viewpoint& view, bool pipelined) {
     Game& game = TheGame();
     const bool own = view.name != std::string("Start");
     game.camera->SetActive(own);
@@ -106,7 +113,8 @@ void BM_WorldView(benchmark::State& state, const Viewpoint& view) {
         game.camera->GetTransform().SetEulerAngles(view.euler);
     }
     for (int i = 0; i < 3; ++i) game.engine->RunFrame(1.0 / 60);
-    if (const char* dir = std::getenv("SKY_BENCH_SHOTS")) {
+    const char* dir = std::getenv("SKY_BENCH_SHOTS");
+    if (dir && !pipelined) {
         SetFrameCapture(true);
         game.engine->RunFrame(1.0 / 60);
         std::filesystem::create_directories(dir);
@@ -124,8 +132,9 @@ void BM_WorldView(benchmark::State& state, const Viewpoint& view) {
     const double cpuBefore = processCpu();
     for (auto _ : state) {
         game.engine->RunFrame(1.0 / 60);
-        WaitForGpu();
+        if (!pipelined) WaitForGpu();
     }
+    WaitForGpu();
     state.counters["all_threads_cpu_ms"] = 1000 * (processCpu() - cpuBefore) / double(state.iterations());
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = LastFrameDrawCalls();
@@ -139,12 +148,18 @@ void BM_WorldView(benchmark::State& state, const Viewpoint& view) {
 }
 
 const bool kRegistered = [] {
-    for (const Viewpoint& v : kViewpoints)
-        benchmark::RegisterBenchmark((std::string("BM_World/") + v.name).c_str(),
-                                     [&v](benchmark::State& s) { BM_WorldView(s, v); })
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(2.0)
-            ->UseRealTime();
+    const char* iterations = std::getenv("SKY_BENCH_ITERATIONS");
+    for (bool pipelined : {false, true})
+        for (const Viewpoint& v : kViewpoints) {
+            const std::string name = std::string(pipelined ? "BM_WorldPipelined/" : "BM_World/") + v.name;
+            auto* b = benchmark::RegisterBenchmark(
+                name.c_str(), [&v, pipelined](benchmark::State& s) { BM_WorldView(s, v, pipelined); });
+            b->Unit(benchmark::kMillisecond)->UseRealTime();
+            if (iterations && std::atoi(iterations) > 0)
+                b->Iterations(std::atoi(iterations));
+            else
+                b->MinTime(2.0);
+        }
     return true;
 }();
 

@@ -23,6 +23,14 @@ struct Frustum {
             if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
         return true;
     }
+    /// False only when the axis-aligned box [lo, hi] lies wholly outside one plane.
+    bool BoxVisible(Vec3 lo, Vec3 hi) const {
+        for (const Vec4& p : planes) {
+            Vec3 far(p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z);
+            if (glm::dot(Vec3(p), far) + p.w < 0) return false;
+        }
+        return true;
+    }
 };
 
 }  // namespace sky

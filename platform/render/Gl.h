@@ -92,7 +92,8 @@ namespace sky::gl {
                                                                                                glReadBuffer)           \
                                                                                 X(PFNGLFINISHPROC, glFinish) X(        \
                                                                                     PFNGLDISABLEVERTEXATTRIBARRAYPROC, \
-                                                                                    glDisableVertexAttribArray)
+                                                                                    glDisableVertexAttribArray) \
+    X(PFNGLFENCESYNCPROC, glFenceSync) X(PFNGLCLIENTWAITSYNCPROC, glClientWaitSync) X(PFNGLDELETESYNCPROC, glDeleteSync)
 
 #define SKY_GL_DECLARE(type, name) extern type name;
 SKY_GL_FUNCTIONS(SKY_GL_DECLARE)

@@ -442,6 +442,7 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
         Vec4 far = m[3] * farDepth - m[2];
         slice.planes[5] = far / glm::length(Vec3(far));
     }
+    shadowSlice_ = slice;
     auto shadowReachesView = [&](const Item& it) {
         // Along the ray p + t * dir (t >= 0), each plane bounds t from one side.
         float lowest = 0, highest = std::numeric_limits<float>::max();
@@ -645,13 +646,14 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
             transparent.push_back(&it);
             continue;
         }
-        // Shadows fall only inside the map's box across the sun's rays.
+        // Shadows fall only inside the map's box across the sun's rays, and are drawn only up to
+        // the shadow distance: what lies wholly beyond it skips the map's lookups.
         bool receives = false;
         if (mode != ShadowMode::None) {
             Vec3 lo, hi;
             TransformBox(lightView_, it.boundsMin, it.boundsMax, &lo, &hi);
             receives = hi.x >= shadowRectLo_.x && lo.x <= shadowRectHi_.x && hi.y >= shadowRectLo_.y &&
-                       lo.y <= shadowRectHi_.y;
+                       lo.y <= shadowRectHi_.y && shadowSlice_.BoxVisible(it.boundsMin, it.boundsMax);
         }
         (receives ? shadowed : unshadowed).push_back(&it);
     }

@@ -10,6 +10,7 @@
 
 #include "core/Math.h"
 #include "render/Font.h"
+#include "render/Frustum.h"
 #include "render/Gl.h"
 #include "render/MeshBuilder.h"
 #include "scene/Handle.h"
@@ -125,6 +126,7 @@ private:
     float shadowTexelWorld_ = 0;
     Mat4 lightView_{1};                       ///< the last shadow map's light space (x, y across the rays)
     Vec2 shadowRectLo_{0}, shadowRectHi_{0};  ///< the map's extent in light space
+    Frustum shadowSlice_{};                   ///< the view up to the shadow distance
     GLint shadowFilter_ = 0;
 
     std::vector<std::pair<MeshShape, std::unique_ptr<GpuMesh>>> meshes_;

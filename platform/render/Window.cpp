@@ -41,6 +41,7 @@ public:
         if (painter_ && CurrentUiPainter() == painter_.get()) SetCurrentUiPainter(nullptr);
         input_.reset();
         if (context_) {
+            if (inFlight_) glDeleteSync(inFlight_);
             painter_.reset();
             renderer_.reset();
             SDL_GL_DeleteContext(context_);
@@ -160,7 +161,16 @@ public:
         drawn_ = false;
         // The back buffer's contents are gone after the swap: a kept frame is read before it.
         if (gCapture) Capture();
+        // At most one frame queued behind the one being shown. A driver that does not wait at
+        // the swap (the offscreen one, some software ones) would otherwise let frames pile up,
+        // each holding its binned geometry, and the picture would lag the input.
+        if (inFlight_) {
+            glClientWaitSync(inFlight_, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitLimitNs);
+            glDeleteSync(inFlight_);
+            inFlight_ = nullptr;
+        }
         SDL_GL_SwapWindow(window_);
+        inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     }
 
     // The drawn frame, read from the back buffer (before the swap: after it, its contents are gone).
@@ -248,6 +258,9 @@ private:
     std::unique_ptr<SdlInput> input_;
     int frameWidth_ = 0, frameHeight_ = 0;
     bool drawn_ = false;  ///< a frame is drawn and not yet shown
+    GLsync inFlight_ = nullptr;  ///< completes when the last frame shown has been drawn
+    /// A frame that takes longer than this to draw is not waited for any further.
+    static constexpr GLuint64 kFrameWaitLimitNs = 1'000'000'000;
     std::vector<uint8_t> captured_;
     int capturedWidth_ = 0, capturedHeight_ = 0;
     bool focused_ = true;

@@ -127,6 +127,20 @@ TEST_F(RenderComponents, CameraSeesForwardWithRightAndUpOnScreen) {
     EXPECT_TRUE(Frustum::FromMatrix(vp).SphereVisible({1, 2, 13}, 1));
     EXPECT_TRUE(Frustum::FromMatrix(vp).SphereVisible({30, 2, 13}, 25))
         << "a large object reaching into view";
+    // Boxes: out only when wholly outside one plane (the far plane is at the default far clip).
+    const struct {
+        Vec3 lo, hi;
+        bool visible;
+        const char* what;
+    } boxes[] = {
+        {{0, 1, -9}, {2, 3, -5}, false, "behind the camera"},
+        {{0, 1, 12}, {2, 3, 14}, true, "ahead"},
+        {{-500, 1, -500}, {500, 3, 500}, true, "a wide tile the camera stands over"},
+        {{-1, 0, 5000}, {1, 1, 5002}, false, "beyond the far plane"},
+        {{200, 0, 10}, {210, 1, 12}, false, "far off to the right"},
+    };
+    const Frustum view = Frustum::FromMatrix(vp);
+    for (const auto& b : boxes) EXPECT_EQ(view.BoxVisible(b.lo, b.hi), b.visible) << b.what;
 
     // Turned to yaw 90 (right), the camera looks along +x.
     o->GetTransform().SetEulerAngles({0, 90, 0});
