@@ -19,6 +19,7 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "loop/Engine.h"
+#include "named_objects.h"
 #include "menu/MainMenuUiManager.h"
 #include "store/SettingsStore.h"
 #include "system/MainThread.h"
@@ -224,18 +225,9 @@ protected:
     void Seconds(double s) { Frames(int(s / kFrame + 0.5)); }
 
     sky::Object* Obj(const std::string& name) const {
-        sky::Object* found = nullptr;
-        engine->ActiveScene().ForEachObject(
-            [&](sky::Object& o) {
-                if (!found && o.Name() == name) found = &o;
-            },
-            true);
-        return found;
+        return sky::test::AnyNamed(*engine, name);
     }
-    bool Shown(const std::string& name) const {
-        sky::Object* o = Obj(name);
-        return o && o->ActiveInHierarchy();
-    }
+    bool Shown(const std::string& name) const { return sky::test::ShownNamed(*engine, name); }
     skylift::AdsManager& ads() const { return *skylift::AdsManager::instance; }
 
     ScriptedAds sdk;

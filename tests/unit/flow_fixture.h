@@ -18,6 +18,7 @@
 #include "flow/LevelManager.h"
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
+#include "named_objects.h"
 #include "physics/PhysicsWorld.h"
 #include "render/RenderSettings.h"
 #include "store/SettingsStore.h"
@@ -67,18 +68,9 @@ protected:
     }
     /// An object by name, active or not.
     sky::Object* Obj(const std::string& name) const {
-        sky::Object* found = nullptr;
-        engine->ActiveScene().ForEachObject(
-            [&](sky::Object& o) {
-                if (!found && o.Name() == name) found = &o;
-            },
-            true);
-        return found;
+        return sky::test::AnyNamed(*engine, name);
     }
-    bool Shown(const std::string& name) const {
-        sky::Object* o = Obj(name);
-        return o && o->ActiveInHierarchy();
-    }
+    bool Shown(const std::string& name) const { return sky::test::ShownNamed(*engine, name); }
     skylift::GameManager& gm() const { return *skylift::GameManager::instance; }
     skylift::GamePlayUiManager& hud() const { return *skylift::GamePlayUiManager::instance; }
     skylift::LevelManager& lm() const { return *Obj("GameRoot")->GetComponent<skylift::LevelManager>(); }

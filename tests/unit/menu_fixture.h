@@ -13,6 +13,7 @@
 
 #include "core/Log.h"
 #include "loop/Engine.h"
+#include "named_objects.h"
 #include "menu/MainMenuUiManager.h"
 #include "physics/PhysicsWorld.h"
 #include "render/RenderSettings.h"
@@ -85,18 +86,9 @@ protected:
     }
 
     sky::Object* Obj(const std::string& name) const {
-        sky::Object* found = nullptr;
-        engine->ActiveScene().ForEachObject(
-            [&](sky::Object& o) {
-                if (!found && o.Name() == name) found = &o;
-            },
-            true);
-        return found;
+        return sky::test::AnyNamed(*engine, name);
     }
-    bool Shown(const std::string& name) const {
-        sky::Object* o = Obj(name);
-        return o && o->ActiveInHierarchy();
-    }
+    bool Shown(const std::string& name) const { return sky::test::ShownNamed(*engine, name); }
     std::string TextOf(const std::string& name) const { return Obj(name)->GetComponent<sky::Text>()->text; }
     bool IsOn(const std::string& name) const { return Obj(name)->GetComponent<sky::Toggle>()->IsOn(); }
     MainMenuUiManager& menu() const { return *MainMenuUiManager::instance; }

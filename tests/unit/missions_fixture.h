@@ -19,6 +19,7 @@
 #include "helicopter/HelicopterController.h"
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
+#include "named_objects.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/Rigidbody.h"
 #include "store/SettingsStore.h"
@@ -62,13 +63,7 @@ protected:
     }
     /// An object by name, active or not.
     sky::Object* Obj(const std::string& name) const {
-        sky::Object* found = nullptr;
-        engine->ActiveScene().ForEachObject(
-            [&](sky::Object& o) {
-                if (!found && o.Name() == name) found = &o;
-            },
-            true);
-        return found;
+        return sky::test::AnyNamed(*engine, name);
     }
     /// An object of the current level by name (the helicopter has a "Water" of its own).
     sky::Object* InLevel(const std::string& name) const {
