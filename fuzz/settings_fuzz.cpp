@@ -1,8 +1,6 @@
 // The settings file reader, fed anything as settings.json. Whatever the file holds, the store
 // must open without a fault, keep saving, and the next session must read back what was saved.
 
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,8 +17,7 @@ namespace {
 
 fs::path gDir;
 
-// The file's checksum (FNV-1a 64 of the compact text without it), so that an input can also be
-// run signed: mutations then reach the checks behind the checksum.
+// The file's checksum as the store writes it, so that an input can also be run signed: mutations then reach the checks behind the checksum.
 std::string Signed(const std::string& text) {
     nlohmann::json root = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!root.is_object()) return "";
@@ -31,14 +28,7 @@ std::string Signed(const std::string& text) {
     } catch (const nlohmann::json::exception&) {
         return "";  // invalid UTF-8 inside: the store reads that as damage anyway
     }
-    uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : compact) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    char sum[32];
-    std::snprintf(sum, sizeof sum, "fnv1a64:%016llx", static_cast<unsigned long long>(hash));
-    root["checksum"] = sum;
+    root["checksum"] = sky::SettingsChecksum(compact);
     return root.dump(2);
 }
 

@@ -19,6 +19,19 @@
 #include "core/Log.h"
 
 namespace sky {
+
+// FNV-1a 64 of the compact payload text, named so a reader of the file knows what it is.
+std::string SettingsChecksum(std::string_view text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char out[32];
+    std::snprintf(out, sizeof out, "fnv1a64:%016llx", static_cast<unsigned long long>(hash));
+    return out;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,17 +50,6 @@ constexpr int kMaxDepth = 4;
 
 std::string ErrnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-// FNV-1a 64 of the compact payload text, named so a reader of the file knows what it is.
-std::string Checksum(std::string_view text) {
-    uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    char out[32];
-    std::snprintf(out, sizeof out, "fnv1a64:%016llx", static_cast<unsigned long long>(hash));
-    return out;
-}
 
 // The JSON writer refuses invalid UTF-8, so keys and strings are cleaned on the way in; otherwise one
 // bad string would make every later save fail.
@@ -93,7 +95,7 @@ bool Decode(const std::string& text, Entries& entries, std::string& problem) {
     if (checksum == root.end() || !checksum->is_string()) return problem = "no checksum", false;
     std::string expected = checksum->get<std::string>();
     root.erase(checksum);
-    if (Checksum(root.dump()) != expected) return problem = "checksum mismatch", false;
+    if (SettingsChecksum(root.dump()) != expected) return problem = "checksum mismatch", false;
     auto version = root.find("version");
     if (version == root.end() || *version != kFormatVersion) return problem = "unknown format version", false;
     auto list = root.find("entries");
@@ -186,7 +188,7 @@ std::string Encode(const Entries& entries) {
             list[key] = std::get<std::string>(value);
         }
     }
-    root["checksum"] = Checksum(root.dump());
+    root["checksum"] = SettingsChecksum(root.dump());
     return root.dump(2) + "\n";
 }
 

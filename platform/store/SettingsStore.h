@@ -8,10 +8,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 namespace sky {
+
+/// The settings file's checksum of its compact payload text (the file without its "checksum").
+std::string SettingsChecksum(std::string_view compactPayload);
 
 /// Folder for the player's saved data: $SKYLIFT_DATA_DIR, else $XDG_DATA_HOME/skylift, else
 /// $HOME/.local/share/skylift. The app's --data-dir option takes precedence over all of these.
