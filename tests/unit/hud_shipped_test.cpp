@@ -1,7 +1,8 @@
 // The shipped game scene's HUD as a player meets it: every group in its corner at 4:3, 16:9
 // and 21:9 in both hand layouts, hints over their controls, pause and the minimap during the
 // tutorial, the minimap's turning marker and icons, the full-screen map, the out-of-fuel card,
-// the fuel budget, the first two levels' rings, and the menu's left-hand switch.
+// the fuel budget, the first two levels' rings, every level's step and star lines, and the
+// menu's left-hand switch.
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +10,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "data/SceneFile.h"
 #include "flow/Checkpoint.h"
+#include "flow/CollectableStar.h"
 #include "flow_fixture.h"
 #include "helicopter/FuelManager.h"
 #include "hud/ControlNames.h"
 #include "hud/HintFollow.h"
 #include "hud/MapOverlay.h"
+#include "hud/MissionSteps.h"
 #include "hud/RewardedVideoButton.h"
 #include "hud/TutorialManager.h"
 #include "input/InputDevice.h"
@@ -389,6 +393,31 @@ TEST_F(ShippedHud, EachRingOfTheFirstLevelsIsInSightOfTheLastWithRoomAroundTheWa
     ASSERT_TRUE(PhysicsWorld::Current()->Raycast(Vec3(300, 80, 300), Vec3(0, -1, 0), 100, &hit));
     EXPECT_EQ(hit.collider->GetObject().Tag(), "Finish");
     EXPECT_NEAR(hit.point.y, 24, 0.5f);
+}
+
+// The objective line names each step of a level's mission (MissionSteps.h) and what earns its
+// third star; level 0, which has no briefing, included.
+TEST_F(ShippedHud, EveryLevelNamesEachStepOfItsMissionAndItsThirdStar) {
+    Load("Game");
+    const std::vector<std::string> list = engine->FindComponent<LevelManager>()->_levelPrefabs;
+    ASSERT_EQ(list.size(), 25u);
+    for (size_t n = 0; n < list.size(); ++n) {
+        SCOPED_TRACE(list[n]);
+        std::unique_ptr<Object> tree = engine->LoadTemplate(list[n]).Build(*engine);
+        const auto* level = tree->GetComponent<LevelHandler>();
+        ASSERT_NE(level, nullptr);
+        ASSERT_EQ(level->steps.size(), StepCount(*level));
+        for (size_t i = 0; i < level->steps.size(); ++i) {
+            EXPECT_FALSE(level->steps[i].empty());
+            for (size_t j = 0; j < i; ++j) EXPECT_NE(level->steps[i], level->steps[j]) << "steps look alike";
+        }
+        EXPECT_FALSE(level->starLine.empty());
+        EXPECT_NE(level->starLine.find(level->ThirdStarByDistance() ? " m " : "Gold star"), std::string::npos)
+            << level->starLine;
+        if (!level->ThirdStarByDistance()) {
+            EXPECT_FALSE(tree->GetComponentsInChildren<CollectableStar>(true).empty()) << "a star to name";
+        }
+    }
 }
 
 TEST_F(ShippedHud, MenuLeftHandSwitchShowsTheLayoutInForce) {
