@@ -1,8 +1,8 @@
 // The shipped game scene's HUD as a player meets it: every group in its corner at 4:3, 16:9
 // and 21:9 in both hand layouts, hints over their controls, pause and the minimap during the
 // tutorial, the minimap's turning marker and icons, the full-screen map, the out-of-fuel card,
-// the fuel budget, the first two levels' rings, every level's step and star lines, and the
-// menu's left-hand switch.
+// the fuel budget, the first two levels' rings, every level's step and star lines, the tutorial's
+// wording, and the menu's left-hand switch.
 
 #include <algorithm>
 #include <cmath>
@@ -418,6 +418,25 @@ TEST_F(ShippedHud, EveryLevelNamesEachStepOfItsMissionAndItsThirdStar) {
             EXPECT_FALSE(tree->GetComponentsInChildren<CollectableStar>(true).empty()) << "a star to name";
         }
     }
+}
+
+// The tutorial runs on a timer and cannot tell what the player did: none of its lines praises
+// an action (a line with "Great" is a tip that goes on after a colon).
+TEST_F(ShippedHud, TheTutorialPraisesNothingThatMayNotHaveHappened) {
+    std::ifstream in(std::string(SKY_ASSET_DIR) + "/text/tutorial.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::vector<std::string> lines = SplitLines(text.str());
+    ASSERT_GE(lines.size(), 11u) << "every hint has its step";
+    for (const std::string& line : lines) {
+        for (const char* praise : {"Great!", "Great,", "Great turn", "Great flying", "Great climbing", "Well done",
+                                   "Good job", "Nice", "Perfect", "Excellent"})
+            EXPECT_EQ(line.find(praise), std::string::npos) << line;
+        if (const size_t great = line.find("Great"); great != std::string::npos) {
+            EXPECT_NE(line.find(':', great), std::string::npos) << line;
+        }
+    }
+    EXPECT_NE(lines.back().find("gold star"), std::string::npos) << "level 0's star is named before it starts";
 }
 
 TEST_F(ShippedHud, MenuLeftHandSwitchShowsTheLayoutInForce) {
