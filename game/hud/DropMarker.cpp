@@ -2,6 +2,7 @@
 
 #include "hud/WaterReach.h"
 #include "hud/ZoneGlow.h"
+#include "loop/Engine.h"
 #include "physics/Collider.h"
 #include "physics/PhysicsWorld.h"
 #include "reflect/Reflect.h"
@@ -45,6 +46,8 @@ void DropMarker::Hide() {
 }
 
 void DropMarker::OnLateFrame() {
+    // Only ever seen: runs that draw nothing (the headless campaign) skip its ray.
+    if (!sky::Engine::Get().Drawn()) return;
     sky::PhysicsWorld* world = sky::PhysicsWorld::Current();
     if (!world || !ring) return;
     // The helicopter's root: the marker sits somewhere inside its tree.

@@ -3,7 +3,8 @@
 // ring where a straight descent comes down, or in a fire level where the water from the
 // hanging bucket falls, and a thin line down to it, so that nobody has to judge depth over a
 // roof or a pad. It takes the lit colour while the helicopter is placed right: inside a pick-up
-// volume or over a pad that glows (ZoneGlow), or with a fire within the water's reach.
+// volume or over a pad that glows (ZoneGlow), or with a fire within the water's reach. Runs that
+// draw nothing leave it alone.
 //   {"type": "DropMarker", "ring": "#dropRing", "line": "#dropLine",
 //    "hangingFrom": ["#bucket", "#magnet"], "waterReach": "#reach"}
 

@@ -29,10 +29,6 @@ Mission TypeOf(const LevelHandler& l) {
     return Mission::None;
 }
 
-sky::Object& Root(const LevelHandler& l) { return const_cast<sky::Object&>(l.GetObject()); }
-
-const ChaseableCar* ChasedOf(const LevelHandler& l) { return Root(l).GetComponentInChildren<ChaseableCar>(true); }
-
 bool FarFrom(const ChaseableCar* car) { return car && car->distance > car->dangerDistance; }
 
 // A container hangs on the magnet (it is parented to it when taken).
@@ -43,47 +39,6 @@ bool CarryingContainer() {
     bool carried = false;
     rope->ForEachInTree([&](sky::Object& o) { carried = carried || o.Tag() == "Container"; }, false);
     return carried;
-}
-
-float ShipPadDistance(const LevelHandler& l) {
-    GameManager* gm = GameManager::instance;
-    const sky::Object* heli = gm ? gm->_player.Get() : nullptr;
-    if (!heli) return 1e30f;
-    float nearest = 1e30f;
-    Root(l).ForEachInTree([&](sky::Object& o) {
-        if (o.Tag() != "Finish") return;
-        const sky::Vec3 d = o.GetTransform().Position() - heli->GetTransform().Position();
-        nearest = std::min(nearest, glm::length(sky::Vec2(d.x, d.z)));
-    });
-    return nearest;
-}
-
-MissionStep RescueStep(const LevelHandler& l) {
-    MissionStep s;
-    bool boarding = false, inside = false;
-    for (const PickPointHandler* pick : Root(l).GetComponentsInChildren<PickPointHandler>(true)) {
-        ++s.total;
-        if (pick->Done()) ++s.done;
-        else if (pick->Started()) boarding = true;
-        else if (pick->PlayerInside()) inside = true;
-    }
-    if (s.done == s.total) return {3, 0, 0};
-    s.index = boarding ? 2 : inside ? 1 : 0;
-    return s;
-}
-
-MissionStep OxygenStep(const LevelHandler& l) {
-    MissionStep s;
-    bool loading = false;
-    for (const OxygenCylinderPickPoint* pad : Root(l).GetComponentsInChildren<OxygenCylinderPickPoint>(true)) {
-        ++s.total;
-        if (pad->Loaded()) ++s.done;
-        // Resting on it (its timer runs) or loading.
-        else if (pad->Picked() || pad->Timer() > 0) loading = true;
-    }
-    if (s.done == s.total) return {2, 0, 0};
-    s.index = loading ? 1 : 0;
-    return s;
 }
 
 MissionStep FireStep() {
@@ -97,7 +52,23 @@ MissionStep FireStep() {
 
 }  // namespace
 
-MissionStep CurrentStep(const LevelHandler& l) {
+void MissionSteps::Gather(const LevelHandler& l) {
+    level_ = const_cast<LevelHandler*>(&l);
+    sky::Object& root = const_cast<sky::Object&>(l.GetObject());
+    picks_.clear();
+    for (PickPointHandler* pick : root.GetComponentsInChildren<PickPointHandler>(true)) picks_.emplace_back(pick);
+    pads_.clear();
+    for (OxygenCylinderPickPoint* pad : root.GetComponentsInChildren<OxygenCylinderPickPoint>(true))
+        pads_.emplace_back(pad);
+    finishes_.clear();
+    root.ForEachInTree([&](sky::Object& o) {
+        if (o.Tag() == "Finish") finishes_.emplace_back(&o);
+    });
+    car_ = root.GetComponentInChildren<ChaseableCar>(true);
+}
+
+MissionStep MissionSteps::Current(const LevelHandler& l) {
+    if (level_.Get() != &l) Gather(l);
     switch (TypeOf(l)) {
         case Mission::Checkpoints:
             if (l.allCheckpointsAchieved) return {1, 0, 0};
@@ -105,24 +76,59 @@ MissionStep CurrentStep(const LevelHandler& l) {
         case Mission::Containers:
             if (l.allContainersDropped) return {2, 0, 0};
             return {CarryingContainer() ? size_t(1) : size_t(0), l.currentContainer, l.totalContainers};
-        case Mission::Rescue:
-            return RescueStep(l);
+        case Mission::Rescue: {
+            MissionStep s;
+            bool boarding = false, inside = false;
+            for (const auto& handle : picks_) {
+                const PickPointHandler* pick = handle.Get();
+                if (!pick) continue;
+                ++s.total;
+                if (pick->Done()) ++s.done;
+                else if (pick->Started()) boarding = true;
+                else if (pick->PlayerInside()) inside = true;
+            }
+            if (s.done == s.total) return {3, 0, 0};
+            s.index = boarding ? 2 : inside ? 1 : 0;
+            return s;
+        }
         case Mission::Fire:
             return FireStep();
         case Mission::Chase:
-            return {FarFrom(ChasedOf(l)) ? size_t(1) : size_t(0), 0, 0};
+            return {FarFrom(car_.Get()) ? size_t(1) : size_t(0), 0, 0};
         case Mission::Police: {
-            const ChaseableCar* car = ChasedOf(l);
+            const ChaseableCar* car = car_.Get();
             return {car && !FarFrom(car) ? size_t(1) : size_t(0), 0, 0};
         }
-        case Mission::Ship:
-            return {ShipPadDistance(l) < kShipPadNear ? size_t(1) : size_t(0), 0, 0};
+        case Mission::Ship: {
+            GameManager* gm = GameManager::instance;
+            const sky::Object* heli = gm ? gm->_player.Get() : nullptr;
+            float nearest = 1e30f;
+            for (const auto& pad : finishes_)
+                if (heli && pad) {
+                    const sky::Vec3 d = pad->GetTransform().Position() - heli->GetTransform().Position();
+                    nearest = std::min(nearest, glm::length(sky::Vec2(d.x, d.z)));
+                }
+            return {nearest < kShipPadNear ? size_t(1) : size_t(0), 0, 0};
+        }
         case Mission::Tank: {
-            const ChaseableCar* car = ChasedOf(l);
+            const ChaseableCar* car = car_.Get();
             return {car && car->targetLocked ? size_t(1) : size_t(0), 0, 0};
         }
-        case Mission::Oxygen:
-            return OxygenStep(l);
+        case Mission::Oxygen: {
+            MissionStep s;
+            bool loading = false;
+            for (const auto& handle : pads_) {
+                const OxygenCylinderPickPoint* pad = handle.Get();
+                if (!pad) continue;
+                ++s.total;
+                if (pad->Loaded()) ++s.done;
+                // Resting on it (its timer runs) or loading.
+                else if (pad->Picked() || pad->Timer() > 0) loading = true;
+            }
+            if (s.done == s.total) return {2, 0, 0};
+            s.index = loading ? 1 : 0;
+            return s;
+        }
         case Mission::None:
             break;
     }

@@ -20,10 +20,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "scene/Handle.h"
 
 namespace skylift {
 
+class ChaseableCar;
 class LevelHandler;
+class OxygenCylinderPickPoint;
+class PickPointHandler;
 
 struct MissionStep {
     size_t index = 0;
@@ -35,8 +41,22 @@ struct MissionStep {
     bool operator==(const MissionStep&) const = default;
 };
 
-/// The step the level's mission is on now.
-MissionStep CurrentStep(const LevelHandler& level);
+/// Follows one level's mission; the level's mission objects are looked up once per level.
+class MissionSteps {
+public:
+    /// The step the level's mission is on now.
+    MissionStep Current(const LevelHandler& level);
+
+private:
+    void Gather(const LevelHandler& level);
+
+    sky::Handle<LevelHandler> level_;
+    std::vector<sky::Handle<PickPointHandler>> picks_;
+    std::vector<sky::Handle<OxygenCylinderPickPoint>> pads_;
+    std::vector<sky::Handle<sky::Object>> finishes_;
+    sky::Handle<ChaseableCar> car_;
+};
+
 /// How many steps the level's mission type has (the length its `steps` list should have).
 size_t StepCount(const LevelHandler& level);
 

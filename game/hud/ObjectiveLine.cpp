@@ -52,7 +52,7 @@ void ObjectiveLine::OnFrame() {
         Show(starText, "");
         return;
     }
-    const MissionStep step = CurrentStep(*level);
+    const MissionStep step = steps_.Current(*level);
     if (level != shownLevel_ || !(step == shownStep_)) {
         const std::string line = StepLine(*level, step);
         // The log follows the mission as the player sees it (and the campaign's checks read it).

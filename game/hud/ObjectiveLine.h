@@ -41,6 +41,7 @@ public:
     std::string StarLine(const LevelHandler& level) const;
 
 private:
+    MissionSteps steps_;
     const LevelHandler* shownLevel_ = nullptr;
     MissionStep shownStep_;
 };
