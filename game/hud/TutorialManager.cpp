@@ -25,6 +25,9 @@ SKY_REGISTER(TutorialManager) {
     r.Field("engineForceUI_horizontal", &TutorialManager::engineForceUI_horizontal);
     r.Field("joystickUI_vertical", &TutorialManager::joystickUI_vertical);
     r.Field("joystickUI_horizontal", &TutorialManager::joystickUI_horizontal);
+    r.Field("shownWhileRunning", &TutorialManager::shownWhileRunning);
+    r.Field("hiddenWhileRunning", &TutorialManager::hiddenWhileRunning);
+    r.Field("skipText", &TutorialManager::skipText);
     r.Method("StartTutorial", &TutorialManager::StartTutorial);
     r.Method("Skip", &TutorialManager::Skip);
 }
@@ -57,8 +60,18 @@ sky::Object* TutorialManager::Panel() const {
 
 void TutorialManager::OnFrame() {
     GuideToTrigger();
+    if (!running_) return;
+    if (sky::Text* label = skipText.Get()) {
+        const std::string text = sky::LastInputDevice() == sky::InputDevice::KeyboardMouse ? "SKIP (ENTER)" : "SKIP";
+        if (label->text != text) label->SetText(text);
+    }
     // Enter skips too, in flight only: on the pause screen it takes the highlighted button.
-    if (running_ && sky::TimeScale() > 0 && sky::GetInput().KeyPressed(kSkipKey)) Skip();
+    if (sky::TimeScale() > 0 && sky::GetInput().KeyPressed(kSkipKey)) Skip();
+}
+
+void TutorialManager::ShowRunning(bool running) {
+    for (const auto& o : shownWhileRunning) SetShown(o, running);
+    for (const auto& o : hiddenWhileRunning) SetShown(o, !running);
 }
 
 void TutorialManager::GuideToTrigger() {
@@ -114,6 +127,7 @@ void TutorialManager::Touched(const sky::Object* other) {
 
 sky::Routine TutorialManager::StartTutorial() {
     running_ = true;
+    ShowRunning(true);
     for (const auto& o : selectionLevels) SetShown(o, false);
     // Copied: the lines stay as they were when the tutorial began.
     const std::vector<std::string> lines = fileDataArray;
@@ -176,6 +190,7 @@ void TutorialManager::Skip() {
 void TutorialManager::Finish() {
     running_ = false;
     routine_ = 0;
+    ShowRunning(false);
     for (const auto* hint : {&lookAroundUI, &engineForceUI_vertical, &engineForceUI_horizontal, &joystickUI_vertical,
                              &joystickUI_horizontal})
         SetShown(*hint, false);

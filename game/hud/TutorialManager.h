@@ -35,6 +35,12 @@ public:
     sky::Handle<sky::Object> joystickUI_vertical;
     sky::Handle<sky::Object> joystickUI_horizontal;
     bool isTutorialStarted = false;
+    /// Shown only while the tutorial runs (the pause screen's SKIP TUTORIAL), and hidden
+    /// meanwhile (the RESTART it stands in for).
+    std::vector<sky::Handle<sky::Object>> shownWhileRunning;
+    std::vector<sky::Handle<sky::Object>> hiddenWhileRunning;
+    /// The panel's SKIP label: it names the key while the keyboard is in use.
+    sky::Handle<sky::Text> skipText;
 
     void OnFrame() override;
     void OnContactEnter(const sky::ContactNotice& notice) override;
@@ -62,6 +68,9 @@ private:
     /// arrow points at it.
     void GuideToTrigger();
     sky::Object* Panel() const;
+
+    /// Shows or hides the objects that go with a running tutorial.
+    void ShowRunning(bool running);
 
     bool running_ = false;
     uint64_t routine_ = 0;

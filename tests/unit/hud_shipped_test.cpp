@@ -198,6 +198,75 @@ TEST_F(ShippedHud, TutorialKeepsPauseAndTheMinimapAndItsHintsPointAtTheControls)
         << "the lift buttons went left";
 }
 
+// The SLIDE hint's tag stood on the CLIMB button: no hint's tag covers a control, at every
+// screen shape and in both hand layouts, and the SKIP button stays clear of the minimap.
+TEST_F(ShippedHud, TutorialTagsAndItsSkipButtonCoverNoControl) {
+    auto overlaps = [](const CanvasRect& a, const CanvasRect& b) {
+        return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+    };
+    for (int leftHand : {0, 1}) {
+        store().SetInt("LeftHandMode", leftHand);
+        store().DeleteKey("TutorialOver");
+        Load("Game");
+        Obj("Helicopter")->GetTransform().SetPosition(Obj("TutorialTrigger")->GetTransform().Position());
+        Frames(3);
+        ASSERT_TRUE(Shown("TutorialPanel"));
+        for (Vec2 size : {Vec2(1024, 768), Vec2(1280, 720), Vec2(2520, 1080)}) {
+            ui->SetWindowSize(int(size.x), int(size.y));
+            SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) +
+                         (leftHand ? "" : ", swapped"));
+            const CanvasRect skip = RectOfObj("HUD/TutorialPanel/SkipButton");
+            for (const char* control : {"Minimap", "PauseButton"})
+                EXPECT_FALSE(overlaps(skip, RectOfObj(control))) << control;
+            for (const char* hint : {"HintLift", "HintSlide", "HintStickV", "HintStickH"}) {
+                Obj(hint)->SetActive(true);
+                if (Object* group = Obj(hint)->Parent(); group && group->Name() != "HUD") group->SetActive(true);
+                Obj(hint)->GetComponent<HintFollow>()->Follow();
+                const CanvasRect tag = RectTransform::RectOf(*Obj(hint)->Children()[0], ui->Scaling());
+                for (const char* control : {"UpButton", "DownButton", "LeftButton", "RightButton", "Rim"})
+                    EXPECT_FALSE(overlaps(tag, RectOfObj(control))) << hint << "'s tag over " << control;
+                EXPECT_TRUE(tag.min.x >= 0 && tag.max.x <= ui->Scaling().CanvasSize().x) << hint << " on screen";
+            }
+        }
+    }
+}
+
+// SKIP on the tutorial's panel, and SKIP TUTORIAL on the pause screen in RESTART's place while
+// the tutorial runs (a pad reaches it: Start, then the pause screen's highlight).
+TEST_F(ShippedHud, TheTutorialIsSkippedFromItsPanelOrThePauseScreen) {
+    for (bool fromPause : {false, true}) {
+        SCOPED_TRACE(fromPause ? "pause screen" : "panel");
+        store().DeleteKey("TutorialOver");
+        Load("Game");
+        EXPECT_FALSE(Obj("SkipTutorialButton")->ActiveSelf());
+        Obj("Helicopter")->GetTransform().SetPosition(Obj("TutorialTrigger")->GetTransform().Position());
+        Frames(3);
+        ASSERT_TRUE(Shown("TutorialPanel"));
+        if (fromPause) {
+            Click("PauseButton");
+            Frames(1);
+            ASSERT_TRUE(Shown("PauseScreen"));
+            EXPECT_TRUE(Shown("SkipTutorialButton"));
+            EXPECT_FALSE(Shown("RestartButton"));
+            Click("SkipTutorialButton");
+        } else {
+            Click("HUD/TutorialPanel/SkipButton");
+        }
+        Frames(2);
+        EXPECT_FALSE(Shown("TutorialPanel"));
+        EXPECT_FALSE(Shown("PauseScreen"));
+        EXPECT_EQ(engine->TimeScale(), 1);
+        ASSERT_NE(level(), nullptr);
+        EXPECT_EQ(gm().currentLevelNumber, 0);
+        EXPECT_TRUE(Shown("ObjectivePanel"));
+        EXPECT_NE(Any("HUD/GamePlayUI/ObjectivePanel/Star")->GetComponent<Text>()->text.find("Gold star"),
+                  std::string::npos)
+            << "level 0's star is named";
+        EXPECT_FALSE(Obj("SkipTutorialButton")->ActiveSelf());
+        EXPECT_TRUE(Obj("RestartButton")->ActiveSelf());
+    }
+}
+
 TEST_F(ShippedHud, MinimapMarkerTurnsWithTheHelicopterAndLevelObjectsHaveColoursOfTheirOwn) {
     store().SetInt("TutorialOver", 1);
     Load("Game");
