@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "flow_fixture.h"
 #include "helicopter/HelicopterController.h"
 #include "hud/DropMarker.h"
 #include "hud/WaterReach.h"
@@ -16,35 +15,19 @@
 #include "missions/PickPointHandler.h"
 #include "physics/BoxCollider.h"
 #include "physics/Rigidbody.h"
-#include "world_boxes.h"
+#include "shipped_levels_fixture.h"
 
 namespace {
 
 using sky::Vec3;
 
-class ShippedZones : public flowtest::FlowFixture {
+class ShippedZones : public worldtest::ShippedLevelsFixture {
 protected:
-    void SetUp() override {
-        FlowFixture::SetUp();
-        UseShippedContent();
-        sky::SetTimeScale(1);
-    }
-    void TearDown() override {
-        sky::SetTimeScale(1);
-        FlowFixture::TearDown();
-    }
-
-    /// The numbers of the shipped levels.
-    std::vector<int> Levels() {
-        Load("Game");
-        list_ = engine->FindComponent<skylift::LevelManager>()->_levelPrefabs;
-        return worldtest::ExistingLevels(list_);
-    }
     /// Those whose handler has the flag.
     std::vector<int> LevelsWith(bool skylift::LevelHandler::*flag) {
         std::vector<int> out;
         for (int n : Levels()) {
-            std::unique_ptr<sky::Object> tree = engine->LoadTemplate(list_[size_t(n)]).Build(*engine);
+            std::unique_ptr<sky::Object> tree = Build(n);
             if (tree->GetComponent<skylift::LevelHandler>()->*flag) out.push_back(n);
         }
         return out;
@@ -74,8 +57,6 @@ protected:
         for (float d = 0.3f; d < half.y + beyond; d += 1) out.push_back(centre + Vec3(0, d, 0));
         return out;
     }
-
-    std::vector<std::string> list_;
 };
 
 TEST_F(ShippedZones, TheLadderButtonShowsExactlyWhereLoweringTheLadderPicksUp) {
@@ -202,7 +183,7 @@ TEST_F(ShippedZones, PadsLightUpWithTheMarkWhileTheHelicopterIsStraightAboveThem
     size_t pads = 0;
     for (int n : Levels()) {
         // Only levels with glows are started.
-        if (engine->LoadTemplate(list_[size_t(n)]).Build(*engine)->GetComponentsInChildren<skylift::ZoneGlow>(true).empty())
+        if (Build(n)->GetComponentsInChildren<skylift::ZoneGlow>(true).empty())
             continue;
         Start(n);
         for (skylift::ZoneGlow* glow : engine->ActiveScene().FindComponents<skylift::ZoneGlow>()) {
