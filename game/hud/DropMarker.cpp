@@ -27,7 +27,7 @@ namespace {
 
 constexpr sky::Vec3 kDown{0, -1, 0};
 // Lifted off the surface so that it is not lost in it.
-constexpr float kLift = 0.08f;
+constexpr float kLift = 0.2f;
 constexpr float kLineWidth = 1;
 
 void SetShownObject(const sky::Handle<sky::Object>& o, bool shown) {
