@@ -29,7 +29,7 @@ void LevelComplateStarsHandler::OnEnable() {
     }
     levelNumber = GameManager::instance->currentLevelNumber;
     const int32_t s = Store().GetInt(LevelHandler::StarKey(levelNumber));
-    sky::LogInfo("Levels star value" + std::to_string(s));
+    sky::LogNoise("Levels star value" + std::to_string(s));
     GameData::AddCoins(s);
 
     if (s < 0 || s > 3) return;
@@ -44,11 +44,11 @@ void LevelComplateStarsHandler::OnEnable() {
         }
     }
     if (s == 0)
-        sky::LogInfo("All stars false");
+        sky::LogNoise("All stars false");
     else if (s == 2)
-        sky::LogInfo("here is second star true");
+        sky::LogNoise("here is second star true");
     else if (s == 3)
-        sky::LogInfo("here is Third star true");
+        sky::LogNoise("here is Third star true");
 }
 
 }  // namespace skylift

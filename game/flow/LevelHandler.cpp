@@ -129,7 +129,7 @@ void LevelHandler::LevelSuccess() {
         store.SetInt(key, 2);
         if (!distanceNotMaintained) {
             store.SetInt(key, 3);
-            sky::LogInfo("here iam");
+            sky::LogNoise("here iam");
         }
     };
     auto starBonus = [&] {
