@@ -361,6 +361,11 @@ bool SettingsStore::LastFlushOk() const {
     return lastFlushOk_;
 }
 
+std::string SettingsStore::SaveProblem() const {
+    std::lock_guard lock(mutex_);
+    return open_ ? saveProblem_ : "";
+}
+
 std::string SettingsStore::Path(const char* name) const { return (fs::path(dir_) / name).string(); }
 
 bool SettingsStore::AcquireLock() {
@@ -370,6 +375,7 @@ bool SettingsStore::AcquireLock() {
     int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
+        saveProblem_ = "the folder " + dir_ + " cannot be written (" + ErrnoText(errno) + ")";
         LogError("Cannot create settings lock " + path + ": " + ErrnoText(errno) +
                  "; settings will not be saved this session");
         return false;
@@ -379,6 +385,8 @@ bool SettingsStore::AcquireLock() {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int error = errno;
         ::close(fd);
+        saveProblem_ = error == EWOULDBLOCK ? "another Skylift that is running uses the folder " + dir_
+                                            : "the folder " + dir_ + " cannot be locked (" + ErrnoText(error) + ")";
         if (error == EWOULDBLOCK) {
             LogWarning("Settings in " + dir_ +
                        " are in use by another running instance of the game; this session reads them but "
@@ -410,6 +418,7 @@ bool SettingsStore::Open(const std::string& dir) {
     dirty_ = false;
     mainGood_ = false;
     lastFlushOk_ = true;
+    saveProblem_.clear();
     failing_ = false;
     warnedNotSaved_ = false;
     warnedNoBackup_ = false;
@@ -426,16 +435,22 @@ bool SettingsStore::Open(const std::string& dir) {
             }
         }
         if (error) {
+            saveProblem_ = "the folder " + dir + " cannot be used (" + error.message() + ")";
             LogError("Cannot use settings folder '" + dir + "': " + error.message() +
                      "; settings will not be saved this session");
             return false;
         }
     } catch (const std::exception& e) {
+        saveProblem_ = "the folder " + dir + " cannot be used (" + e.what() + ")";
         LogError("Cannot use settings folder '" + dir + "': " + e.what());
         return false;
     }
 
     writable_ = AcquireLock();
+    // A folder that takes the lock but no new file (a read-only mount) fails at the first save;
+    // it is named now, so that the player learns it before playing for nothing.
+    if (writable_ && ::access(dir.c_str(), W_OK) != 0)
+        saveProblem_ = "the folder " + dir + " cannot be written (" + ErrnoText(errno) + ")";
     if (writable_) {
         // Leftovers of a save that was cut short; the real files are untouched by them.
         ::unlink(Path(kTempName).c_str());
@@ -463,6 +478,7 @@ bool SettingsStore::Open(const std::string& dir) {
         return true;
     }
     if (main.state == FileState::Unreadable) {
+        saveProblem_ = "the file " + mainPath + " cannot be read (" + main.problem + ")";
         LogError("Cannot read settings file " + mainPath + ": " + main.problem +
                  "; this session will not save settings so the file is left as it is");
         writable_ = false;
@@ -493,6 +509,7 @@ bool SettingsStore::Open(const std::string& dir) {
             LogError("Cannot read settings backup " + backupPath + ": " + backup.problem +
                      "; moved it aside as " + aside);
         } else {
+            saveProblem_ = "the file " + backupPath + " cannot be read (" + backup.problem + ")";
             LogError("Cannot read settings backup " + backupPath + ": " + backup.problem +
                      "; this session will not save settings");
             writable_ = false;
@@ -527,6 +544,7 @@ bool SettingsStore::FlushFailed(const std::string& why) {
     }
     failing_ = true;
     lastFlushOk_ = false;
+    if (saveProblem_.empty()) saveProblem_ = "it cannot be written to " + dir_ + " (" + why + ")";
     return false;
 }
 
@@ -609,6 +627,7 @@ bool SettingsStore::FlushLocked() {
         }
         if (failing_) LogInfo("Settings saved again to " + mainPath);
         failing_ = false;
+        saveProblem_.clear();
         return lastFlushOk_ = true;
     } catch (const std::exception& e) {
         return FlushFailed(e.what());
