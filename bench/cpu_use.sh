@@ -5,12 +5,15 @@
 # swaps never wait for a vertical blank, as on a driver without vsync) with Mesa's software
 # renderer, so the figures compare builds on one machine, not machines.
 #
-#   bench/cpu_use.sh [SKYLIFT] [SECONDS]     (default build/release/app/skylift, 10 s a state)
+#   bench/cpu_use.sh [SKYLIFT] [SECONDS] [WxH]   (default build/release/app/skylift, 10 s a
+#                                                state, 1280x720; a small window shows the cap
+#                                                where software rendering is fast enough)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 skylift=${1:-build/release/app/skylift}
 seconds=${2:-10}
+resolution=${3:-1280x720}
 settle=4
 for tool in Xvfb xdotool awk; do
     command -v "$tool" >/dev/null || { echo "cpu_use.sh needs $tool (scripts/install-deps)" >&2; exit 1; }
@@ -43,8 +46,9 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 measure() {
     local name=$1 setup=$2
     shift 2
-    local log="$work/$name.log"
-    "$skylift" --data-dir "$work/data-$name" --ads none --resolution 1280x720 --log "$log" "$@" \
+    local log="$work/$name.log" started
+    started=$(date +%s.%N)
+    "$skylift" --data-dir "$work/data-$name" --ads none --resolution "$resolution" --log "$log" "$@" \
         >"$work/$name.out" 2>&1 &
     local pid=$!
     for _ in $(seq 600); do
@@ -72,8 +76,12 @@ measure() {
         echo "$name: the window never lost the focus" >&2
         return 1
     fi
+    # The frame rate over the whole run, start-up included.
+    local frames
+    frames=$(sed -n 's/.*stopped by signal 15 after \([0-9]*\) frames.*/\1/p' "$log")
     awk -v name="$name" -v c="$((c1 - c0))" -v hz="$ticks_per_second" -v w0="$w0" -v w1="$w1" \
-        'BEGIN { printf "%-26s %5.2f CPU s per s\n", name, c / hz / (w1 - w0) }'
+        -v frames="${frames:-0}" -v started="$started" \
+        'BEGIN { printf "%-26s %5.2f CPU s per s  %6.1f frames per s\n", name, c / hz / (w1 - w0), frames / (w1 - started) }'
 }
 
 # The window loses the keyboard focus (and the game scene pauses itself): the pointer leaves it
@@ -87,7 +95,7 @@ focus() { true; }
 
 printf '30 press GoButton\n31 release GoButton\n' >"$work/go.txt"
 
-echo "CPU use of $skylift ($seconds s a state, Xvfb $DISPLAY, Mesa software rendering):"
+echo "CPU use of $skylift ($seconds s a state, $resolution, Xvfb $DISPLAY, Mesa software rendering):"
 measure "main menu" focus
 measure "in flight (autopilot)" focus --autopilot --level 1
 measure "paused, unfocused" unfocus --level 1 --input "$work/go.txt"
