@@ -9,10 +9,7 @@
 #include "render/Window.h"
 #include "ui/UiPainter.h"
 #endif
-#if __has_include("store/SettingsStore.h")
 #include "store/SettingsStore.h"
-#define SKY_NOTICE_HAS_STORE 1
-#endif
 
 namespace skylift {
 
@@ -45,14 +42,12 @@ public:
 
     void Render() override {
         Notices& s = State();
-#ifdef SKY_NOTICE_HAS_STORE
         if (s.watchSaving && !s.savingSaid) {
             if (std::string problem = sky::SettingsStore::Get().SaveProblem(); !problem.empty()) {
                 s.savingSaid = true;
                 ShowNotice("Progress cannot be saved: " + problem, 8);
             }
         }
-#endif
         const double now = sky::Engine::Get().UnscaledTime();
         if (!showing_ && !s.queue.empty()) {
             showing_ = true;
