@@ -411,13 +411,12 @@ int Run(const Options& o) {
 
     // An autopilot run neither reads nor changes the player's progress, unless told where to.
     StoreSession store(o.dataDir, !autopilot || !o.dataDir.empty());
-    std::string crashReport;
     // A report left by a crash of the last run is mentioned once, in the log and on screen;
     // this run may leave its own. Reports used to be kept in the data folder.
     const std::string dataDir = o.dataDir.empty() ? sky::DefaultDataDir() : o.dataDir;
     const std::string reportDir = stateDir.empty() ? dataDir : stateDir;
     sky::MoveCrashReports(dataDir, reportDir);
-    crashReport = sky::TakeOverCrashReport(reportDir);
+    const std::string crashReport = sky::TakeOverCrashReport(reportDir);
     sky::InstallCrashHandler(reportDir, "skylift " SKY_VERSION " (commit " + std::string(skylift::BuildCommit()) + ")");
 #ifdef SKYLIFT_HAS_WINDOW
     // The desktop shell ties the window to the launcher entry (its icon and name) by this class.
