@@ -353,12 +353,14 @@ uint64_t RandomSeed() {
     return seed ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+#ifdef SKYLIFT_HAS_WINDOW
 // Whether the game is paused by the player (or by losing the focus): the loop then draws only
 // a few frames a second.
 bool GamePaused(const sky::Engine& engine) {
     const skylift::GameManager* game = skylift::GameManager::instance;
     return game && game->isGamePaused && engine.TimeScale() == 0;
 }
+#endif
 
 int Run(const Options& o) {
     InstallStopSignals();
