@@ -262,6 +262,8 @@ void GamePlayUiManager::PostLevelLoading() {
 void GamePlayUiManager::HidePostLoadingImage() { SetShown(fadeInImage, false); }
 
 void GamePlayUiManager::LevelFinish() {
+    // A lost level stays lost: no success screen, no payout, until it is started again.
+    if (const LevelHandler* level = GameManager::CurrentLevel(); level && level->IsLost()) return;
     isFinish = true;
     SetShown(gamePlayUi, false);
     SetShown(finishScreen, true);
@@ -273,7 +275,7 @@ void GamePlayUiManager::LevelFinish() {
     if (sky::Text* coins = coinsText.Get()) {
         // The stars paid as the star group came up; the gold star paid when it was picked up.
         GameManager* gm = GameManager::instance;
-        const int32_t stars = gm ? Store().GetInt(LevelHandler::StarKey(gm->currentLevelNumber)) : 0;
+        const int32_t stars = gm ? LevelHandler::ShownStars(gm->currentLevelNumber) : 0;
         const LevelHandler* level = GameManager::CurrentLevel();
         const int32_t star = level && level->collectedStar ? 1 : 0;
         const int32_t total = GameData::instance ? GameData::instance->totalCoins : Store().GetInt("Coins");
@@ -305,6 +307,7 @@ std::string GamePlayUiManager::FailureReason() const {
 
 void GamePlayUiManager::GameOver() {
     if (isFinish) return;
+    if (LevelHandler* level = GameManager::CurrentLevel()) level->LevelLost();
     if (sky::Text* reason = failureReasonText.Get()) reason->SetText(FailureReason());
     failureReason_.clear();
     SetShown(gamePlayUi, false);

@@ -250,6 +250,25 @@ TEST(SkyliftRun, LevelOptionStartsTheLevel) {
     std::filesystem::remove_all(data);
 }
 
+// The chase of level 5 with GO pressed and the helicopter never flying: the car gets away at
+// about frame 1200. The run goes on well past the frame (about 3800) at which the car would have
+// reached its last detector, whose bound LevelSuccess once turned the failure into a win.
+TEST(SkyliftRun, ALostChaseStaysLost) {
+    const std::string log = TempPath("chase.log"), data = TempPath("chase_data");
+    std::filesystem::remove_all(data);
+    Result r = RunSkylift({"--headless", "--level", "5", "--frames", "6000", "--input",
+                           kFixtures + "/scripts/go.txt", "--data-dir", data, "--log", log});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string text = ReadFile(log), settings = ReadFile(data + "/settings.json");
+    EXPECT_NE(text.find("level 5 is lost"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Chase complete"), std::string::npos) << text;
+    EXPECT_EQ(settings.find("LevelsStar5"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("\"Coins\""), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\"lastPlayedLevel\": 5"), std::string::npos) << "RETRY replays it\n" << settings;
+    std::remove(log.c_str());
+    std::filesystem::remove_all(data);
+}
+
 // A first run: the autopilot flies into the tutorial, waits it out and wins level 0. It plays
 // on fresh progress and leaves the player's settings alone, unless given a folder of its own.
 TEST(SkyliftRun, AutopilotWinsLevelZeroAndSavesNothing) {
