@@ -2,6 +2,7 @@
 // the collectable star.
 
 #include <functional>
+#include <limits>
 
 #include "anim/Animator.h"
 #include "flow/Checkpoint.h"
@@ -333,6 +334,49 @@ TEST_F(CoinTotal, SurvivesLoadsAndLaterCopiesRemoveThemselves) {
     EXPECT_EQ(GameData::instance, first);
     EXPECT_EQ(GameData::instance->totalCoins, 20);
     EXPECT_EQ(engine->FindComponents<GameData>().size(), 1u);
+}
+
+// Near the largest total a won level or a star pick-up stops there instead of wrapping round to
+// a debt, with or without a live total; a negative reward pays nothing.
+TEST_F(CoinTotal, TotalsStopAtTheLargestCountAndRewardsAreChecked) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    struct Case {
+        int32_t start;
+        int32_t reward;
+        int32_t total;
+    };
+    for (bool live : {true, false}) {
+        for (Case c : {Case{kMax - 1, 3, kMax}, Case{kMax, 1, kMax}, Case{kMax - 3, 3, kMax}, Case{5, -2, 5},
+                       Case{-4, 3, -1}}) {
+            SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.reward) + (live ? "" : ", no GameData"));
+            store().SetInt("Coins", c.start);
+            Load();
+            GameData::instance->totalCoins = c.start;
+            if (!live) {
+                engine->Destroy(&GameData::instance->GetObject());
+                Frames(1);
+            }
+            GameData::AddCoins(c.reward);
+            if (live) {
+                EXPECT_EQ(GameData::instance->totalCoins, c.total);
+            }
+            EXPECT_EQ(store().GetInt("Coins"), c.total);
+        }
+    }
+    // A won level pays through the success screen, with the same stop.
+    store().SetInt("Coins", kMax - 1);
+    Load();
+    GameData::instance->totalCoins = kMax - 1;
+    Object* root = engine->CreateObject("Level3");
+    auto* l = root->AddComponent<LevelHandler>();
+    gm()._levelManager = &root->GetTransform();
+    gm().currentLevelNumber = 3;
+    l->shipParking = true;
+    l->collectedStar = true;
+    l->LevelSuccess();
+    EXPECT_TRUE(hud().isFinish);
+    EXPECT_EQ(GameData::instance->totalCoins, kMax);
+    EXPECT_EQ(store().GetInt("Coins"), kMax);
 }
 
 TEST_F(CoinTotal, PaymentsWithoutATotalRaiseTheStoredOne) {
