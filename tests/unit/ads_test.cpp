@@ -112,6 +112,24 @@ TEST_F(Ads, BackKeyEndsTheAppAtOnceUnlessAnInterstitialIsLoaded) {
     }
 }
 
+// A run that ended while the exit ad was up saved "AppClose"; the next run drops it at start, so
+// closing its launch ad does not end it.
+TEST_F(Ads, AStaleLeaveRequestDoesNotEndTheNextRun) {
+    store().SetInt("AppClose", 1);
+    store().Flush();
+    Launch();
+    EXPECT_FALSE(store().HasKey("AppClose"));
+    sdk.Loaded(sdk.Interstitial());
+    Seconds(1.0625);
+    ASSERT_EQ(Shows(), 1) << "the launch ad is up";
+    sdk.Closed(sdk.Interstitial());
+    Frames(1);
+    EXPECT_FALSE(QuitAsked());
+    Seconds(2);
+    EXPECT_FALSE(QuitAsked());
+    EXPECT_EQ(sdk.interstitials.size(), 2u) << "the next ad is requested as usual";
+}
+
 TEST_F(Ads, ClosingRequestsTheNextAdTwoSecondsLater) {
     LogCapture log;
     Launch();
