@@ -253,6 +253,10 @@ void AdsManager::HandleAdLoaded() {
                 sky::LogInfo("AdsManager: the main menu has no banner trigger");
             else if (!trigger->Enabled())
                 trigger->SetEnabled(true);
+            else if (trigger->ActiveAndEnabled())
+                // The trigger asked before this banner was there (the player came back to the
+                // menu before it loaded, or an earlier one failed and was replaced): show it now.
+                ShowBannerAd();
         }
     }
     sky::LogInfo("Banner Ad Loaded.");

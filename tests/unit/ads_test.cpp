@@ -281,6 +281,37 @@ TEST_F(Ads, TheBannerShowsWhileItsTriggerIsEnabled) {
     EXPECT_TRUE(sdk.Banner()->visible);
 }
 
+// The menu's trigger can be on before its banner has loaded: back in the menu before the first
+// loads, or with a banner made anew after a failed load. The banner shows when it loads.
+TEST_F(Ads, ABannerThatLoadsWhileItsTriggerIsOnShows) {
+    LogCapture log;
+    Launch();
+    Go("Game");
+    Go("MainMenu");
+    SHOWBIXO* trigger = MainMenuUiManager::instance->_showBixoScript.Get();
+    ASSERT_TRUE(trigger && trigger->ActiveAndEnabled());
+    EXPECT_TRUE(log.HasContaining(LogLevel::Info, "no banner to show yet"));
+    sdk.Loaded(sdk.Interstitial());
+    Frames(1);
+    ASSERT_NE(sdk.Banner(), nullptr);
+    EXPECT_FALSE(sdk.Banner()->visible);
+    sdk.Loaded(sdk.Banner());
+    Frames(1);
+    EXPECT_TRUE(sdk.Banner()->visible) << "shown as it loads";
+
+    // A failed load, a game visit, and the banner made again 15 s after the failure.
+    sdk.Failed(sdk.Banner(), "timeout");
+    Frames(1);
+    Go("Game");
+    Go("MainMenu");
+    Seconds(15.5);
+    ASSERT_EQ(sdk.banners.size(), 2u);
+    EXPECT_FALSE(sdk.Banner()->visible);
+    sdk.Loaded(sdk.Banner());
+    Frames(1);
+    EXPECT_TRUE(sdk.Banner()->visible);
+}
+
 TEST_F(Ads, BannerRequestsWithNoBannerAreLogged) {
     LogCapture log;
     Open("MainMenu");
