@@ -168,12 +168,21 @@ void GamePlayUiManager::ShowGraphicsChoice(sky::ShadowMode shadows) {
 void GamePlayUiManager::OnClickGraphicsHandle(float value) {
     const char* label = "Graphics: High";
     sky::ShadowMode shadows = sky::ShadowMode::Hard;
+    int32_t quality = 2;
     if (value == 0) {
         label = "Graphics: Low";
         shadows = sky::ShadowMode::None;
+        quality = 0;
     } else if (value == 1) {
         label = "Graphics: Medium";
         shadows = sky::ShadowMode::Soft;
+        quality = 1;
+    }
+    // Kept like the options screen's choice, which every scene start applies again; the options
+    // screen applying the kept value through here writes nothing.
+    if (!Store().HasKey(kGraphicsKey) || Store().GetInt(kGraphicsKey) != quality) {
+        Store().SetInt(kGraphicsKey, quality);
+        Store().Flush();
     }
     if (sky::Text* t = _graphicsText.Get()) t->SetText(label);
     ShowGraphicsChoice(shadows);
