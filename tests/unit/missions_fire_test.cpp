@@ -160,43 +160,35 @@ TEST_F(Fire, FireIsWonOnThe201stStepOfContactAndItsEffectsGoHalfASecondApart) {
     EXPECT_EQ(sky::SettingsStore::Get().GetInt(LevelHandler::StarKey(2)), 2);
 }
 
-TEST_F(Fire, EffectsGoOutEvenWhenTheStreamSlidesOffAtOnce) {
-    StreamOn();
-    OverFire();
-    Frames(1);
-    AwayFromFire();
-    Frames(1);
-    EXPECT_EQ(FireScript().FireHealth, 99.5f);
-    Frames(21);  // 23 frames after the contact
-    EXPECT_TRUE(Shown("Flame1"));
-    Frames(4);
-    EXPECT_FALSE(Shown("Flame1"));
-    Frames(21);  // 48
-    EXPECT_TRUE(Shown("Flame2"));
-    Frames(4);
-    EXPECT_FALSE(Shown("Flame2"));
-    EXPECT_TRUE(Shown("Smoke"));
-    Frames(25);  // 77
-    EXPECT_FALSE(Shown("Smoke"));
-    EXPECT_EQ(FireScript().FireHealth, 99.5f);
-}
-
-// Closing the tank (the stream's object goes inactive) does not stop the flames' schedule.
-TEST_F(Fire, EffectsGoOutOnScheduleWhenTheStreamIsClosed) {
-    StreamOn();
-    OverFire();
-    Frames(1);
-    Heli().water->SetActive(false);
-    Frames(22);  // 23 frames after the contact
-    EXPECT_TRUE(Shown("Flame1"));
-    Frames(4);
-    EXPECT_FALSE(Shown("Flame1"));
-    Frames(21);  // 48
-    EXPECT_TRUE(Shown("Flame2"));
-    Frames(4);
-    EXPECT_FALSE(Shown("Flame2"));
-    Frames(25);  // 77
-    EXPECT_FALSE(Shown("Smoke"));
+// One touch starts the flames' schedule, and it runs on whether the stream slides off the fire
+// at once or the tank is closed (the stream's object goes inactive).
+TEST_F(Fire, EffectsGoOutOnScheduleWhenTheStreamSlidesOffOrIsClosed) {
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "slid off");
+        TearDown();
+        SetUp();
+        StreamOn();
+        OverFire();
+        Frames(1);
+        if (closed)
+            Heli().water->SetActive(false);
+        else
+            AwayFromFire();
+        Frames(1);
+        EXPECT_EQ(FireScript().FireHealth, 99.5f);
+        Frames(21);  // 23 frames after the contact
+        EXPECT_TRUE(Shown("Flame1"));
+        Frames(4);
+        EXPECT_FALSE(Shown("Flame1"));
+        Frames(21);  // 48
+        EXPECT_TRUE(Shown("Flame2"));
+        Frames(4);
+        EXPECT_FALSE(Shown("Flame2"));
+        EXPECT_TRUE(Shown("Smoke"));
+        Frames(25);  // 77
+        EXPECT_FALSE(Shown("Smoke"));
+        EXPECT_EQ(FireScript().FireHealth, 99.5f);
+    }
 }
 
 // A fire that is out wins once, however long the stream stays on it.

@@ -2,9 +2,8 @@
 // (the car stops, its last detector wins nothing), and a landing on a finish pad that is live
 // from the start, with the rings or containers not done, never lowers a stored record.
 
-#include "flow/LevelLaunch.h"
-#include "flow_fixture.h"
 #include "helicopter/HelicopterController.h"
+#include "level_launch_fixture.h"
 #include "path/PathFollower.h"
 #include "physics/BoxCollider.h"
 #include "physics/Rigidbody.h"
@@ -17,27 +16,12 @@ using sky::Vec3;
 
 constexpr double kFrame = 1.0 / 60;
 
-class ShippedOutcome : public flowtest::FlowFixture {
+class ShippedOutcome : public flowtest::LevelLaunchFixture {
 protected:
-    void SetUp() override {
-        FlowFixture::SetUp();
-        UseShippedContent();
-        ResetLevelLaunch();
-        sky::SetTimeScale(1);
-    }
-    void TearDown() override {
-        ResetLevelLaunch();
-        sky::SetTimeScale(1);
-        FlowFixture::TearDown();
-    }
     /// Starts the game on level n as --level does, and presses the objective dialog's GO.
     void Play(int n) {
-        engine->LoadSceneNow("Game");
         std::string error;
-        ASSERT_TRUE(PrepareLevelLaunch(*engine, n, &error)) << error;
-        Frames(1, kFrame);
-        FinishLevelLaunch(*engine);
-        Frames(2, kFrame);
+        ASSERT_TRUE(Launch(n, &error, kFrame)) << error;
         ASSERT_NE(level(), nullptr);
         hud().GoBtn();
     }
