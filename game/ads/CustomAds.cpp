@@ -184,7 +184,8 @@ sky::Routine CustomAds::LoadAdImage(sky::Handle<sky::Image> image, bool forHidde
     target->SetEnabled(true);
     panelLoad.filled = true;
     if (!forHiddenPanel || sky::Engine::Get().ActiveScene().Index() != kMenuSceneIndex) co_return;
-    if (sky::Object* panel = Panel("with its first house ad"); panel && !panel->ActiveSelf()) panel->SetActive(true);
+    if (sky::Object* panel = Panel("with its first house ad"); panel && !panel->ActiveSelf())
+        panel->SetActive(true);
 }
 
 sky::Object* CustomAds::Panel(const char* when) {
@@ -207,7 +208,8 @@ void CustomAds::ShowPanel(const char* when) {
     }
     if (panelLoads_ > 0) return;  // its slots are being filled already
     for (IAMAD* slot : slots) {
-        sky::Image* image = slot->_adImage ? slot->_adImage.Get() : slot->GetObject().GetComponent<sky::Image>();
+        sky::Image* image =
+            slot->_adImage ? slot->_adImage.Get() : slot->GetObject().GetComponent<sky::Image>();
         if (!image) continue;
         slot->KeepNextEnabling(true);
         ++panelLoads_;

@@ -125,7 +125,8 @@ void RaiseStarRecord(const std::string& key, int32_t stars) {
 int32_t LevelHandler::ShownStars(int32_t levelNumber) {
     const GameManager* gm = GameManager::instance;
     const LevelHandler* level = GameManager::CurrentLevel();
-    if (level && gm && gm->currentLevelNumber == levelNumber && level->earnedStars_ > 0) return level->earnedStars_;
+    if (level && gm && gm->currentLevelNumber == levelNumber && level->earnedStars_ > 0)
+        return level->earnedStars_;
     return Store().GetInt(StarKey(levelNumber));
 }
 

@@ -37,7 +37,8 @@ CutCopy& TheCutCopy() {
 // Writes text to a new private file in the temporary folder; its path, or "" with the reason.
 std::string WriteCutCopy(const std::string& text, std::string* problem) {
     std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "skylift-gamecontrollerdb-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / "skylift-gamecontrollerdb-XXXXXX").string();
     if (ec) pattern = "/tmp/skylift-gamecontrollerdb-XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) return *problem = ErrnoText(errno), "";
@@ -73,7 +74,8 @@ std::string UseControllerMappings(const std::string& dataDir) {
     // Non-blocking, so that a FIFO at the path cannot hold up the start.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        if (errno != ENOENT) LogWarning("controller mappings: cannot read " + path + " (" + ErrnoText(errno) + "); skipped");
+        if (errno != ENOENT)
+            LogWarning("controller mappings: cannot read " + path + " (" + ErrnoText(errno) + "); skipped");
         return "";
     }
     struct stat info {};
@@ -127,8 +129,8 @@ std::string UseControllerMappings(const std::string& dataDir) {
         TheCutCopy().path = use;
         LogWarning("controller mappings: " + path + " is longer than " +
                    std::to_string(kMaxControllerMappingsBytes >> 20) + " MiB or " +
-                   std::to_string(kMaxControllerMappingsLines) + " lines; only its first " + std::to_string(lines) +
-                   " lines are read");
+                   std::to_string(kMaxControllerMappingsLines) + " lines; only its first " +
+                   std::to_string(lines) + " lines are read");
     }
     SDL_SetHintWithPriority(SDL_HINT_GAMECONTROLLERCONFIG_FILE, use.c_str(), SDL_HINT_NORMAL);
     LogInfo("controller mappings from " + path);

@@ -268,7 +268,8 @@ bool ClearTempPath(const std::string& path, std::string& problem) {
                        : S_ISREG(info.st_mode)  ? "a file that may not be written"
                                                 : "something that is not a file";
     std::string aside = SetAside(path);
-    if (aside.empty()) return problem = std::string(what) + " stands at " + path + ": " + ErrnoText(errno), false;
+    if (aside.empty())
+        return problem = std::string(what) + " stands at " + path + ": " + ErrnoText(errno), false;
     LogError("Settings path " + path + " was taken by " + what + "; moved it aside as " + aside);
     return true;
 }

@@ -285,7 +285,8 @@ TEST(SkyliftRun, ABrokenHouseAdPictureLeavesNothingBehind) {
             return adstest::Reply::Text(R"({"adsUnits": [{"imgurl": ")" + pictureUrl +
                                         R"(", "adurl": "https://example.com"}]})");
         // The header is sound, the data after it is not.
-        if (path == "/broken.png") return adstest::Reply::Text(png.substr(0, 33) + std::string(64, '\x13'), "image/png");
+        if (path == "/broken.png")
+            return adstest::Reply::Text(png.substr(0, 33) + std::string(64, '\x13'), "image/png");
         return adstest::Reply::Status(404);
     });
     {

@@ -123,8 +123,9 @@ TEST_F(ControllerMappingsTest, ALongFileIsCutAndTheLogSaysSo) {
     }
     log.Clear();
     used = sky::UseControllerMappings(dir_.string());
-    EXPECT_TRUE(log.HasContaining(sky::LogLevel::Warning,
-                                  "only its first " + std::to_string(sky::kMaxControllerMappingsLines) + " lines"));
+    EXPECT_TRUE(
+        log.HasContaining(sky::LogLevel::Warning,
+                          "only its first " + std::to_string(sky::kMaxControllerMappingsLines) + " lines"));
     std::ifstream copy(used);
     size_t lines = 0;
     for (std::string line; std::getline(copy, line);) ++lines;

@@ -367,7 +367,8 @@ TEST_F(DataTest, TemplateFanOutStopsAtItsBudgets) {
             std::ofstream(dir + "/templates/fan0.json") << inner;
             json children = json::array();
             for (int i = 0; i < times; ++i) children.push_back({{"template", "fan0"}});
-            std::ofstream(dir + "/scenes/Fan.json") << json{{"objects", {{{"name", "root"}, {"children", children}}}}};
+            std::ofstream(dir + "/scenes/Fan.json")
+                << json{{"objects", {{{"name", "root"}, {"children", children}}}}};
         };
     };
     json components = json::array();
@@ -375,7 +376,8 @@ TEST_F(DataTest, TemplateFanOutStopsAtItsBudgets) {
     const Case cases[] = {
         {"2^31 objects, lowered cap", 5000, "more than 5000 objects", fanOut(31)},
         {"2^17 objects", 0, "more than " + std::to_string(kMaxObjectsPerLoad) + " objects", fanOut(18)},
-        {"a thousand components, 200 times", 0, "more than " + std::to_string(kMaxObjectsPerLoad) + " components",
+        {"a thousand components, 200 times", 0,
+         "more than " + std::to_string(kMaxObjectsPerLoad) + " components",
          instancedMany(json{{"name", "many"}, {"components", components}}.dump(), 200)},
         {"1 MiB of template, 70 times", 0, "MiB of templates in one load",
          instancedMany(json{{"name", "big"}, {"comment", std::string(size_t(1) << 20, 'x')}}.dump(), 70)},

@@ -166,8 +166,10 @@ TEST_F(Outcome, TheStoredRecordNeverGoesDown) {
         int paid;    // coins of the success screen (-1: no screen)
     };
     const Case cases[] = {
-        {-1, false, false, 1, -1}, {0, false, false, 1, -1}, {3, false, false, 3, -1}, {2, false, true, 2, -1},
-        {-1, true, false, 2, 2},   {1, true, true, 3, 3},    {3, true, false, 3, 2},  {2, true, true, 3, 3},
+        {-1, false, false, 1, -1}, {0, false, false, 1, -1},
+        {3, false, false, 3, -1},  {2, false, true, 2, -1},
+        {-1, true, false, 2, 2},   {1, true, true, 3, 3},
+        {3, true, false, 3, 2},    {2, true, true, 3, 3},
         {7, true, false, 2, 2},  // a value that is no star count is replaced
     };
     for (const Case& c : cases) {
@@ -192,8 +194,9 @@ TEST_F(Outcome, TheStoredRecordNeverGoesDown) {
             EXPECT_EQ(l->EarnedStars(), c.paid);
             const Image* glow = Obj("GlowStar")->GetComponent<Image>();
             for (int i = 0; i < 3; ++i)
-                EXPECT_EQ(Obj("WinStar" + std::to_string(i + 1))->GetComponent<Image>()->color.r == glow->color.r,
-                          i < c.paid)
+                EXPECT_EQ(
+                    Obj("WinStar" + std::to_string(i + 1))->GetComponent<Image>()->color.r == glow->color.r,
+                    i < c.paid)
                     << "star " << i + 1 << " shows this run's result";
         }
     }
@@ -207,8 +210,9 @@ TEST_F(Outcome, SuccessScreenPaysTheStoredValueEachTimeItIsShown) {
         int paid;
     };
     // A value that is no star count is neither shown nor paid.
-    for (Case c : {Case{0, 0, "All stars false", 0}, Case{1, 1, "", 1}, Case{2, 2, "here is second star true", 2},
-                   Case{3, 3, "here is Third star true", 3}, Case{7, -1, "", 0}}) {
+    for (Case c :
+         {Case{0, 0, "All stars false", 0}, Case{1, 1, "", 1}, Case{2, 2, "here is second star true", 2},
+          Case{3, 3, "here is Third star true", 3}, Case{7, -1, "", 0}}) {
         SCOPED_TRACE("stored " + std::to_string(c.stored));
         Load();
         LogCapture log;
@@ -348,7 +352,8 @@ TEST_F(CoinTotal, TotalsStopAtTheLargestCountAndRewardsAreChecked) {
     for (bool live : {true, false}) {
         for (Case c : {Case{kMax - 1, 3, kMax}, Case{kMax, 1, kMax}, Case{kMax - 3, 3, kMax}, Case{5, -2, 5},
                        Case{-4, 3, -1}}) {
-            SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.reward) + (live ? "" : ", no GameData"));
+            SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.reward) +
+                         (live ? "" : ", no GameData"));
             store().SetInt("Coins", c.start);
             Load();
             GameData::instance->totalCoins = c.start;

@@ -53,7 +53,8 @@ protected:
             return r;
         }
         if (path == "/a.png")
-            return picturesFail ? Reply::Status(503) : Reply::Text(ReadAsset("icon_rotor_rush.png"), "image/png");
+            return picturesFail ? Reply::Status(503)
+                                : Reply::Text(ReadAsset("icon_rotor_rush.png"), "image/png");
         if (path == "/b.png") return Reply::Text(ReadAsset("interstitial_harbour_haul.png"), "image/png");
         if (path == "/c.jpg") return Reply::Text(ReadAsset("house_harbour_haul.jpg"), "image/jpeg");
         if (path == "/truncated.png") {

@@ -743,12 +743,14 @@ TEST(SettingsStoreTest, WhatBlocksATemporaryPathIsMovedAsideAndSavingGoesOn) {
     for (const char* temp : {"settings.json.tmp", "settings.json.bak.tmp"})
         for (const Blocker& b : blockers)
             for (bool atStart : {true, false}) {
-                SCOPED_TRACE(std::string(temp) + ", " + b.name + (atStart ? ", before the start" : ", while running"));
+                SCOPED_TRACE(std::string(temp) + ", " + b.name +
+                             (atStart ? ", before the start" : ", while running"));
                 TempDir dir;
                 const std::string blocked = dir / temp;
                 if (atStart) b.make(blocked);
                 std::optional<std::string> report = RunInChild([&]() -> std::string {
-                    if (::geteuid() == 0 && !DropFileAccessOverride()) return "cannot drop file access override";
+                    if (::geteuid() == 0 && !DropFileAccessOverride())
+                        return "cannot drop file access override";
                     ::alarm(20);  // a save that waits on the FIFO ends the child instead of the test
                     LogCapture log;
                     SettingsStore store;
@@ -768,7 +770,8 @@ TEST(SettingsStoreTest, WhatBlocksATemporaryPathIsMovedAsideAndSavingGoesOn) {
                 ASSERT_TRUE(report.has_value()) << "the child did not finish (a save waited on the FIFO?)";
                 if (*report == "cannot drop file access override") GTEST_SKIP() << *report;
                 EXPECT_EQ(*report, "saved moved");
-                std::vector<std::string> aside = FilesStartingWith(dir.Path(), std::string(temp) + ".damaged-");
+                std::vector<std::string> aside =
+                    FilesStartingWith(dir.Path(), std::string(temp) + ".damaged-");
                 ASSERT_EQ(aside.size(), 1u) << "the blocker is kept aside";
                 EXPECT_EQ(fs::symlink_status(aside[0]).type(), b.type);
                 EXPECT_FALSE(fs::exists(fs::symlink_status(blocked))) << "no temporary file is left";
@@ -796,7 +799,8 @@ TEST(SettingsStoreTest, AReadOnlyFolderIsNamedAsTheReason) {
         SettingsStore store;
         store.Open(data);
         for (const auto& e : log.Entries())
-            if (e.level == LogLevel::Error && e.text.find("settings lock") != std::string::npos) return e.text;
+            if (e.level == LogLevel::Error && e.text.find("settings lock") != std::string::npos)
+                return e.text;
         return "no error";
     });
     ::chmod(data.c_str(), 0755);

@@ -64,7 +64,8 @@ TEST_F(ShippedOutcome, AChaseLostByNeverFlyingStaysLost) {
         EXPECT_EQ(Record(n), -1) << "no stars stored";
         EXPECT_FALSE(store().HasKey("Coins")) << "no coins paid";
         EXPECT_EQ(store().GetInt("lastPlayedLevel"), n) << "RETRY replays it";
-        EXPECT_TRUE(flowtest::Near(car->GetTransform().Position(), carAtLoss)) << "the car stopped when it got away";
+        EXPECT_TRUE(flowtest::Near(car->GetTransform().Position(), carAtLoss))
+            << "the car stopped when it got away";
         EXPECT_FALSE(car->Finished());
     }
 }
@@ -107,7 +108,8 @@ TEST_F(ShippedOutcome, ALandingShortOfTheGateNeverLowersTheRecord) {
         // Set down with the landing gear just touching the pad's top, then lifted off again.
         auto land = [&] {
             const float gearBottom = worldtest::WorldBox(*gear).lo.y - heli().Position().y;
-            heli().SetPosition(Vec3((top.lo.x + top.hi.x) / 2, top.hi.y - gearBottom - 0.02f, (top.lo.z + top.hi.z) / 2));
+            heli().SetPosition(
+                Vec3((top.lo.x + top.hi.x) / 2, top.hi.y - gearBottom - 0.02f, (top.lo.z + top.hi.z) / 2));
             if (body) body->SetVelocity(Vec3(0));
             Frames(6, kFrame);
         };
