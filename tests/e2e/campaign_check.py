@@ -11,6 +11,7 @@ real time it ran.
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -57,16 +58,19 @@ def main():
     listed = len(re.search(r'"_levelPrefabs": \[([^\]]*)\]',
                            open(os.path.join(assets, "scenes", "Game.json")).read()).group(1).split(","))
     missing = sorted(set(range(listed)) - set(levels))
-    env = dict(os.environ, SKYLIFT_ASSET_DIR=assets, SDL_AUDIODRIVER="dummy")
-    log = tempfile.NamedTemporaryFile(prefix="skylift_campaign_", suffix=".log", delete=False)
-    log.close()
+    # The information lines on stderr ("ran N frames"); the run's own log kept out of $HOME, and
+    # the objective lines read from a log of this run.
+    state = tempfile.mkdtemp(prefix="skylift-campaign-")
+    env = dict(os.environ, SKYLIFT_ASSET_DIR=assets, SDL_AUDIODRIVER="dummy", SKYLIFT_LOG="info",
+               XDG_STATE_HOME=state)
+    log = os.path.join(state, "campaign.log")
     started = time.monotonic()
-    run = subprocess.run([skylift, "--headless", "--campaign", "--seed", "1", "--log", log.name], env=env,
+    run = subprocess.run([skylift, "--headless", "--campaign", "--seed", "1", "--log", log], env=env,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=900)
     wall = time.monotonic() - started
-    with open(log.name, errors="replace") as f:
+    with open(log, errors="replace") as f:
         log_lines = f.read().splitlines()
-    os.unlink(log.name)
+    shutil.rmtree(state, ignore_errors=True)
     lines = run.stdout.splitlines()
     print("\n".join(lines))
 
