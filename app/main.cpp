@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Album.h"
 #include "BuildInfo.h"
 #include "IconArt.h"
 #include "ScreenNotice.h"
@@ -92,6 +93,9 @@ const char kUsage[] =
     "                        fresh progress and save nothing, unless --data-dir names a folder\n"
     "  --ads MODE            advertising: on (default), fail (every load fails), none (no ads),\n"
     "                        slow (ads load after a long wait)\n"
+    "  --album DIR           render the album, a fixed set of views of the game, as DIR/NAME.png at\n"
+    "                        the --resolution given (the same pictures on every run), and end\n"
+    "  --views NAME,...      only these views of the album\n"
     "  --help                show this text\n"
     "  --version             show the version and the commit it was built from\n"
     "\n"
@@ -115,6 +119,10 @@ struct Options {
     bool autopilot = false, campaign = false;
     std::string ads = "on";
     bool help = false, version = false, verbose = false;
+    std::string album;  ///< the album's folder; empty: a plain run
+    std::vector<std::string> views;
+    /// Every option given, as written (for the options that exclude each other).
+    std::vector<std::string> given;
 };
 
 struct UsageError {
@@ -156,6 +164,7 @@ Options ParseOptions(int argc, char** argv) {
         auto bad = [&](const std::string& v, const char* what) {
             return UsageError{arg + ": \"" + v + "\" is not " + what};
         };
+        o.given.push_back(arg);
 
         if (bool* f = arg == "--help" || arg == "-h" ? &o.help
                       : arg == "--version"           ? &o.version
@@ -206,7 +215,16 @@ Options ParseOptions(int argc, char** argv) {
                 throw bad(v, "a size WxH from 320x200 to 16384x16384");
             o.width = w;
             o.height = h;
+        } else if (arg == "--views") {
+            std::string v = value();
+            for (size_t start = 0; start <= v.size();) {
+                size_t comma = std::min(v.find(',', start), v.size());
+                if (comma == start) throw bad(v, "a list of view names (NAME,NAME,...)");
+                o.views.push_back(v.substr(start, comma - start));
+                start = comma + 1;
+            }
         } else if (std::string* path = arg == "--data-dir"     ? &o.dataDir
+                                       : arg == "--album"      ? &o.album
                                        : arg == "--input"      ? &o.inputFile
                                        : arg == "--log"        ? &o.logFile
                                        : arg == "--screenshot" ? &o.screenshot
@@ -225,6 +243,14 @@ Options ParseOptions(int argc, char** argv) {
         throw UsageError{"the autopilot plays the game scene; it cannot go with --scene " + o.scene};
     if (o.headless && !o.screenshot.empty())
         throw UsageError{"--screenshot needs a window; it cannot go with --headless"};
+    if (!o.views.empty() && o.album.empty()) throw UsageError{"--views chooses views of the album; it needs --album DIR"};
+    if (!o.album.empty()) {
+        // The album sets up every view itself; only the size, the log and the window go with it.
+        for (const std::string& option : o.given)
+            if (option != "--album" && option != "--views" && option != "--resolution" && option != "--log" &&
+                option != "--verbose" && option != "--windowed")
+                throw UsageError{"--album cannot go with " + option};
+    }
     return o;
 }
 
@@ -298,6 +324,8 @@ std::string AddSystems(sky::Engine& engine, const Options& o, sky::InputScript& 
     sky::AddMainThreadQueue(engine);
     sky::ads::DesktopAdsConfig adsConfig;
     sky::ads::ParseAdsMode(o.ads, &adsConfig.mode);
+    // The album's pictures hold no ads: they would come and go with the worker thread's timing.
+    if (!o.album.empty()) adsConfig.mode = sky::ads::AdsMode::None;
     adsConfig.catalogue = sky::ads::Build().catalogueAddress.empty() ? engine.AssetDir() + "/ads"
                                                                      : sky::ads::Build().catalogueAddress;
     ads = std::make_unique<sky::ads::DesktopAds>(engine, adsConfig);
@@ -397,6 +425,7 @@ int Run(const Options& o) {
         return fail(error + " (the content folder \"" + assetDir + "\" is incomplete)");
 #endif
     const bool autopilot = o.autopilot || o.campaign;
+    const bool album = !o.album.empty();
     const std::string scene = autopilot || o.level ? "Game" : !o.scene.empty() ? o.scene : "MainMenu";
 
     sky::InputScript script;
@@ -405,14 +434,15 @@ int Run(const Options& o) {
         if (!script.Load(o.inputFile, &error)) return fail("input script: " + error);
     }
 
-    const uint64_t seed = o.seed ? *o.seed : RandomSeed();
+    // The album seeds every view itself, with 1.
+    const uint64_t seed = o.seed ? *o.seed : album ? 1 : RandomSeed();
     sky::Random::Global().Seed(seed);
     sky::LogInfo("skylift " SKY_VERSION " (commit " + std::string(skylift::BuildCommit()) + "), seed " +
                  std::to_string(seed) + (o.headless ? ", headless" : ""));
     sky::LogInfo("content from \"" + assetDir + "\"");
 
     // An autopilot run neither reads nor changes the player's progress, unless told where to.
-    StoreSession store(o.dataDir, !autopilot || !o.dataDir.empty());
+    StoreSession store(o.dataDir, !album && (!autopilot || !o.dataDir.empty()));
     // A report left by a crash of the last run is mentioned once, in the log and on screen;
     // this run may leave its own. Reports used to be kept in the data folder.
     const std::string dataDir = o.dataDir.empty() ? sky::DefaultDataDir() : o.dataDir;
@@ -439,6 +469,9 @@ int Run(const Options& o) {
     engine.SetSceneList({"MainMenu", "Game"});
     engine.SetDrawn(!o.headless);
     if (std::string error = AddSystems(engine, o, script, ads); !error.empty()) return fail(error);
+#ifdef SKYLIFT_HAS_WINDOW
+    if (album) return skylift::RunAlbum(engine, o.album, o.views);
+#endif
 
     const std::string scenePath = engine.AssetPath("scenes", scene, ".json");
     if (!std::filesystem::exists(scenePath, ec))
