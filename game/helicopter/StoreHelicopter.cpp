@@ -1,4 +1,4 @@
-#include "menu/StoreHelicopter.h"
+#include "helicopter/StoreHelicopter.h"
 
 #include "flow/FlowUtil.h"
 #include "reflect/Reflect.h"

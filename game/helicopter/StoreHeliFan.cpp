@@ -1,4 +1,4 @@
-#include "menu/StoreHeliFan.h"
+#include "helicopter/StoreHeliFan.h"
 
 #include "loop/Engine.h"
 #include "reflect/Reflect.h"

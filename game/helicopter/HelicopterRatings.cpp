@@ -1,10 +1,10 @@
-#include "menu/HelicopterRatings.h"
+#include "helicopter/HelicopterRatings.h"
 
 #include <algorithm>
 
 #include "helicopter/HelicopterController.h"
-#include "menu/StoreHeliFan.h"
-#include "menu/StoreHelicopter.h"
+#include "helicopter/StoreHeliFan.h"
+#include "helicopter/StoreHelicopter.h"
 #include "scene/Object.h"
 
 namespace skylift {
