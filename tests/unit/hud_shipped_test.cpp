@@ -9,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "flow/Checkpoint.h"
 #include "flow_fixture.h"
 #include "helicopter/FuelManager.h"
 #include "hud/ControlNames.h"
@@ -18,6 +17,7 @@
 #include "hud/RewardedVideoButton.h"
 #include "hud/TutorialManager.h"
 #include "input/InputDevice.h"
+#include "missions/Checkpoint.h"
 #include "physics/Collider.h"
 #include "reflect/Reflect.h"
 #include "ui/Button.h"

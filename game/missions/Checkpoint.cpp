@@ -1,4 +1,4 @@
-#include "flow/Checkpoint.h"
+#include "missions/Checkpoint.h"
 
 #include "core/Log.h"
 #include "flow/LevelHandler.h"
