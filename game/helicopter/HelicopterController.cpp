@@ -18,7 +18,6 @@
 #include "helicopter/MobileInputController.h"
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
-#include "missions/CutSceneCameraDelay.h"
 #include "physics/Rigidbody.h"
 #include "store/SettingsStore.h"
 #include "ui/Text.h"

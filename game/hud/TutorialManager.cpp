@@ -74,8 +74,17 @@ void TutorialManager::Touched(const sky::Object* other) {
     }
 }
 
+void TutorialManager::SetRunning(bool running) {
+    running_ = running;
+    if (GameManager::instance) GameManager::instance->tutorialRunning = running;
+}
+
+void TutorialManager::OnRemove() {
+    if (running_) SetRunning(false);
+}
+
 sky::Routine TutorialManager::StartTutorial() {
-    running_ = true;
+    SetRunning(true);
     for (const auto& o : selectionLevels) SetShown(o, false);
     // Copied: the lines stay as they were when the tutorial began.
     const std::vector<std::string> lines = fileDataArray;
@@ -125,7 +134,7 @@ sky::Routine TutorialManager::StartTutorial() {
         due += shown.find("Great") != std::string::npos ? 2.0 : 7.0;
         co_await sky::Wait(float(due - sky::GameTime()));
     }
-    running_ = false;
+    SetRunning(false);
     if (sky::Object* panel = Panel()) panel->SetActive(false);
     if (GameManager::instance) GameManager::instance->TutorialFinished();
 }

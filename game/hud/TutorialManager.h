@@ -33,6 +33,7 @@ public:
     sky::Handle<sky::Object> joystickUI_horizontal;
     bool isTutorialStarted = false;
 
+    void OnRemove() override;
     void OnContactEnter(const sky::ContactNotice& notice) override;
     /// The trigger may also be a volume the helicopter flies through.
     void OnTriggerEnter(const sky::TriggerNotice& notice) override;
@@ -47,6 +48,8 @@ public:
 
 private:
     void Touched(const sky::Object* other);
+    /// Sets Running() and tells the game scene's blackboard.
+    void SetRunning(bool running);
     bool running_ = false;
     sky::Object* Panel() const;
 };
