@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/PictureSprite.h"
+#include "core/Picture.h"
 
 namespace sky {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/PictureSprite.h"
+#include "core/Picture.h"
 
 namespace sky {
 

@@ -4,20 +4,13 @@
 // that name shows them, for as long as some PictureSprite handle keeps the picture alive.
 // The renderer uploads a picture once and lets its texture go when the last handle is gone.
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "core/Picture.h"
 
 namespace sky {
-
-/// Decoded pixels: RGBA, 8 bits per channel, top row first.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-};
 
 class PictureSprite {
 public:
