@@ -57,9 +57,9 @@
 #include "audio/AudioSystem.h"
 #define SKY_APP_HAS_AUDIO 1
 #endif
-#if __has_include("ads/DesktopAds.h")
-#include "ads/BuildSettings.h"
-#include "ads/DesktopAds.h"
+#if __has_include("adsdk/DesktopAds.h")
+#include "adsdk/BuildSettings.h"
+#include "adsdk/DesktopAds.h"
 #include "system/MainThread.h"
 #define SKY_APP_HAS_ADS 1
 #endif

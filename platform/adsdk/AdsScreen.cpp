@@ -1,4 +1,4 @@
-#include "ads/AdsScreen.h"
+#include "adsdk/AdsScreen.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "ads/Ads.h"
-#include "ads/AdsScreen.h"
+#include "adsdk/Ads.h"
+#include "adsdk/AdsScreen.h"
 
 namespace sky::ads {
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "ads/Ads.h"
-#include "ads/AdsCatalogue.h"
+#include "adsdk/Ads.h"
+#include "adsdk/AdsCatalogue.h"
 #include "loop/Engine.h"
 #include "ui/Canvas.h"
 #include "ui/UiPainter.h"

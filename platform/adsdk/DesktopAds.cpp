@@ -1,4 +1,4 @@
-#include "ads/DesktopAds.h"
+#include "adsdk/DesktopAds.h"
 
 #include <condition_variable>
 #include <map>

@@ -1,4 +1,4 @@
-#include "ads/Ads.h"
+#include "adsdk/Ads.h"
 
 #include "core/Log.h"
 

@@ -1,4 +1,4 @@
-#include "ads/BuildSettings.h"
+#include "adsdk/BuildSettings.h"
 
 namespace sky::ads {
 

@@ -1,4 +1,4 @@
-#include "ads/AdsCatalogue.h"
+#include "adsdk/AdsCatalogue.h"
 
 #include <fstream>
 #include <sstream>
