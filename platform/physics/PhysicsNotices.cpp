@@ -16,7 +16,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "physics/PhysicsImpl.h"
+#include "PhysicsImpl.h"
 
 namespace sky {
 namespace {

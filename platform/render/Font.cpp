@@ -1,4 +1,4 @@
-#include "render/Font.h"
+#include "Font.h"
 
 #include <fstream>
 #include <iterator>

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Font.h"
 #include "core/Math.h"
-#include "render/Font.h"
 #include "render/Frustum.h"
 #include "render/Gl.h"
 #include "render/MeshBuilder.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "render/Font.h"
+#include "Font.h"
 #include "render/Gl.h"
 #include "ui/UiPainter.h"
 

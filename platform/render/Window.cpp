@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
+#include "GlRenderer.h"
+#include "GlUiPainter.h"
 #include "core/Log.h"
 #include "input/Gamepads.h"
 #include "input/SdlInput.h"
 #include "render/Gl.h"
-#include "render/GlRenderer.h"
-#include "render/GlUiPainter.h"
 #include "render/Screenshot.h"
 
 namespace sky {
