@@ -1,2 +1,0 @@
-// Does not compile: PhysicsImpl.h is private to the physics module.
-#include "physics/PhysicsImpl.h"

@@ -1,2 +1,0 @@
-// Does not compile: anim did not declare the renderer.
-#include "render/Camera.h"
