@@ -4,4 +4,3 @@
 #   valgrind --tool=callgrind --callgrind-out-file=/dev/null build/release/app/skylift --headless --campaign --seed 1
 #   valgrind --tool=callgrind --callgrind-out-file=/dev/null build/release/app/skylift --headless --campaign --seed 1 --frames 1
 sky_bench(bench_autopilot autopilot_bench.cpp LINKS game)
-target_compile_definitions(bench_autopilot PRIVATE SKY_ASSET_DIR="${SKYLIFT_ASSET_DIR}")
