@@ -27,6 +27,7 @@
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
+#include "ui/Text.h"
 #include "ui/Toggle.h"
 #include "ui/UiSystem.h"
 
