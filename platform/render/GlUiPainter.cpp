@@ -1,14 +1,14 @@
-#include "render/GlUiPainter.h"
+#include "GlUiPainter.h"
 
 #include <png.h>
 
 #include <cmath>
 #include <iterator>
 
+#include "GlRenderer.h"
 #include "core/Assert.h"
 #include "core/Log.h"
 #include "loop/Engine.h"
-#include "render/GlRenderer.h"
 #include "ui/PictureSprite.h"
 
 namespace sky {

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <thread>
 
+#include "GlRenderer.h"
+#include "GlUiPainter.h"
 #include "core/Log.h"
 #include "input/Gamepads.h"
 #include "input/SdlInput.h"
 #include "render/Gl.h"
-#include "render/GlRenderer.h"
-#include "render/GlUiPainter.h"
 #include "render/Screenshot.h"
 
 namespace sky {

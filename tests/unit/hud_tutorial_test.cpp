@@ -94,6 +94,13 @@ TEST_F(Tutorial, FirstVisitStartsTheTutorialAtOnce) {
     EXPECT_EQ(Typed(), "Hello");
     RunUntil(t0, 7.26);
     EXPECT_EQ(Typed(), "a");
+
+    // The game scene's blackboard tells the chase camera that the tutorial runs, until the
+    // tutorial is gone.
+    EXPECT_TRUE(gm().tutorialRunning);
+    Destroy(&tutorial().GetObject());
+    Frames(1, 0.01);
+    EXPECT_FALSE(gm().tutorialRunning);
 }
 
 TEST_F(Tutorial, GreatShortensThePauseAndHintsFollowTheSteps) {
@@ -128,8 +135,11 @@ TEST_F(Tutorial, GreatShortensThePauseAndHintsFollowTheSteps) {
     EXPECT_FALSE(Shown("HintStickV"));
     EXPECT_EQ(level(), nullptr);
 
+    EXPECT_TRUE(gm().tutorialRunning);
+
     RunUntil(t0, line4 + 8 * perLetter + 0.01);
     EXPECT_FALSE(Shown("TutorialPanel"));
+    EXPECT_FALSE(gm().tutorialRunning);
     ASSERT_NE(level(), nullptr) << "level 0 follows the tutorial";
     EXPECT_TRUE(level()->checkPointLevel);
     EXPECT_TRUE(Shown("Joystick"));
