@@ -28,6 +28,7 @@
 #include "core/Random.h"
 #include "data/DataError.h"
 #include "flow/LevelLaunch.h"
+#include "input/Gamepads.h"
 #include "input/InputDevice.h"
 #ifdef SKYLIFT_HAS_WINDOW
 #include "input/ControllerMappings.h"
@@ -288,8 +289,8 @@ bool PressOrRelease(Ui& ui, const std::string& name, bool down) {
 #endif
 
 // ======== Systems: every module that plugs into the loop is added here, in loop order ========
-// (the window first: its PollEvents feeds Input before anything reads it). Returns an error
-// text when the run cannot go on.
+// (the pads' frame start, then the window: its PollEvents feeds Input before anything reads it).
+// Returns an error text when the run cannot go on.
 #ifdef SKY_APP_HAS_ADS
 using AdsHolder = std::unique_ptr<sky::ads::DesktopAds>;
 #else
@@ -298,6 +299,8 @@ using AdsHolder = std::unique_ptr<int>;
 
 std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
                        [[maybe_unused]] sky::InputScript& script, [[maybe_unused]] AdsHolder& ads) {
+    // Before the window: each frame of the pads begins before the window feeds its events.
+    sky::AddGamepadFrames(engine);
     if (!o.headless) {
 #ifdef SKYLIFT_HAS_WINDOW
         sky::WindowOptions window;

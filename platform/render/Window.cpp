@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "core/Log.h"
-#include "input/Gamepads.h"
 #include "input/SdlInput.h"
 #include "render/Gl.h"
 #include "render/GlRenderer.h"
@@ -102,7 +101,7 @@ public:
     }
 
     void PollEvents() override {
-        Gamepads::Get().BeginFrame();
+        // The pads' frame began before this (AddGamepadFrames); their events are fed below.
         Input& input = Engine::Get().GetInput();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
