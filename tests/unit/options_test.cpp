@@ -25,6 +25,9 @@
 namespace skylift::test {
 namespace {
 
+// Frames the keyboard script needs, with the time each screen takes before it answers.
+constexpr int kScriptFrames = 360;
+
 class OptionsTest : public MenuFixture {
 protected:
     OptionsTest() : MenuFixture(kShippedAssets) {}
@@ -55,7 +58,7 @@ protected:
         std::string error;
         EXPECT_TRUE(script.Parse(text.str(), &error)) << error;
         std::set<std::string> visited;
-        for (int frame = 0; frame < 140; ++frame) {
+        for (int frame = 0; frame < kScriptFrames; ++frame) {
             script.BeforeFrame(engine->GetInput());
             engine->RunFrame(0.02);
             if (sky::NavigationGroup* g = navigation->Current()) {
@@ -66,6 +69,9 @@ protected:
         }
         return visited;
     }
+
+    /// A screen that has just opened waits half a second before it answers the keys.
+    void Settle() { Frames(int(sky::NavigationGroup::kSettleSeconds / 0.02) + 1); }
 
     float SliderValue(const std::string& name) const { return Obj(name)->GetComponent<sky::Slider>()->Value(); }
     void Key(sky::Key key) {
@@ -102,7 +108,7 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
         {"StoreCanvas", {"StoreBackButton", "PreviousButton", "NextButton", "UnlockButton", "SelectButton"}},
         {"Panel",
          {"Low", "Medium", "High", "FullscreenToggle", "EngineVolumeSlider", "EffectsVolumeSlider", "MuteToggle",
-          "LeftHandToggle", "ResetProgressButton", "OptionsBackButton"}},
+          "LeftHandToggle", "ResetProgressButton", "ControlsButton", "OptionsBackButton"}},
         {"ConfirmReset", {"CancelButton", "ConfirmButton"}},
     };
     EXPECT_EQ(offered, screens);
@@ -186,6 +192,7 @@ TEST_F(OptionsTest, PauseScreenOpensTheOptionsAndTheyTakeEffectInFlight) {
     ASSERT_TRUE(Shown("PauseScreen")) << "Escape pauses";
     EXPECT_EQ(engine->TimeScale(), 0);
     EXPECT_EQ(Selected(), "ResumeButton");
+    Settle();
     Key(sky::Key::Down);
     Key(sky::Key::Down);
     EXPECT_EQ(Selected(), "OptionsButton");
@@ -193,6 +200,7 @@ TEST_F(OptionsTest, PauseScreenOpensTheOptionsAndTheyTakeEffectInFlight) {
     ASSERT_TRUE(OptionsOpen());
     EXPECT_FALSE(Shown("PauseScreen")) << "the options take the pause card's place";
     EXPECT_EQ(Selected(), "Low");
+    Settle();
 
     // Mute and the left-hand layout act on the flight at once; the graphics on the HUD's control.
     hud.OnClickGraphicsHandle(1);
@@ -211,6 +219,7 @@ TEST_F(OptionsTest, PauseScreenOpensTheOptionsAndTheyTakeEffectInFlight) {
     Key(sky::Key::Escape);
     EXPECT_FALSE(OptionsOpen());
     EXPECT_TRUE(Shown("PauseScreen"));
+    EXPECT_EQ(Selected(), "OptionsButton") << "back on the button that opened them";
     EXPECT_EQ(engine->TimeScale(), 0);
     Key(sky::Key::Escape);
     EXPECT_FALSE(Shown("PauseScreen"));
@@ -222,6 +231,7 @@ TEST_F(OptionsTest, PauseScreenOpensTheOptionsAndTheyTakeEffectInFlight) {
     EXPECT_FALSE(Shown("PauseScreen"));
     Pad(sky::GamepadButton::Start);
     EXPECT_TRUE(Shown("PauseScreen"));
+    Settle();
     Pad(sky::GamepadButton::B);
     EXPECT_FALSE(Shown("PauseScreen"));
     sky::Gamepads::Get().Clear();
@@ -241,6 +251,7 @@ TEST_F(OptionsTest, ControllerGoesFromTheMenuThroughALevelAndBack) {
     Open();
     sky::Gamepads::Get().Connect(1, "pad");
     EXPECT_EQ(Selected(), "PlayButton");
+    Settle();
     Pad(sky::GamepadButton::A);
     Frames(2);
     ASSERT_EQ(engine->ActiveScene().Name(), "Game");
@@ -249,6 +260,7 @@ TEST_F(OptionsTest, ControllerGoesFromTheMenuThroughALevelAndBack) {
     Frames(1);
     ASSERT_TRUE(Shown("ObjectiveDialogue"));
     EXPECT_EQ(Selected(), "GoButton");
+    Settle();
     Pad(sky::GamepadButton::A);
     EXPECT_FALSE(Shown("ObjectiveDialogue"));
     EXPECT_EQ(engine->TimeScale(), 1);
@@ -258,6 +270,7 @@ TEST_F(OptionsTest, ControllerGoesFromTheMenuThroughALevelAndBack) {
     Frames(1);
     ASSERT_TRUE(Shown("FinishScreen"));
     EXPECT_EQ(Selected(), "GoButton") << "CONTINUE first";
+    Settle();
     Pad(sky::GamepadButton::DpadDown);
     EXPECT_EQ(Selected(), "MenuButton");
     Pad(sky::GamepadButton::A);
