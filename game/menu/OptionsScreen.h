@@ -74,7 +74,8 @@ public:
     static void ApplySavedAudio();
     /// The saved window mode, when one was saved.
     static bool SavedFullscreen(bool* fullscreen);
-    /// Deletes every key but the player's settings: stars, coins, helicopters, the tutorial.
+    /// Deletes every key but the player's settings (the controls too): stars, coins,
+    /// helicopters, the tutorial.
     static void ResetProgress();
 
 private:
