@@ -97,6 +97,8 @@ const char kUsage[] =
     "  --campaign            the autopilot plays every level from 0 in order, one line each, then a\n"
     "                        summary; exit code 0 only when all are won with 3 stars. Both start from\n"
     "                        fresh progress and save nothing, unless --data-dir names a folder\n"
+    "  --pilot-device DEVICE the autopilot plays through one device only: touch (default), keyboard\n"
+    "                        or controller\n"
     "  --ads MODE            advertising: on (default), fail (every load fails), none (no ads),\n"
     "                        slow (ads load after a long wait)\n"
     "  --help                show this text\n"
@@ -119,6 +121,7 @@ struct Options {
     std::optional<uint64_t> seed;
     std::optional<int32_t> level;
     bool autopilot = false, campaign = false;
+    std::optional<skylift::autopilot::PilotDevice> pilotDevice;
     std::string ads = "on";
     bool help = false, version = false;
 };
@@ -197,6 +200,12 @@ Options ParseOptions(int argc, char** argv) {
             uint64_t seed = 0;
             if (!ParseNumber(v, seed)) throw bad(v, "a whole number");
             o.seed = seed;
+        } else if (arg == "--pilot-device") {
+            std::string v = value();
+            skylift::autopilot::PilotDevice device{};
+            if (!skylift::autopilot::ParsePilotDevice(v, &device))
+                throw bad(v, "a device (touch, keyboard or controller)");
+            o.pilotDevice = device;
         } else if (arg == "--ads") {
             o.ads = value();
             if (o.ads != "on" && o.ads != "fail" && o.ads != "none" && o.ads != "slow")
@@ -228,6 +237,8 @@ Options ParseOptions(int argc, char** argv) {
     if (o.level && o.campaign) throw UsageError{"--level and --campaign exclude each other"};
     if ((o.autopilot || o.campaign) && !o.scene.empty() && o.scene != "Game")
         throw UsageError{"the autopilot plays the game scene; it cannot go with --scene " + o.scene};
+    if (o.pilotDevice && !o.autopilot && !o.campaign)
+        throw UsageError{"--pilot-device chooses the autopilot's device; it needs --autopilot or --campaign"};
     if (o.headless && !o.screenshot.empty())
         throw UsageError{"--screenshot needs a window; it cannot go with --headless"};
     return o;
@@ -476,7 +487,9 @@ int Run(const Options& o) {
         sky::LogInfo("starting level " + std::to_string(*o.level));
     }
     skylift::AutopilotRun* run =
-        autopilot ? skylift::StartAutopilotRun(engine, o.campaign, !o.headless) : nullptr;
+        autopilot ? skylift::StartAutopilotRun(engine, o.campaign, !o.headless,
+                                               o.pilotDevice.value_or(skylift::autopilot::PilotDevice::Touch))
+                  : nullptr;
 
     // Headless runs (and windowed ones given --fixed-dt) advance by a fixed frame time; a
     // windowed run measures the real time between frames.

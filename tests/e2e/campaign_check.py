@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Plays the whole campaign headless with the autopilot and checks its report: one line per
 level whose file exists, in order, every one "won, 3 stars", then the summary, and exit code 0.
-Prints the report with the wall time and how much faster than real time it ran.
+Prints the report with the wall time and how much faster than real time it ran. With a DEVICE
+(touch, keyboard or controller) the autopilot plays through that one device only.
 
-  campaign_check.py SKYLIFT ASSET_DIR
+  campaign_check.py SKYLIFT ASSET_DIR [DEVICE]
 """
 
 import os
@@ -15,6 +16,7 @@ import time
 
 def main():
     skylift, assets = sys.argv[1], sys.argv[2]
+    device = ["--pilot-device", sys.argv[3]] if len(sys.argv) > 3 else []
     levels = sorted(int(m.group(1)) for name in os.listdir(os.path.join(assets, "levels"))
                     if (m := re.fullmatch(r"level_(\d+)\.json", name)))
     # Every level the game scene's level list names must be there to be played.
@@ -23,7 +25,7 @@ def main():
     missing = sorted(set(range(listed)) - set(levels))
     env = dict(os.environ, SKYLIFT_ASSET_DIR=assets, SDL_AUDIODRIVER="dummy")
     started = time.monotonic()
-    run = subprocess.run([skylift, "--headless", "--campaign", "--seed", "1"], env=env,
+    run = subprocess.run([skylift, "--headless", "--campaign", "--seed", "1"] + device, env=env,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=900)
     wall = time.monotonic() - started
     lines = run.stdout.splitlines()
