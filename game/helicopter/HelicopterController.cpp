@@ -195,6 +195,10 @@ void HelicopterController::ProcessInputs() {
         const double speed = double(glm::length(_RB->velocity())) * 3.0;
         currentSpeed = float(sky::Round2(speed));
         WriteHudText(&GamePlayUiManager::_speedText, sky::FormatSpeed(speed));
+    } else if (_RB) {
+        // Standing, the read-out shows what the helicopter does, not the speed it touched down
+        // with (the crash rule keeps that one).
+        WriteHudText(&GamePlayUiManager::_speedText, sky::FormatSpeed(double(glm::length(_RB->velocity())) * 3.0));
     }
 
     if (isMovingUp || heliinput::ClimbHeld()) {
