@@ -69,8 +69,6 @@ SKY_REGISTER(HelicopterController) {
 
 namespace {
 
-constexpr const char* kDefaultHelicopter = "Bell 407";
-
 bool GameIsOver() { return GameManager::instance && GameManager::instance->isGameOver; }
 
 // While a cut scene has the screen the controls do not fly the helicopter.
@@ -96,7 +94,7 @@ void HelicopterController::OnCreate() { SelectModel(); }
 void HelicopterController::SelectModel() {
     auto& store = sky::SettingsStore::Get();
     const std::string& key = GameConstants::PLAYER_PREFS_SelectedHelicopter;
-    if (store.GetString(key).empty()) store.SetString(key, kDefaultHelicopter);
+    if (store.GetString(key).empty()) store.SetString(key, GameConstants::DefaultHelicopter);
     const std::string wanted = store.GetString(key);
 
     // A model is a direct child that holds a rigid body (the hull); other children are
