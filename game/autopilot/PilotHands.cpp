@@ -155,9 +155,18 @@ void PilotHands::SetKey(sky::Key key, bool down) {
     In().QueueKey(key, down);
 }
 
+bool PilotHands::TapDue(int input) {
+    // A finger taps a key again only after a moment: what a tap did shows a frame or two later,
+    // and a planner that asks again meanwhile must not undo it with a second tap.
+    const double now = sky::Engine::Get().UnscaledTime();
+    auto [it, fresh] = lastTap_.try_emplace(input, now);
+    if (!fresh && now - it->second < kTapInterval) return false;
+    it->second = now;
+    return true;
+}
+
 void PilotHands::TapKey(sky::Key key) {
-    // Still down from a tap of the frame before: the next frame presses it again.
-    if (key == sky::Key::Unknown || keys_[size_t(key)]) return;
+    if (key == sky::Key::Unknown || keys_[size_t(key)] || !TapDue(int(key))) return;
     SetKey(key, true);
     tappedKeys_.push_back(key);
 }
@@ -183,7 +192,8 @@ void PilotHands::PadInput(PadControl input, bool down) {
 void PilotHands::TapPad(PadControl input) {
     const auto button = PadButtonOf(input);
     const auto trigger = PadTriggerOf(input);
-    if ((button && buttons_[size_t(*button)]) || (trigger && axes_[size_t(*trigger)] != 0) || (!button && !trigger))
+    if ((button && buttons_[size_t(*button)]) || (trigger && axes_[size_t(*trigger)] != 0) || (!button && !trigger) ||
+        !TapDue(kPadTapInputs + int(input)))
         return;
     PadInput(input, true);
     tappedPads_.push_back(input);

@@ -16,6 +16,7 @@
 // the bound buttons and triggers, and the D-pad and A on screens.
 
 #include <array>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -105,6 +106,10 @@ private:
     /// A bound pad input: a button, or a trigger pulled all the way.
     void PadInput(PadControl input, bool down);
     void TapPad(PadControl input);
+    /// True (and noted) when that key (or pad input, from kPadTapInputs) may be tapped again now.
+    bool TapDue(int input);
+    static constexpr int kPadTapInputs = 1000;
+    static constexpr double kTapInterval = 0.2;
     void DeviceControls(const Controls& c);
 
     PilotDevice device_ = PilotDevice::Touch;
@@ -121,6 +126,7 @@ private:
     std::array<int, size_t(sky::GamepadAxis::Count)> axes_{};
     std::vector<sky::Key> tappedKeys_;
     std::vector<PadControl> tappedPads_;
+    std::map<int, double> lastTap_;
     /// The turn's share of frames with a turn key held, carried over (keyboard).
     float turnCarry_ = 0;
 };
