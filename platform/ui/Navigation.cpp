@@ -219,8 +219,8 @@ void NavigationSystem::MoveFocus(NavigationGroup& group, Move move) {
     const Vec2 d = move == Move::Up ? Vec2(0, 1) : move == Move::Down ? Vec2(0, -1) : move == Move::Left ? Vec2(-1, 0) : Vec2(1, 0);
     const CanvasRect a = RectOf(*from);
     const Vec2 side(std::abs(d.y), std::abs(d.x));  // the axis across the move
-    // Best in the cone; when nothing lies there, the best of what lies that way at all (the one
-    // button under a column of rows, off to its side); last, what is reached last, in the cone.
+    // Best in the cone; then what is reached last, in the cone; when nothing lies there, the best
+    // of what lies that way at all (the one button under a column of rows, off to its side).
     Object* best[3] = {nullptr, nullptr, nullptr};
     float bestScore[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                           std::numeric_limits<float>::max()};
@@ -229,7 +229,9 @@ void NavigationSystem::MoveFocus(NavigationGroup& group, Move move) {
         const CanvasRect b = RectOf(*o);
         const Vec2 v = b.Center() - a.Center();
         const float along = glm::dot(v, d);
-        if (along <= 1) continue;
+        // Not that way at all: a control right above or below a wide one is not to its left.
+        const Vec2 absD = glm::abs(d);
+        if (along <= std::max(1.0f, 0.25f * std::min(glm::dot(a.Size(), absD), glm::dot(b.Size(), absD)))) continue;
         // How far apart the two are across the move (0: their extents overlap, they are in line).
         const float aLo = glm::dot(a.min, side), aHi = glm::dot(a.max, side);
         const float bLo = glm::dot(b.min, side), bHi = glm::dot(b.max, side);
@@ -238,7 +240,7 @@ void NavigationSystem::MoveFocus(NavigationGroup& group, Move move) {
         const bool outside = gap > 0 && along < 0.35f * std::abs(glm::dot(v, side));
         const bool late = group.ReachedLast(*o) && !group.ReachedLast(*from);
         if (late && outside) continue;
-        const int rank = late ? 2 : outside ? 1 : 0;
+        const int rank = late ? 1 : outside ? 2 : 0;
         // The next row (or column) first; within it, what is in line, then what is closest across.
         const float score = 2 * along + gap + 0.25f * std::abs(glm::dot(v, side));
         if (score < bestScore[rank]) {

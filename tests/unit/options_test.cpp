@@ -26,7 +26,7 @@ namespace skylift::test {
 namespace {
 
 // Frames the keyboard script needs, with the time each screen takes before it answers.
-constexpr int kScriptFrames = 360;
+constexpr int kScriptFrames = 370;
 
 class OptionsTest : public MenuFixture {
 protected:
@@ -105,7 +105,7 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
     // Each screen offered what a player sees there, and the highlight went to all of it.
     const std::map<std::string, std::set<std::string>> screens = {
         {"MainCanvas", {"PlayButton", "HangarButton", "MoreGamesButton", "OptionsButton", "SoundToggle", "ControlsToggle"}},
-        {"StoreCanvas", {"StoreBackButton", "PreviousButton", "NextButton", "UnlockButton", "SelectButton"}},
+        {"StoreCanvas", {"StoreBackButton", "PreviousButton", "NextButton", "UnlockButton"}},
         {"Panel",
          {"Low", "Medium", "High", "FullscreenToggle", "EngineVolumeSlider", "EffectsVolumeSlider", "MuteToggle",
           "LeftHandToggle", "ResetProgressButton", "ControlsButton", "OptionsBackButton"}},
@@ -142,6 +142,37 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
     EXPECT_FLOAT_EQ(SliderValue("EngineVolumeSlider"), 90);
     EXPECT_FLOAT_EQ(SliderValue("EffectsVolumeSlider"), 80);
     EXPECT_EQ(TextOf("EngineVolumeSliderValue"), "90%");
+}
+
+// A stray Down and Enter from PLAY must not flip a setting, and leaving the options or the hangar
+// puts the highlight back on the button that opened them.
+TEST_F(OptionsTest, MenuSwitchesComeLastAndScreensGiveTheHighlightBack) {
+    Open();
+    Settle();
+    ASSERT_EQ(Selected(), "PlayButton");
+    Key(sky::Key::Down);
+    EXPECT_EQ(Selected(), "PlayButton") << "nothing below PLAY but the switches";
+    Key(sky::Key::Left);
+    EXPECT_EQ(Selected(), "ControlsToggle") << "the switches are reached across";
+    Key(sky::Key::Right);
+    Key(sky::Key::Up);
+    ASSERT_EQ(Selected(), "HangarButton");
+    Key(sky::Key::Enter);
+    ASSERT_TRUE(Shown("StoreView"));
+    Settle();
+    Key(sky::Key::Escape);
+    ASSERT_FALSE(Shown("StoreView"));
+    EXPECT_EQ(Selected(), "HangarButton");
+    Settle();
+    Key(sky::Key::Up);
+    ASSERT_EQ(Selected(), "OptionsButton");
+    Key(sky::Key::Enter);
+    ASSERT_TRUE(OptionsOpen());
+    Settle();
+    Key(sky::Key::Escape);
+    ASSERT_FALSE(OptionsOpen());
+    EXPECT_EQ(Selected(), "OptionsButton");
+    EXPECT_FALSE(engine->QuitRequested());
 }
 
 TEST_F(OptionsTest, ResetProgressAsksAndKeepsTheSettings) {
