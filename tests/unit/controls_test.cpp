@@ -389,5 +389,20 @@ TEST_F(Controls, SpaceTappedAsTheSuccessScreenOpensDoesNotContinue) {
     EXPECT_FALSE(scene.Get()) << "Enter continues once the screen has been seen";
 }
 
+// The GET READY cover that follows GO shows for half a second; a click meanwhile still reaches
+// the HUD under it.
+TEST_F(Controls, TheFirstClickAfterGoReachesTheHud) {
+    store().SetInt("TutorialOver", 1);
+    engine->LoadSceneNow("Game");
+    Frames(2);
+    engine->FindComponent<LevelManager>()->StartLevel(3);
+    Frames(1);
+    Tap("GoButton");
+    ASSERT_FALSE(Shown("ObjectiveDialogue"));
+    ASSERT_TRUE(Shown("FadeIn")) << "the cover is up";
+    Tap("PauseButton");
+    EXPECT_TRUE(Shown("PauseScreen"));
+}
+
 }  // namespace
 }  // namespace skylift::test
