@@ -9,7 +9,10 @@
 
 namespace skylift {
 
-SKY_REGISTER(TouchControlsFade) { r.Field("fadeSeconds", &TouchControlsFade::fadeSeconds); }
+SKY_REGISTER(TouchControlsFade) {
+    r.Field("fadeSeconds", &TouchControlsFade::fadeSeconds);
+    r.Field("showWhile", &TouchControlsFade::showWhile);
+}
 
 void TouchControlsFade::OnCreate() {
     if (!GetObject().GetComponent<sky::CanvasGroup>()) GetObject().AddComponent<sky::CanvasGroup>();
@@ -18,7 +21,9 @@ void TouchControlsFade::OnCreate() {
 void TouchControlsFade::OnFrame() {
     auto* group = GetObject().GetComponent<sky::CanvasGroup>();
     if (!group) return;
-    const float target = sky::PointerUsedLast() ? 1.0f : 0.0f;
+    bool pointedAt = false;
+    for (const auto& o : showWhile) pointedAt = pointedAt || (o && o->ActiveInHierarchy());
+    const float target = sky::PointerUsedLast() || pointedAt ? 1.0f : 0.0f;
     const float step = fadeSeconds > 0 ? sky::Engine::Get().UnscaledDeltaTime() / fadeSeconds : 1.0f;
     group->alpha = group->alpha < target ? std::min(target, group->alpha + step) : std::max(target, group->alpha - step);
 }

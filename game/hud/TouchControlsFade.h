@@ -4,8 +4,11 @@
 // at the first touch or mouse press. The fade runs on the object's CanvasGroup (added when the
 // object has none) in real time, so it also runs while the game is paused.
 
+#include <vector>
+
 #include "reflect/Reflect.h"
 #include "scene/Component.h"
+#include "scene/Handle.h"
 
 namespace skylift {
 
@@ -13,6 +16,9 @@ class TouchControlsFade : public sky::Component {
 public:
     /// Seconds a full fade takes.
     float fadeSeconds = 0.35f;
+    /// While any of these is shown (the tutorial's hints that point at the controls), the
+    /// controls stay shown.
+    std::vector<sky::Handle<sky::Object>> showWhile;
 
     void OnCreate() override;
     void OnFrame() override;

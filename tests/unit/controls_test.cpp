@@ -10,6 +10,7 @@
 #include "flow/LevelManager.h"
 #include "helicopter/ControlBindings.h"
 #include "hud/GamePlayUiManager.h"
+#include "helicopter/FirstPersonCam.h"
 #include "helicopter/HeliInput.h"
 #include "hud/ControlNames.h"
 #include "hud/TouchControlsFade.h"
@@ -281,6 +282,32 @@ TEST_F(Controls, TouchControlsFadeWhileKeysOrAPadFlyAndComeBackAtATouch) {
     engine->GetInput().QueuePointer({0, sky::PointerPhase::Down, {100, 900}});  // the mouse
     Frames(30);
     EXPECT_FLOAT_EQ(group->alpha, 1);
+    // While a tutorial hint points at them they stay.
+    sky::Object* hint = engine->CreateObject("Hint");
+    stick->GetComponent<TouchControlsFade>()->showWhile = {sky::Handle<sky::Object>(hint)};
+    Key(Key::W);
+    Frames(30);
+    EXPECT_FLOAT_EQ(group->alpha, 1);
+    hint->SetActive(false);
+    Frames(30);
+    EXPECT_FLOAT_EQ(group->alpha, 0);
+}
+
+TEST_F(Controls, TheRightStickLooksAroundAndLetGoTheViewSwingsBack) {
+    store().SetInt("TutorialOver", 1);
+    engine->LoadSceneNow("Game");
+    Frames(3);
+    auto* look = engine->FindComponent<FirstPersonCam>();
+    ASSERT_NE(look, nullptr);
+    auto& pads = sky::Gamepads::Get();
+    pads.Queue({PadEvent::Kind::Axis, kPad, int(GamepadAxis::RightX), sky::kPadAxisMax});
+    Frames(30);
+    EXPECT_TRUE(look->isDragging);
+    EXPECT_GT(look->yaw, 30) << "about 120 degrees a second";
+    pads.Queue({PadEvent::Kind::Axis, kPad, int(GamepadAxis::RightX), 3000});  // inside the dead zone
+    Frames(1);
+    EXPECT_FALSE(look->isDragging);
+    EXPECT_EQ(look->yaw, 0);
 }
 
 TEST_F(Controls, ControlNamesFollowTheBindings) {
