@@ -53,12 +53,6 @@ protected:
         sky::ResetLastInputDevice();
         MenuFixture::TearDown();
     }
-    void Key(sky::Key k) {
-        engine->GetInput().QueueKey(k, true);
-        Frames(1);
-        engine->GetInput().QueueKey(k, false);
-        Frames(1);
-    }
     void Button(GamepadButton b, bool down) {
         sky::Gamepads::Get().Queue({down ? PadEvent::Kind::ButtonDown : PadEvent::Kind::ButtonUp, kPad, int(b), 0});
     }
@@ -68,16 +62,10 @@ protected:
         Button(b, false);
         Frames(1);
     }
-    void Settle() { Frames(int(sky::NavigationGroup::kSettleSeconds / 0.02) + 1); }
-    std::string Selected() const {
-        sky::NavigationGroup* g = navigation->Current();
-        return g && g->Selected() ? g->Selected()->Name() : "";
-    }
     std::string Message() const { return engine->FindComponent<ControlsPage>()->message->text; }
     std::string CellText(const std::string& cell) const {
         return Obj(cell)->GetComponentInChildren<sky::Text>(true)->text;
     }
-    bool OptionsOpen() const { return engine->Find("/OptionsScreen/Panel") != nullptr; }
     /// Moves the highlight to a control of the current screen with the arrow keys (or the D-pad),
     /// as a player does: along the longer way first, along the other when that one is blocked.
     void Reach(const std::string& name, bool pad) {
@@ -114,8 +102,6 @@ protected:
         Settle();
         ASSERT_TRUE(Shown("ControlsPanel"));
     }
-
-    sky::NavigationSystem* navigation = nullptr;
 };
 
 TEST(ControlBindingsNames, EveryActionAndPadInputHasItsNames) {

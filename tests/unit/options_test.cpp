@@ -70,30 +70,13 @@ protected:
         return visited;
     }
 
-    /// A screen that has just opened waits half a second before it answers the keys.
-    void Settle() { Frames(int(sky::NavigationGroup::kSettleSeconds / 0.02) + 1); }
-
     float SliderValue(const std::string& name) const { return Obj(name)->GetComponent<sky::Slider>()->Value(); }
-    void Key(sky::Key key) {
-        engine->GetInput().QueueKey(key, true);
-        Frames(1);
-        engine->GetInput().QueueKey(key, false);
-        Frames(1);
-    }
     void Pad(sky::GamepadButton button) {
         sky::Gamepads::Get().SetButton(1, button, true);
         Frames(1);
         sky::Gamepads::Get().SetButton(1, button, false);
         Frames(1);
     }
-    /// The options screen's panel is up (other scenes' objects are named "Panel" too).
-    bool OptionsOpen() const { return engine->Find("/OptionsScreen/Panel") != nullptr; }
-    std::string Selected() const {
-        sky::NavigationGroup* g = navigation->Current();
-        return g && g->Selected() ? g->Selected()->Name() : "";
-    }
-
-    sky::NavigationSystem* navigation = nullptr;
 };
 
 TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart) {
