@@ -15,10 +15,12 @@
 #include "helicopter/AudioManager.h"
 #include "hud/GamePlayUiManager.h"
 #include "input/Gamepads.h"
+#include "loop/FramePacing.h"
 #include "loop/InputScript.h"
 #include "menu/OptionsScreen.h"
 #include "menu_fixture.h"
 #include "render/Light.h"
+#include "ui/Image.h"
 #include "ui/Navigation.h"
 #include "ui/Slider.h"
 
@@ -90,8 +92,8 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
         {"MainCanvas", {"PlayButton", "HangarButton", "MoreGamesButton", "OptionsButton", "SoundToggle", "ControlsToggle"}},
         {"StoreCanvas", {"StoreBackButton", "PreviousButton", "NextButton", "UnlockButton"}},
         {"Panel",
-         {"Low", "Medium", "High", "FullscreenToggle", "EngineVolumeSlider", "EffectsVolumeSlider", "MuteToggle",
-          "LeftHandToggle", "ResetProgressButton", "ControlsButton", "OptionsBackButton"}},
+         {"Low", "Medium", "High", "FrameRateButton", "FullscreenToggle", "EngineVolumeSlider", "EffectsVolumeSlider",
+          "MuteToggle", "LeftHandToggle", "ResetProgressButton", "ControlsButton", "OptionsBackButton"}},
         {"ConfirmReset", {"CancelButton", "ConfirmButton"}},
     };
     EXPECT_EQ(offered, screens);
@@ -103,7 +105,8 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
     EXPECT_FALSE(Shown("StoreView"));
     EXPECT_FALSE(OptionsOpen());
     const std::map<std::string, int> expected = {{"Sounds", 0},        {"GraphicsQuality", 2}, {"Fullscreen", 1},
-                                                 {"EngineVolume", 90}, {"EffectsVolume", 80},  {"LeftHandMode", 0}};
+                                                 {"EngineVolume", 90}, {"EffectsVolume", 80},  {"LeftHandMode", 0},
+                                                 {"FrameRateLimit", 30}};
     for (const auto& [key, value] : expected) {
         EXPECT_EQ(store().GetInt(key), value) << key;
         EXPECT_EQ(OnDisk(key), value) << key << " on disk";
@@ -125,6 +128,8 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
     EXPECT_FLOAT_EQ(SliderValue("EngineVolumeSlider"), 90);
     EXPECT_FLOAT_EQ(SliderValue("EffectsVolumeSlider"), 80);
     EXPECT_EQ(TextOf("EngineVolumeSliderValue"), "90%");
+    EXPECT_EQ(TextOf("FrameRateValue"), "30 FPS");
+    EXPECT_EQ(sky::FrameRateLimit(), 30);
 }
 
 // A stray Down and Enter from PLAY must not flip a setting, and leaving the options or the hangar
@@ -161,7 +166,7 @@ TEST_F(OptionsTest, MenuSwitchesComeLastAndScreensGiveTheHighlightBack) {
 TEST_F(OptionsTest, ResetProgressAsksAndKeepsTheSettings) {
     const std::map<std::string, int> progress = {{"Coins", 50}, {"LevelsStar3", 3}, {"Wasp", 1}, {"TutorialOver", 1}};
     const std::map<std::string, int> settings = {{"Sounds", 1}, {"LeftHandMode", 0}, {"EngineVolume", 40},
-                                                 {"GraphicsQuality", 0}};
+                                                 {"GraphicsQuality", 0}, {"FrameRateLimit", 120}};
     for (const auto& [k, v] : progress) store().SetInt(k, v);
     for (const auto& [k, v] : settings) store().SetInt(k, v);
     store().SetString("SelectedHelicopter", "Wasp");
@@ -256,6 +261,43 @@ TEST_F(OptionsTest, PauseScreenOpensTheOptionsAndTheyTakeEffectInFlight) {
     EXPECT_EQ(sky::Light::Sun()->shadows, sky::ShadowMode::Hard) << "the saved quality at the next start";
     EXPECT_EQ(TextOf("GraphicsText"), "Graphics: High");
     EXPECT_TRUE(AudioManager::instance->muteSounds);
+}
+
+// The pause card's graphics buttons and the options screen set one setting: a choice on the
+// pause card is kept, so the next level (a reload of the scene) and the options screen show it.
+TEST_F(OptionsTest, ThePauseCardsGraphicsChoiceIsKept) {
+    store().SetInt("TutorialOver", 1);
+    store().SetInt(OptionsScreen::kGraphicsKey, 2);
+    engine->LoadSceneNow("Game");
+    Frames(3);
+    ASSERT_EQ(sky::Light::Sun()->shadows, sky::ShadowMode::Hard);
+    Key(sky::Key::Escape);
+    ASSERT_TRUE(Shown("PauseScreen"));
+    // The pause card's own Low (the name alone may find another), by its path.
+    std::string path;
+    for (const sky::Transform* t = &GamePlayUiManager::instance->graphicsButtons.at(0)->GetTransform(); t;
+         t = t->Parent())
+        path = "/" + t->GetObject().Name() + path;
+    Tap(path);
+    EXPECT_EQ(sky::Light::Sun()->shadows, sky::ShadowMode::None);
+    EXPECT_EQ(store().GetInt(OptionsScreen::kGraphicsKey), 0);
+    EXPECT_TRUE(store().LastFlushOk());
+
+    GamePlayUiManager::instance->OnClickResumeButton();
+    engine->LoadSceneNow("Game");
+    Frames(3);
+    EXPECT_EQ(sky::Light::Sun()->shadows, sky::ShadowMode::None) << "the next scene start keeps it";
+    EXPECT_EQ(TextOf("GraphicsText"), "Graphics: Low");
+    Key(sky::Key::Escape);
+    Key(sky::Key::Down);
+    Key(sky::Key::Down);
+    Key(sky::Key::Enter);
+    ASSERT_TRUE(OptionsOpen());
+    const OptionsScreen& options = *engine->FindComponent<OptionsScreen>();
+    ASSERT_EQ(options.graphicsButtons.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(options.graphicsButtons[i]->color == options.graphicsSelectedColor, i == 0)
+            << "the options screen shows the choice made on the pause card: button " << i;
 }
 
 // From the menu to a won level and back with a controller's buttons alone (the flight between is
