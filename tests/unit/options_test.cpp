@@ -289,6 +289,7 @@ TEST_F(OptionsTest, ThePauseCardsGraphicsChoiceIsKept) {
     EXPECT_EQ(sky::Light::Sun()->shadows, sky::ShadowMode::None) << "the next scene start keeps it";
     EXPECT_EQ(TextOf("GraphicsText"), "Graphics: Low");
     Key(sky::Key::Escape);
+    Settle();
     Key(sky::Key::Down);
     Key(sky::Key::Down);
     Key(sky::Key::Enter);
