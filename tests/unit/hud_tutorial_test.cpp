@@ -46,7 +46,7 @@ TEST(TutorialText, NamesTheControlsOfTheDeviceInUse) {
     const Case cases[] = {
         {InputDevice::KeyboardMouse, "Hold {climb} to climb and {descend} to descend.",
          "Hold W to climb and S to descend."},
-        {InputDevice::Controller, "Hold {climb} to climb.", "Hold the right trigger (or A) to climb."},
+        {InputDevice::Controller, "Hold {climb} to climb.", "Hold the right trigger to climb."},
         {InputDevice::Touch, "Hold {climb} to climb.", "Hold the CLIMB button to climb."},
         // A name that opens a sentence starts with a capital letter.
         {InputDevice::KeyboardMouse, "{turn} to turn. Great! {forward} now.",
@@ -64,7 +64,7 @@ TEST_F(Tutorial, EachLineNamesTheControlsOfTheDeviceInUseWhenItBegins) {
     SetLastInputDevice(InputDevice::Controller);
     const double t0 = Enter();
     RunUntil(t0, 0.05 * 40);
-    EXPECT_EQ(Typed(), "Hold the right trigger (or A).");
+    EXPECT_EQ(Typed(), "Hold the right trigger.");
     // The player picks up the keyboard while the first line waits: the next one names its keys.
     SetLastInputDevice(InputDevice::KeyboardMouse);
     RunUntil(t0, 0.05 * 30 + 7 + 0.05 * 60);

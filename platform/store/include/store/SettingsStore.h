@@ -4,6 +4,8 @@
 // replaced atomically with a checksum inside, and the previous file is kept as a backup, so a crash
 // or power cut at any moment leaves either the old or the new settings, never a mix.
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -75,6 +77,10 @@ public:
     void DropHeldChanges();
     bool ChangesHeld() const;
 
+    /// Changes whenever a value changes (set, deleted, loaded or put back), so that what is
+    /// derived from the values can be kept until they change.
+    uint64_t Revision() const { return revision_.load(std::memory_order_relaxed); }
+
 private:
     void DropHeldLocked();
     using Value = std::variant<int, std::string>;
@@ -107,6 +113,7 @@ private:
     bool failing_ = false;
     bool warnedNotSaved_ = false;
     bool warnedNoBackup_ = false;
+    std::atomic<uint64_t> revision_{0};
 };
 
 }  // namespace sky

@@ -45,6 +45,8 @@ public:
     struct DrawEntry {
         Graphic* graphic;
         Canvas* canvas;
+        /// The alpha of the canvas groups above it (CanvasGroup).
+        float alpha = 1;
     };
     /// Every graphic that draws, bottom first: canvases by sort order, then hierarchy order.
     std::vector<DrawEntry> DrawList() const;
