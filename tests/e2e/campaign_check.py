@@ -3,9 +3,10 @@
 level whose file exists, in order, every one "won, 3 stars", then the summary, and exit code 0;
 and that each level's objective line on the HUD went through the steps of its mission in order
 (the log's "objective:" lines). Prints the report with the wall time and how much faster than
-real time it ran.
+real time it ran. With a DEVICE (touch, keyboard or controller) the autopilot plays through that
+one device only.
 
-  campaign_check.py SKYLIFT ASSET_DIR
+  campaign_check.py SKYLIFT ASSET_DIR [DEVICE]
 """
 
 import json
@@ -52,6 +53,7 @@ def objective_problems(assets, log_lines):
 
 def main():
     skylift, assets = sys.argv[1], sys.argv[2]
+    device = ["--pilot-device", sys.argv[3]] if len(sys.argv) > 3 else []
     levels = sorted(int(m.group(1)) for name in os.listdir(os.path.join(assets, "levels"))
                     if (m := re.fullmatch(r"level_(\d+)\.json", name)))
     # Every level the game scene's level list names must be there to be played.
@@ -65,7 +67,7 @@ def main():
                XDG_STATE_HOME=state)
     log = os.path.join(state, "campaign.log")
     started = time.monotonic()
-    run = subprocess.run([skylift, "--headless", "--campaign", "--seed", "1", "--log", log], env=env,
+    run = subprocess.run([skylift, "--headless", "--campaign", "--seed", "1", "--log", log] + device, env=env,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=900)
     wall = time.monotonic() - started
     with open(log, errors="replace") as f:
