@@ -1,12 +1,14 @@
 #include "Album.h"
 
-#ifdef SKYLIFT_HAS_WINDOW
+#include <optional>
 
+#include "core/Math.h"
+
+#ifdef SKYLIFT_HAS_WINDOW
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 
 #include "core/Log.h"
 #include "core/Random.h"
@@ -23,6 +25,7 @@
 #include "render/Window.h"
 #include "store/SettingsStore.h"
 #include "ui/UiSystem.h"
+#endif
 
 namespace skylift {
 
@@ -83,6 +86,18 @@ const std::vector<View>& Views() {
     };
     return views;
 }
+
+}  // namespace
+
+std::vector<std::string> AlbumViewNames() {
+    std::vector<std::string> names;
+    for (const View& v : Views()) names.push_back(v.name);
+    return names;
+}
+
+#ifdef SKYLIFT_HAS_WINDOW
+
+namespace {
 
 // The album's own camera: over every camera of the game, placed after everything has moved.
 class AlbumCamera : public sky::Component {
@@ -176,7 +191,11 @@ bool Shoot(sky::Engine& engine, const View& view, const std::string& path) {
         holding = true;
     }
     if (view.shot != Shot::Game) {
-        sky::Object* object = engine.CreateObject("AlbumCamera");
+        // Under the game's camera rig, so that the game takes it for its own camera and not
+        // for a cut-scene's (which would idle the controls and the read-outs).
+        const GameManager* gm = GameManager::instance;
+        sky::Object* rig = gm ? gm->_followCamera.Get() : nullptr;
+        sky::Object* object = engine.CreateObject("AlbumCamera", rig ? &rig->GetTransform() : nullptr);
         auto* camera = object->AddComponent<sky::Camera>();
         camera->fieldOfView = 60;
         camera->farClip = 2600;
@@ -211,23 +230,10 @@ bool Shoot(sky::Engine& engine, const View& view, const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> AlbumViewNames() {
-    std::vector<std::string> names;
-    for (const View& v : Views()) names.push_back(v.name);
-    return names;
-}
-
 int RunAlbum(sky::Engine& engine, const std::string& dir, const std::vector<std::string>& names) {
     std::vector<const View*> chosen;
     for (const View& v : Views())
         if (names.empty() || std::find(names.begin(), names.end(), v.name) != names.end()) chosen.push_back(&v);
-    for (const std::string& name : names)
-        if (std::none_of(Views().begin(), Views().end(), [&](const View& v) { return name == v.name; })) {
-            std::string known;
-            for (const View& v : Views()) known += std::string(known.empty() ? "" : ", ") + v.name;
-            sky::LogError("the album has no view \"" + name + "\" (its views: " + known + ")");
-            return 2;
-        }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (!std::filesystem::is_directory(dir, ec)) {
@@ -252,6 +258,6 @@ int RunAlbum(sky::Engine& engine, const std::string& dir, const std::vector<std:
     return failed ? 1 : 0;
 }
 
-}  // namespace skylift
-
 #endif
+
+}  // namespace skylift

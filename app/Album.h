@@ -17,9 +17,9 @@ namespace skylift {
 /// The names of the views, in album order.
 std::vector<std::string> AlbumViewNames();
 
-/// Renders the named views (all when `names` is empty) into `dir` (made when missing) through
-/// the engine's window. Returns the exit code: 0 when every picture was written, 1 when one
-/// could not be; an unknown name or a folder that cannot be made is reported and gives 2.
+/// Renders the named views (all when `names` is empty; names that are no view are left out)
+/// into `dir` (made when missing) through the engine's window. Returns the exit code: 0 when
+/// every picture was written, 1 when one could not be, 2 when the folder cannot be made.
 int RunAlbum(sky::Engine& engine, const std::string& dir, const std::vector<std::string>& names);
 
 }  // namespace skylift

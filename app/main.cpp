@@ -6,6 +6,7 @@
 // be read, or no window; 128 + signal number after SIGINT / SIGTERM (the run still closes
 // cleanly).
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -256,6 +257,14 @@ Options ParseOptions(int argc, char** argv) {
     if (o.headless && !o.screenshot.empty())
         throw UsageError{"--screenshot needs a window; it cannot go with --headless"};
     if (!o.views.empty() && o.album.empty()) throw UsageError{"--views chooses views of the album; it needs --album DIR"};
+    for (const std::string& view : o.views) {
+        const std::vector<std::string> known = skylift::AlbumViewNames();
+        if (std::find(known.begin(), known.end(), view) == known.end()) {
+            std::string list;
+            for (const std::string& name : known) list += (list.empty() ? "" : ", ") + name;
+            throw UsageError{"--views: the album has no view \"" + view + "\" (its views: " + list + ")"};
+        }
+    }
     if (!o.album.empty()) {
         // The album sets up every view itself; only the size, the log and the window go with it.
         for (const std::string& option : o.given)
