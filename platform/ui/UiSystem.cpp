@@ -1,6 +1,7 @@
 #include "ui/UiSystem.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/Log.h"
 #include "ui/RectTransform.h"
@@ -37,9 +38,32 @@ void CollectGraphics(const Object& o, Canvas* root, bool isRoot, std::vector<UiS
     if (!o.ActiveInHierarchy()) return;
     if (!isRoot)
         if (const Canvas* nested = o.GetComponent<Canvas>(); nested && !nested->Enabled()) return;
-    for (Graphic* g : o.GetComponents<Graphic>())
-        if (g->ActiveAndEnabled()) out.push_back({g, root});
+    // Most objects of a UI tree draw nothing: the remembered look-up answers those at once.
+    if (o.GetComponent<Graphic>())
+        o.ForEachComponent<Graphic>([&](Graphic& g) {
+            if (g.ActiveAndEnabled()) out.push_back({&g, root});
+        });
     for (const auto& child : o.Children()) CollectGraphics(*child, root, false, out);
+}
+
+// Windows one layout walk serves at most.
+constexpr size_t kLayoutWindows = 4;
+
+// CollectGraphics that also places each object in its parent's rectangle, in every window.
+void CollectPlaced(const Object& o, Canvas* root, bool isRoot, const std::vector<CanvasScaling>& scalings,
+                   const std::array<CanvasRect, kLayoutWindows>& parents, UiSystem::Layout& out) {
+    if (!o.ActiveInHierarchy()) return;
+    if (!isRoot)
+        if (const Canvas* nested = o.GetComponent<Canvas>(); nested && !nested->Enabled()) return;
+    std::array<CanvasRect, kLayoutWindows> own;
+    for (size_t k = 0; k < scalings.size(); ++k) own[k] = RectTransform::RectIn(o, parents[k], scalings[k]);
+    if (o.GetComponent<Graphic>())
+        o.ForEachComponent<Graphic>([&](Graphic& g) {
+            if (!g.ActiveAndEnabled()) return;
+            out.graphics.push_back({&g, root});
+            for (size_t k = 0; k < scalings.size(); ++k) out.rects.push_back(scalings[k].ToWindow(own[k]));
+        });
+    for (const auto& child : o.Children()) CollectPlaced(*child, root, false, scalings, own, out);
 }
 
 }  // namespace
@@ -64,7 +88,7 @@ void UiSystem::SetWindowSize(int width, int height) {
 
 // ---- Layout queries
 
-std::vector<UiSystem::DrawEntry> UiSystem::DrawList() const {
+std::vector<Canvas*> UiSystem::RootCanvases() const {
     if (canvasesVersion_ != Canvas::LiveSetVersion()) {
         canvases_.clear();
         for (Canvas* c : engine_.FindComponents<Canvas>()) canvases_.emplace_back(c);
@@ -81,8 +105,29 @@ std::vector<UiSystem::DrawEntry> UiSystem::DrawList() const {
     }
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    return roots;
+}
+
+std::vector<UiSystem::DrawEntry> UiSystem::DrawList() const {
     std::vector<DrawEntry> out;
-    for (Canvas* c : roots) CollectGraphics(c->GetObject(), c, true, out);
+    for (Canvas* c : RootCanvases()) CollectGraphics(c->GetObject(), c, true, out);
+    return out;
+}
+
+UiSystem::Layout UiSystem::LayOut(const std::vector<Vec2>& windowSizes) const {
+    std::vector<CanvasScaling> scalings;
+    std::array<CanvasRect, kLayoutWindows> bounds;
+    for (Vec2 size : windowSizes) {
+        if (scalings.size() == kLayoutWindows) {
+            LogWarning("UiSystem::LayOut: only the first " + std::to_string(kLayoutWindows) + " windows are laid out");
+            break;
+        }
+        scalings.emplace_back(size);
+        bounds[scalings.size() - 1] = scalings.back().CanvasBounds();
+    }
+    Layout out;
+    out.windows = scalings.size();
+    for (Canvas* c : RootCanvases()) CollectPlaced(c->GetObject(), c, true, scalings, bounds, out);
     return out;
 }
 
