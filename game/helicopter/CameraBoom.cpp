@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Log.h"
 #include "flow/GameManager.h"
 #include "helicopter/FirstPersonCam.h"
 #include "helicopter/FollowTargetCamera.h"
 #include "helicopter/HelicopterController.h"
 #include "helicopter/StaticRay.h"
-#include "hud/TutorialManager.h"
 #include "loop/Engine.h"
+#include "missions/CurrentObjective.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/Rigidbody.h"
 #include "reflect/Reflect.h"
+#include "render/Camera.h"
 
 namespace skylift {
 
@@ -21,21 +23,50 @@ SKY_REGISTER(CameraBoom) {
     r.Field("FocusHeight", &CameraBoom::FocusHeight);
     r.Field("Clearance", &CameraBoom::Clearance);
     r.Field("MinDistance", &CameraBoom::MinDistance);
-    r.Field("LandingHeight", &CameraBoom::LandingHeight);
-    r.Field("LandingSpeed", &CameraBoom::LandingSpeed);
-    r.Field("LandingAngle", &CameraBoom::LandingAngle);
-    r.Field("LandingLook", &CameraBoom::LandingLook);
-    r.Field("TiltSpeed", &CameraBoom::TiltSpeed);
+    r.Field("MaxPitch", &CameraBoom::MaxPitch);
+    r.Field("MinPitch", &CameraBoom::MinPitch);
+    r.Field("MaxLookDown", &CameraBoom::MaxLookDown);
+    r.Field("MaxLookUp", &CameraBoom::MaxLookUp);
+    r.Field("MaxSwing", &CameraBoom::MaxSwing);
+    r.Field("MaxHoverSwing", &CameraBoom::MaxHoverSwing);
+    r.Field("SwingSpeed", &CameraBoom::SwingSpeed);
+    r.Field("FrameDistance", &CameraBoom::FrameDistance);
+    r.Field("KeepTop", &CameraBoom::KeepTop);
+    r.Field("KeepBottom", &CameraBoom::KeepBottom);
+    r.Field("KeepSide", &CameraBoom::KeepSide);
+    r.Field("AimRate", &CameraBoom::AimRate);
+    r.Field("ApproachRadius", &CameraBoom::ApproachRadius);
+    r.Field("ApproachHeight", &CameraBoom::ApproachHeight);
+    r.Field("ApproachSpeed", &CameraBoom::ApproachSpeed);
+    r.Field("ApproachKeep", &CameraBoom::ApproachKeep);
+    r.Field("ApproachLongest", &CameraBoom::ApproachLongest);
+    r.Field("ApproachBlend", &CameraBoom::ApproachBlend);
 }
 
 namespace {
 
-// Steepest the view may look down, look-around and landing swing together (degrees).
-constexpr float kSteepest = 85;
 // Half the size of the camera's near plane, with a margin: the rays that keep it clear.
 constexpr float kLensRadius = 0.4f;
+// The narrowest view the game is laid out for, width over height.
+constexpr float kNarrowestAspect = 4.0f / 3.0f;
+// An objective lower than this many times its distance across lies steeply below: only the
+// approach view looks down at it.
+constexpr float kSteeplyBelow = 1.2f;
+// Leaving the approach takes this much more room than entering it, so it does not flicker.
+constexpr float kApproachHold = 1.5f;
+
+sky::Vec2 Flat(sky::Vec3 v) { return sky::Vec2(v.x, v.z); }
+
+float Approach(float value, float goal, float change) {
+    return goal > value ? std::min(goal, value + change) : std::max(goal, value - change);
+}
 
 }  // namespace
+
+float PitchOf(const sky::Quat& rotation) {
+    const sky::Vec3 forward = rotation * sky::kForward;
+    return glm::degrees(std::asin(std::clamp(-forward.y, -1.0f, 1.0f)));
+}
 
 void CameraBoom::OnFirstFrame() {
     // The rig is the nearest object above with the follow behaviour.
@@ -50,72 +81,151 @@ void CameraBoom::OnFirstFrame() {
         return;
     }
     if (!Target) Target = rig_->GetComponent<FollowTargetCamera>()->Target;
-    tutorial_ = sky::Engine::Get().FindComponent<TutorialManager>();
     restPosition_ = GetTransform().LocalPosition();
     restRotation_ = GetTransform().LocalRotation();
+    restPitch_ = PitchOf(restRotation_);
     captured_ = true;
 }
 
-bool CameraBoom::Landing() const {
+// The view follows the flight while the helicopter flies, nobody drags the look-around and
+// the level is not over.
+bool CameraBoom::Flying() const {
     if (!Target) return false;
     if (GameManager::instance && GameManager::instance->isGameOver) return false;
     if (auto* look = rig_->GetComponent<FirstPersonCam>(); look && look->isDragging) return false;
-    // The tutorial is flown hovering low in its ring, with its card over the top of the view:
-    // the normal view keeps the helicopter and the airfield in sight below the card.
-    if (const TutorialManager* tutorial = tutorial_.Get(); tutorial && tutorial->Running()) return false;
     auto* heli = Target->GetComponent<HelicopterController>();
-    auto* body = Target->GetComponent<sky::Rigidbody>();
-    if (!heli || !body || heli->IsOnGround || !(heli->_engineCurrentSpeed > 0)) return false;
+    return heli && !heli->IsOnGround && heli->_engineCurrentSpeed > 0;
+}
+
+bool CameraBoom::Approaching(const Objective& goal) const {
+    if (!goal || !goal.fromAbove || goal.kind == Objective::Kind::Water || !Target) return false;
+    const auto* body = Target->GetComponent<sky::Rigidbody>();
+    const sky::Vec3 v = body ? body->velocity() : sky::Vec3(0);
+    const float hold = approach > 0 ? kApproachHold : 1.0f;
+    const sky::Vec3 at = Target->GetTransform().Position();
+    const float across = glm::length(Flat(goal.point - at));
+    const float above = at.y - goal.point.y;
+    return across < ApproachRadius * hold && above > 0.3f && above < ApproachHeight * hold && v.y < 1.5f &&
+           glm::length(Flat(v)) < ApproachSpeed * hold;
+}
+
+float CameraBoom::TravelPitch() const {
+    const auto* body = Target ? Target->GetComponent<sky::Rigidbody>() : nullptr;
+    if (!body) return 0;
     const sky::Vec3 v = body->velocity();
-    const bool descending = v.y < -1;
-    const bool hovering = glm::length(sky::Vec2(v.x, v.z)) < LandingSpeed && v.y < 1;
-    if (!descending && !hovering) return false;
-    const sky::Vec3 at = Target->GetTransform().Position() + sky::Vec3(0, 0.5f, 0);
-    return StaticRaycast(at, sky::Vec3(0, -1, 0), LandingHeight + 0.5f);
+    // Half the angle of the flight path, counted from a brisk 8 m/s across, so that a hover
+    // that sinks slowly hardly tilts the view.
+    const float path = glm::degrees(std::atan2(-v.y, std::max(8.0f, glm::length(Flat(v)))));
+    return std::clamp(0.5f * path, -6.0f, 8.0f);
+}
+
+float CameraBoom::HalfHeight() const {
+    const sky::Camera* camera = GetObject().GetComponent<sky::Camera>();
+    return std::tan(glm::radians((camera ? camera->fieldOfView : 60.0f) * 0.5f));
+}
+
+float CameraBoom::ApproachScale(const Objective& goal, const sky::Vec3& restPosition, const sky::Vec3& focus) const {
+    // In the boom's upright plane: the camera L along the rest boom (up at `rise`, back at
+    // `run` per metre), the place `ahead` in front of the focus and `drop` under it. Seen at the
+    // steepest pitch, the place stays above the keep line while
+    //   (L rise + drop) <= T (L run + ahead),  T = tan(steepest pitch + keep angle).
+    const sky::Vec3 boom = restPosition - focus;
+    const float length = glm::length(boom);
+    if (length < 1e-3f) return 1;
+    const float rise = boom.y / length, run = glm::length(Flat(boom)) / length;
+    const float ahead = glm::dot(Flat(goal.point - focus), Flat(rig_->GetTransform().Forward()));
+    const float drop = focus.y - goal.point.y;
+    const float T = std::tan(glm::radians(MaxPitch) + std::atan(-ApproachKeep * HalfHeight()));
+    const float per = T * run - rise;
+    if (per <= 1e-3f) return ApproachLongest;
+    return std::clamp((drop - T * ahead) / per / length, 1.0f, ApproachLongest);
+}
+
+CameraBoom::Pose CameraBoom::Place(const sky::Vec3& restPosition, const sky::Quat& restRotation,
+                                   const sky::Vec3& focus) const {
+    // The boom grows on the approach, swings round the focus about the vertical, and the
+    // camera pitches about its own right axis.
+    const sky::Quat swing = glm::angleAxis(glm::radians(lookSwing), sky::kUp);
+    const sky::Vec3 boom = swing * ((restPosition - focus) * boomScale);
+    sky::Quat rotation = swing * restRotation;
+    const float pitch = std::clamp(restPitch_ + lookPitch, MinPitch, MaxPitch) - restPitch_;
+    rotation = glm::angleAxis(glm::radians(pitch), rotation * sky::kRight) * rotation;
+    return {focus + boom, rotation};
 }
 
 void CameraBoom::OnLateFrame() {
     if (!captured_ || !rig_) return;
-    const float goal = Landing() ? 1.0f : 0.0f;
-    const float change = TiltSpeed * sky::DeltaTime();
-    landing = goal > landing ? std::min(goal, landing + change) : std::max(goal, landing - change);
-
-    // Where the camera sits when nothing is in the way and no landing is going on.
+    const float dt = sky::DeltaTime();
     sky::Transform& self = GetTransform();
     const sky::Transform* parent = self.Parent();
     const sky::Vec3 restPosition = parent ? parent->TransformPoint(restPosition_) : restPosition_;
     const sky::Quat restRotation = parent ? parent->Rotation() * restRotation_ : restRotation_;
-
-    // The landing swing: the boom turns up about the rig's right axis through the focus, the
-    // camera pitches with it and then looks a little further down.
     const sky::Transform& rig = rig_->GetTransform();
     const sky::Vec3 focus = rig.Position() + sky::Vec3(0, FocusHeight, 0);
-    const sky::Vec3 forward = restRotation * sky::kForward;
-    const float restPitch = glm::degrees(std::asin(std::clamp(-forward.y, -1.0f, 1.0f)));
-    const float room = std::max(0.0f, kSteepest - restPitch);
-    const float swing = std::min(landing * LandingAngle, room);
-    const float look = std::min(landing * LandingLook, room - swing);
-    const sky::Vec3 axis = rig.Right();
-    sky::Vec3 position = focus + glm::angleAxis(glm::radians(swing), axis) * (restPosition - focus);
-    const sky::Quat rotation = glm::angleAxis(glm::radians(swing + look), axis) * restRotation;
 
-    // Out of buildings: rays from the focus to the camera and to the rim of its lens.
-    const sky::Vec3 boom = position - focus;
+    // Where the view would turn to, from where it is now.
+    const bool flying = Flying();
+    const Objective goal = flying ? CurrentObjective() : Objective{};
+    const bool approaching = Approaching(goal);
+    float pitchAim = flying ? TravelPitch() : 0;
+    float swingAim = 0;
+    if (!approaching && goal && glm::length(goal.point - focus) < FrameDistance) {
+        const sky::Vec2 ahead = Flat(rig.Forward());
+        const sky::Vec2 toGoal = Flat(goal.point - focus);
+        const bool steep = focus.y - goal.point.y > kSteeplyBelow * glm::length(toGoal);
+        if (!steep && glm::dot(ahead, toGoal) > 0) {
+            // The objective's angles in the view as it stands, and the pitch and swing that
+            // keep it between the edges of the clear middle (nearest to the travel's aim).
+            const Pose now = Place(restPosition, restRotation, focus);
+            const sky::Vec3 d = glm::inverse(now.rotation) * (goal.point - now.position);
+            if (d.z > 0.5f) {
+                const float halfHeight = HalfHeight();
+                const float up = glm::degrees(std::atan2(d.y, d.z));
+                const float top = glm::degrees(std::atan(KeepTop * halfHeight));
+                const float bottom = glm::degrees(std::atan(KeepBottom * halfHeight));
+                // Looking down moves what is seen up the picture, and the other way round.
+                pitchAim = std::clamp(pitchAim, lookPitch - (up - bottom), lookPitch + (top - up));
+                const float side = glm::degrees(std::atan2(d.x, d.z));
+                const float edge = glm::degrees(std::atan(KeepSide * halfHeight * kNarrowestAspect));
+                swingAim = std::clamp(0.0f, lookSwing + side - edge, lookSwing + side + edge);
+            }
+        }
+    }
+    pitchAim = std::clamp(pitchAim, -MaxLookUp, MaxLookDown);
+    // The approach looks down as far as the horizon allows.
+    if (approaching) pitchAim = MaxPitch - restPitch_;
+    const auto* body = Target ? Target->GetComponent<sky::Rigidbody>() : nullptr;
+    const float speed = body ? glm::length(Flat(body->velocity())) : 0.0f;
+    const float widest = glm::mix(MaxHoverSwing, MaxSwing, std::clamp(speed / SwingSpeed, 0.0f, 1.0f));
+    swingAim = std::clamp(swingAim, -widest, widest);
+
+    const float follow = 1 - std::exp(-AimRate * dt);
+    lookPitch += (pitchAim - lookPitch) * follow;
+    lookSwing += (swingAim - lookSwing) * follow;
+    approach = Approach(approach, approaching ? 1.0f : 0.0f, ApproachBlend * dt);
+    const float scaleAim = approaching ? ApproachScale(goal, restPosition, focus) : 1.0f;
+    boomScale += (scaleAim - boomScale) * follow;
+
+    Pose pose = Place(restPosition, restRotation, focus);
+
+    // Out of buildings: rays from the focus to the camera and to the rim of its lens, and on
+    // past it by the room it keeps (a wall just behind the camera would cut into the picture).
+    const sky::Vec3 boom = pose.position - focus;
     const float length = glm::length(boom);
     if (length > 1e-3f) {
-        const sky::Vec3 right = rotation * sky::kRight, up = rotation * sky::kUp;
+        const sky::Vec3 right = pose.rotation * sky::kRight, up = pose.rotation * sky::kUp;
         const sky::Vec3 rims[] = {sky::Vec3(0), right * kLensRadius, -right * kLensRadius, up * kLensRadius,
                                   -up * kLensRadius};
         float reach = length;
         for (const sky::Vec3& rim : rims) {
             sky::RaycastHit hit;
-            if (StaticRaycast(focus + rim, boom, length, &hit))
+            if (StaticRaycast(focus + rim, boom, length + Clearance, &hit))
                 reach = std::min(reach, hit.distance - Clearance);
         }
         reach = std::clamp(reach, std::min(MinDistance, length), length);
-        position = focus + boom * (reach / length);
+        pose.position = focus + boom * (reach / length);
     }
-    self.SetPositionAndRotation(position, rotation);
+    self.SetPositionAndRotation(pose.position, pose.rotation);
 }
 
 }  // namespace skylift

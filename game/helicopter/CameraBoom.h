@@ -1,8 +1,11 @@
 #pragma once
-// The main camera's boom from the chase rig: the camera keeps its place behind and above the
-// rig's focus unless a building is in the way (then it comes closer, in front of it), and it
-// swings higher and looks down while the helicopter is low and slow or coming down, so that
-// the pad under it stays in view.
+// The main camera's boom from the chase rig. The camera sits behind and above the rig's focus
+// and looks along the direction of travel: a little up while climbing, a little down while
+// coming down. When the level's current objective lies ahead, the view turns (up, down, or
+// round the helicopter to the side) just enough to keep it in the clear middle of the picture,
+// away from the HUD's panels. Only on a final approach to a place right below (a pad, a pick
+// point, a drop pad, the fire), the boom pulls back and the view looks down as far as keeps the
+// horizon in the picture. A building in the way brings the camera closer, in front of it.
 
 #include "core/Math.h"
 #include "scene/Component.h"
@@ -10,7 +13,7 @@
 
 namespace skylift {
 
-class TutorialManager;
+struct Objective;
 
 class CameraBoom : public sky::Component {
 public:
@@ -22,32 +25,80 @@ public:
     float Clearance = 0.6f;
     /// The camera never comes closer to the focus than this (metres).
     float MinDistance = 2;
-    /// Below this height above the ground a slow or descending helicopter is landing (metres).
-    float LandingHeight = 30;
-    /// Horizontal speed under which the helicopter counts as slow (m/s).
-    float LandingSpeed = 6;
-    /// How much higher the boom swings when landing (degrees).
-    float LandingAngle = 25;
-    /// How much further down the camera looks when landing, so the helicopter sits higher in
-    /// the picture and the ground under it shows (degrees).
-    float LandingLook = 10;
-    /// How fast the landing view comes and goes (the whole swing per second).
-    float TiltSpeed = 1.5f;
 
-    /// 0: the normal view; 1: the full landing view.
-    float landing = 0;
+    /// The steepest the view looks down, so that the horizon stays in the picture, and the
+    /// most it looks up (degrees below the horizon).
+    float MaxPitch = 24;
+    float MinPitch = -6;
+    /// How far the view may look down or up from its rest pitch to follow the travel or an
+    /// objective: the helicopter stays in the picture (degrees).
+    float MaxLookDown = 12;
+    float MaxLookUp = 10;
+    /// How far the boom may swing round the helicopter towards an objective off to the side
+    /// (degrees) while it flies at SwingSpeed or faster, and while it hovers (there is no way
+    /// of travel to show then); the distance within which objectives are framed (metres).
+    float MaxSwing = 40;
+    float MaxHoverSwing = 70;
+    float SwingSpeed = 10;
+    float FrameDistance = 300;
+    /// Where an objective is kept, as fractions of the view's half height from its centre (up
+    /// positive) and of the half width of a 4:3 view: the middle, clear of the HUD's panels.
+    float KeepTop = 0.45f;
+    float KeepBottom = -0.6f;
+    float KeepSide = 0.3f;
+    /// How fast the view turns to its aim (per second).
+    float AimRate = 3;
+
+    /// A final approach: within this horizontal distance of the objective and this high above it
+    /// (metres), no faster than ApproachSpeed across (m/s).
+    float ApproachRadius = 12;
+    float ApproachHeight = 30;
+    float ApproachSpeed = 8;
+    /// On the approach the boom grows as far as it takes to keep the place below at this
+    /// height in the picture (a fraction of the half height, up positive), up to this many
+    /// times its length; how fast the approach view comes and goes (the whole change per second).
+    float ApproachKeep = -0.75f;
+    float ApproachLongest = 2;
+    float ApproachBlend = 1.5f;
+
+    /// 0: the chase view; 1: the full approach view.
+    float approach = 0;
+    /// How many times its rest length the boom is now.
+    float boomScale = 1;
+    /// The view's turn from its rest pose: pitch (down positive) and swing round the focus
+    /// (right positive), degrees.
+    float lookPitch = 0;
+    float lookSwing = 0;
 
     void OnFirstFrame() override;
     void OnLateFrame() override;
 
+    /// True on a final approach to the objective, right below the helicopter.
+    bool Approaching(const Objective& goal) const;
+
 private:
-    bool Landing() const;
+    struct Pose {
+        sky::Vec3 position{0};
+        sky::Quat rotation{1, 0, 0, 0};
+    };
+    /// The camera's place for the current approach, pitch and swing, before walls.
+    Pose Place(const sky::Vec3& restPosition, const sky::Quat& restRotation, const sky::Vec3& focus) const;
+    /// The pitch for the direction of travel (degrees from the rest pitch).
+    float TravelPitch() const;
+    /// The boom's length, in rest lengths, that shows the place below on the approach.
+    float ApproachScale(const Objective& goal, const sky::Vec3& restPosition, const sky::Vec3& focus) const;
+    bool Flying() const;
+    /// tan of half the camera's vertical field of view.
+    float HalfHeight() const;
 
     sky::Handle<sky::Object> rig_;
-    sky::Handle<TutorialManager> tutorial_;
     sky::Vec3 restPosition_{0};
     sky::Quat restRotation_{1, 0, 0, 0};
+    float restPitch_ = 0;
     bool captured_ = false;
 };
+
+/// The pitch of a rotation in degrees (positive looks down).
+float PitchOf(const sky::Quat& rotation);
 
 }  // namespace skylift
