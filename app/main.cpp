@@ -94,6 +94,7 @@ const char kUsage[] =
     "                        and plays it), prints \"level N: won, S stars, T s, in view P%\" (or lost /\n"
     "                        timed out) and ends; exit code 0 only for 3 stars. P: the share of frames\n"
     "                        with the objective, within 250 m and ahead, in view clear of the HUD\n"
+    "                        and of the helicopter itself\n"
     "  --campaign            the autopilot plays every level from 0 in order, one line each, then a\n"
     "                        summary; exit code 0 only when all are won with 3 stars. Both start from\n"
     "                        fresh progress and save nothing, unless --data-dir names a folder\n"

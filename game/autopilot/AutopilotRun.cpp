@@ -32,8 +32,10 @@ namespace {
 
 // Real seconds an end screen is left before the run goes on: its stars and coins settle.
 constexpr double kSettle = 0.25;
-// The framing of an objective is measured while it is this near (metres).
+// The framing of an objective is measured while it is this near, and farther ahead than the
+// nose (metres).
 constexpr float kFramedWithin = 250;
+constexpr float kNose = 3;
 // The screens it is measured on: 4:3, 16:9 and 21:9.
 const std::vector<sky::Vec2> kScreens = {{1024, 768}, {1920, 1080}, {2520, 1080}};
 // Game seconds a layout of the HUD is used for.
@@ -170,7 +172,10 @@ void AutopilotRun::OnLateFrame() {
     const sky::Transform& t = heli->GetTransform();
     const sky::Vec3 d = goal.point - t.Position();
     const sky::Vec3 forward = t.Forward();
-    if (glm::length(d) > kFramedWithin || d.x * forward.x + d.z * forward.z <= 0) return;
+    // In front: ahead of the nose (one right under the helicopter, a pad landed on, is not).
+    sky::Vec2 ahead(forward.x, forward.z);
+    if (glm::length(ahead) > 1e-3f) ahead = glm::normalize(ahead);
+    if (glm::length(d) > kFramedWithin || d.x * ahead.x + d.z * ahead.y <= kNose) return;
     ++framed_;
     bool seen = false;
     for (const sky::Vec2& screen : kScreens) seen = seen || InPicture(*camera, goal.point, screen);
@@ -182,8 +187,15 @@ void AutopilotRun::OnLateFrame() {
         cover_ = ViewCover(kScreens);
         coverAt_ = now;
     }
-    for (size_t i = 0; i < clear_.size(); ++i)
-        if (InClearView(*camera, goal.point, kScreens[i], cover_[i])) ++clear_[i];
+    // Behind the helicopter itself it does not show either (a ring is wider than the helicopter
+    // and shows round it).
+    for (size_t i = 0; i < clear_.size(); ++i) {
+        std::vector<sky::UiRect> hull;
+        if (goal.kind != Objective::Kind::Ring) hull.push_back(HullRect(*camera, *heli, kScreens[i]));
+        if (InClearView(*camera, goal.point, kScreens[i], cover_[i]) &&
+            InClearView(*camera, goal.point, kScreens[i], hull))
+            ++clear_[i];
+    }
 }
 
 std::string AutopilotRun::InView() const {

@@ -9,6 +9,7 @@
 #include "helicopter/FollowTargetCamera.h"
 #include "helicopter/HelicopterController.h"
 #include "helicopter/StaticRay.h"
+#include "hud/ViewCover.h"
 #include "loop/Engine.h"
 #include "missions/CurrentObjective.h"
 #include "physics/PhysicsWorld.h"
@@ -52,6 +53,14 @@ constexpr float kNarrowestAspect = 4.0f / 3.0f;
 // An objective lower than this many times its distance across lies steeply below: only the
 // approach view looks down at it.
 constexpr float kSteeplyBelow = 1.2f;
+// Room kept between an objective and the helicopter's outline in the picture (degrees).
+constexpr float kHullMargin = 2;
+// An objective this far (degrees) outside the middle, or hidden by the helicopter, is turned
+// to this many times faster.
+constexpr float kFarOff = 10;
+constexpr float kUrgency = 2.5f;
+// The rig turns less than this in a frame; more is a jump to a new heading (degrees).
+constexpr float kRigJump = 20;
 // Leaving the approach takes this much more room than entering it, so it does not flicker.
 constexpr float kApproachHold = 1.5f;
 
@@ -169,11 +178,19 @@ void CameraBoom::OnLateFrame() {
     const bool approaching = Approaching(goal);
     float pitchAim = flying ? TravelPitch() : 0;
     float swingAim = 0;
+    bool urgent = false, framed = false;
+    const float rigYaw = glm::degrees(std::atan2(rig.Forward().x, rig.Forward().z));
     if (!approaching && goal && glm::length(goal.point - focus) < FrameDistance) {
         const sky::Vec2 ahead = Flat(rig.Forward());
         const sky::Vec2 toGoal = Flat(goal.point - focus);
         const bool steep = focus.y - goal.point.y > kSteeplyBelow * glm::length(toGoal);
         if (!steep && glm::dot(ahead, toGoal) > 0) {
+            // While an objective is framed the swing holds the view's own heading: the rig's
+            // turn (the helicopter turning towards it) does not drag the view away from it.
+            // (A jump is the rig put on a new heading at once, not a turn.)
+            const float turned = sky::WrapAngle180(rigYaw - rigYaw_);
+            if (framing_ && std::abs(turned) < kRigJump) lookSwing -= turned;
+            framed = true;
             // The objective's angles in the view as it stands, and the pitch and swing that
             // keep it between the edges of the clear middle (nearest to the travel's aim).
             const Pose now = Place(restPosition, restRotation, focus);
@@ -187,7 +204,36 @@ void CameraBoom::OnLateFrame() {
                 pitchAim = std::clamp(pitchAim, lookPitch - (up - bottom), lookPitch + (top - up));
                 const float side = glm::degrees(std::atan2(d.x, d.z));
                 const float edge = glm::degrees(std::atan(KeepSide * halfHeight * kNarrowestAspect));
-                swingAim = std::clamp(0.0f, lookSwing + side - edge, lookSwing + side + edge);
+                // The change of swing that keeps it in the middle, the swing nearest to none;
+                // but not one that puts
+                // it behind the helicopter itself (a pad ahead and below passes behind the hull
+                // on the way there): then the nearest that shows it beside the hull.
+                float swing = std::clamp(-lookSwing, side - edge, side + edge);
+                float lowest = 1e9f, highest = -1e9f, left = 1e9f, right = -1e9f;
+                for (const sky::Vec3& corner : HullCorners(*Target)) {
+                    const sky::Vec3 c = glm::inverse(now.rotation) * (corner - now.position);
+                    if (c.z < 0.5f) continue;
+                    lowest = std::min(lowest, glm::degrees(std::atan2(c.y, c.z)));
+                    highest = std::max(highest, glm::degrees(std::atan2(c.y, c.z)));
+                    left = std::min(left, glm::degrees(std::atan2(c.x, c.z)));
+                    right = std::max(right, glm::degrees(std::atan2(c.x, c.z)));
+                }
+                // A ring is wider than the helicopter: it shows round it.
+                if (goal.kind != Objective::Kind::Ring && up > lowest - kHullMargin && up < highest + kHullMargin) {
+                    // Swinging by s shows it at about side - s; it stays on the side it was
+                    // put on while it would be hidden.
+                    const float from = side - (right + kHullMargin), to = side - (left - kHullMargin);
+                    if (swing > from && swing < to) {
+                        if (hullSide_ == 0) hullSide_ = swing - from < to - swing ? 1 : -1;
+                        swing = hullSide_ > 0 ? from : to;
+                        urgent = true;
+                    }
+                } else {
+                    hullSide_ = 0;
+                }
+                // Well outside the middle, the view turns faster.
+                if (std::abs(swing) > kFarOff) urgent = true;
+                swingAim = lookSwing + swing;
             }
         }
     }
@@ -199,9 +245,12 @@ void CameraBoom::OnLateFrame() {
     const float widest = glm::mix(MaxHoverSwing, MaxSwing, std::clamp(speed / SwingSpeed, 0.0f, 1.0f));
     swingAim = std::clamp(swingAim, -widest, widest);
 
+    framing_ = framed;
+    rigYaw_ = rigYaw;
     const float follow = 1 - std::exp(-AimRate * dt);
+    const float swingFollow = urgent ? 1 - std::exp(-kUrgency * AimRate * dt) : follow;
     lookPitch += (pitchAim - lookPitch) * follow;
-    lookSwing += (swingAim - lookSwing) * follow;
+    lookSwing += (swingAim - lookSwing) * swingFollow;
     approach = Approach(approach, approaching ? 1.0f : 0.0f, ApproachBlend * dt);
     const float scaleAim = approaching ? ApproachScale(goal, restPosition, focus) : 1.0f;
     boomScale += (scaleAim - boomScale) * follow;

@@ -95,6 +95,11 @@ private:
     sky::Vec3 restPosition_{0};
     sky::Quat restRotation_{1, 0, 0, 0};
     float restPitch_ = 0;
+    /// The side of the helicopter an objective that it would hide is shown on (+1 right of it).
+    int hullSide_ = 0;
+    /// An objective was framed in the last frame, with the rig at this heading (degrees).
+    bool framing_ = false;
+    float rigYaw_ = 0;
     bool captured_ = false;
 };
 

@@ -10,7 +10,8 @@
 
 namespace sky {
 class Camera;
-}
+class Object;
+}  // namespace sky
 
 namespace skylift {
 
@@ -19,6 +20,14 @@ namespace skylift {
 /// see-through image), what spans most of the screen (the look-around area, a dimmed backdrop)
 /// and the markers drawn over things in the world (a lock-on reticle).
 std::vector<std::vector<sky::UiRect>> ViewCover(const std::vector<sky::Vec2>& windowSizes);
+
+/// The corners of the box round a helicopter's hull (its capsule collider, down to the skids),
+/// in world space; none when the object has no capsule.
+std::vector<sky::Vec3> HullCorners(const sky::Object& helicopter);
+
+/// The window rectangle the helicopter covers in the camera's picture (empty when it is not in
+/// front of the camera).
+sky::UiRect HullRect(const sky::Camera& camera, const sky::Object& helicopter, sky::Vec2 windowSize);
 
 /// Where a world point shows in the camera's picture of a window of that size (pixels, origin
 /// top-left); false when it lies behind the camera or outside the picture.

@@ -145,7 +145,8 @@ protected:
     void PlayLevel(int level);
     void Hold(sky::Vec3 at, sky::Vec3 velocity, float heading, float seconds);
     float HorizonHeight() const;
-    bool InClearViewEverywhere(sky::Vec3 p) const;
+    /// (A ring is wider than the helicopter and shows round it: besideHull false.)
+    bool InClearViewEverywhere(sky::Vec3 p, bool besideHull = true) const;
     sky::Transform& Rig() const { return engine->Find("CameraRig")->GetTransform(); }
     MobileInputController& Stick() const { return *engine->FindComponent<MobileInputController>(); }
     /// Where a point shows in the main camera's view (x and y from -1 to 1, y up) at an aspect.
@@ -257,13 +258,16 @@ float Shipped::HorizonHeight() const {
     return std::tan(glm::radians(PitchOf(Camera().Rotation()))) / std::tan(glm::radians(cam->fieldOfView * 0.5f));
 }
 
-// In the main camera's picture and clear of the HUD, on 4:3, 16:9 and 21:9 screens.
-bool Shipped::InClearViewEverywhere(sky::Vec3 p) const {
+// In the main camera's picture, clear of the HUD and not behind the helicopter itself, on 4:3,
+// 16:9 and 21:9 screens.
+bool Shipped::InClearViewEverywhere(sky::Vec3 p, bool besideHull) const {
     const std::vector<sky::Vec2> screens = {{1024, 768}, {1280, 720}, {2520, 1080}};
-    const std::vector<std::vector<sky::UiRect>> cover = ViewCover(screens);
+    std::vector<std::vector<sky::UiRect>> cover = ViewCover(screens);
     auto* cam = engine->Find("Main Camera")->GetComponent<sky::Camera>();
-    for (size_t i = 0; i < screens.size(); ++i)
+    for (size_t i = 0; i < screens.size(); ++i) {
+        if (besideHull) cover[i].push_back(HullRect(*cam, heli->GetObject(), screens[i]));
         if (!InClearView(*cam, p, screens[i], cover[i])) return false;
+    }
     return true;
 }
 
@@ -428,6 +432,10 @@ TEST_F(Shipped, TheCameraLooksDownOnlyOnAFinalApproachWithTheHorizonInView) {
         {"passing low and fast", {0, 10, 0}, {20, 0, 0}, false},
         {"climbing away", {0, 10, 0}, {0, 4, 0}, false},
         {"hovering low over the field beside it", {-80, 8, -60}, {0, 0, 0}, false},
+        // On the way in, the pad ahead and below would pass behind the helicopter in the
+        // picture: it is shown beside it.
+        {"80 m short of it, 20 m up", {0, 20, -80}, {0, 0, 6}, false},
+        {"40 m short of it, 12 m up", {0, 12, -40}, {0, 0, 6}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -444,6 +452,9 @@ TEST_F(Shipped, TheCameraLooksDownOnlyOnAFinalApproachWithTheHorizonInView) {
             EXPECT_GT(hull, -0.6f);
         } else {
             EXPECT_LT(pitch, rest + 9) << "no look down away from a final approach";
+            if (c.velocity.z > 0) {
+                EXPECT_TRUE(InClearViewEverywhere(pad)) << "the pad ahead shows";
+            }
         }
     }
 }
@@ -475,7 +486,7 @@ TEST_F(Shipped, TheCameraKeepsTheObjectiveAheadInView) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Hold(first + c.offset, sky::Vec3(0, 0, 5), 0, 2.5f);
-        EXPECT_EQ(InClearViewEverywhere(first), c.shown);
+        EXPECT_EQ(InClearViewEverywhere(first, false), c.shown);
     }
     // Behind: the view stays behind the helicopter.
     Hold(first + sky::Vec3(0, 0, 60), sky::Vec3(0, 0, 5), 0, 2.5f);
@@ -488,7 +499,7 @@ TEST_F(Shipped, TheCameraKeepsTheObjectiveAheadInView) {
     ASSERT_EQ(CurrentObjective().object.Get(), ring3);
     const sky::Vec3 third = CurrentObjective().point;
     Hold(third + sky::Vec3(0, -24, -60), sky::Vec3(0, 0, 5), 0, 2.5f);
-    EXPECT_TRUE(InClearViewEverywhere(third)) << "high above";
+    EXPECT_TRUE(InClearViewEverywhere(third, false)) << "high above";
     EXPECT_FALSE(GameManager::instance->isGameOver);
 }
 
