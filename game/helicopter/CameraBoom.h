@@ -28,7 +28,7 @@ public:
 
     /// The steepest the view looks down, so that the horizon stays in the picture, and the
     /// most it looks up (degrees below the horizon).
-    float MaxPitch = 24;
+    float MaxPitch = 21;
     float MinPitch = -6;
     /// How far the view may look down or up from its rest pitch to follow the travel or an
     /// objective: the helicopter stays in the picture (degrees).
