@@ -40,6 +40,7 @@ SKY_REGISTER(HelicopterController) {
     r.Field("turnResponse", &HelicopterController::turnResponse);
     r.Field("pitchResponse", &HelicopterController::pitchResponse);
     r.Field("brakeDrag", &HelicopterController::brakeDrag);
+    r.Field("brakeDelay", &HelicopterController::brakeDelay);
     r.Field("descentForce", &HelicopterController::descentForce);
     r.Field("cushionHeight", &HelicopterController::cushionHeight);
     r.Field("cushionSink", &HelicopterController::cushionSink);
@@ -270,7 +271,12 @@ void HelicopterController::BrakeProcess() {
     if (glm::length(forward) > 1e-3f) forward = glm::normalize(forward);
     if (glm::length(right) > 1e-3f) right = glm::normalize(right);
     sky::Vec3 brake(0);
-    if (hMove.y == 0) brake -= forward * glm::dot(v, forward);
+    // Forward and back the brake comes in once the stick has rested a moment, so that taps of
+    // the forward key hold a pace (a chase) and only letting go stops.
+    const float step = sky::FixedStep();
+    forwardRest_ = hMove.y == 0 ? forwardRest_ + step : 0;
+    const float held = brakeDelay > 0 ? std::clamp(forwardRest_ / brakeDelay - 1, 0.0f, 1.0f) : 1.0f;
+    if (hMove.y == 0) brake -= forward * glm::dot(v, forward) * held;
     if (tiltVar == 0) brake -= right * glm::dot(v, right);
     if (!liftHeld_) brake.y -= v.y;
     _RB->AddForce(brake * brakeDrag * _RB->mass);

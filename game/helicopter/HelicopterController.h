@@ -50,6 +50,9 @@ public:
     /// the stick is centred, sideways without a slide, up and down without climb or descent,
     /// so that letting go stops the helicopter within a few lengths. 0: drag alone.
     float brakeDrag = 0;
+    /// Seconds the forward stick rests before its brake begins, and as long again until it is
+    /// full.
+    float brakeDelay = 0;
     /// The descent force per unit of the descent ramp and of mass.
     float descentForce = 0.5f;
     /// Within this height over the ground below (metres; 0: never), a held descent eases off
@@ -152,6 +155,8 @@ private:
     /// Climb or descent, and descent alone, were held in the last frame.
     bool liftHeld_ = false;
     bool descentHeld_ = false;
+    /// Seconds the forward input has been 0 (physics steps).
+    float forwardRest_ = 0;
 
     /// This frame's length relative to 1/60 s (0 while paused).
     float FrameScale() const;

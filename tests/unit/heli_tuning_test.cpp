@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -89,6 +90,22 @@ TEST_P(Tuning, KeepsUpWithACarAndStopsWithinAFewSeconds) {
     Fly(2);
     EXPECT_LT(Speed(), 1) << "at rest 2 s after letting go";
     EXPECT_LT(glm::length(heli->GetTransform().Position() - released), 12) << "within a few lengths";
+}
+
+// A chase on the keyboard: a short lift of the forward key (to fall back behind the car) keeps
+// most of the pace; the brake waits for the key to rest a moment.
+TEST_P(Tuning, AShortLiftOfTheForwardKeyKeepsThePace) {
+    Airborne(40);
+    auto& input = engine->GetInput();
+    input.QueueKey(sky::Key::Up, true);
+    Fly(4);
+    const float cruise = Speed();
+    input.QueueKey(sky::Key::Up, false);
+    Fly(0.15f);
+    input.QueueKey(sky::Key::Up, true);
+    Frame();
+    EXPECT_GT(Speed(), cruise * 0.6f) << "from " << cruise << " m/s";
+    EXPECT_LT(Speed(), cruise * 0.85f) << "but it does fall back";
 }
 
 // Level 1's streets turn at right angles every 90 m. From full speed, letting go of forward
@@ -187,7 +204,7 @@ TEST_P(Tuning, AKeyboardPilotLandsOnAHelipadSixtyMetresAway) {
     Fly(1);
     // Forward on the arrow key until the pad is near, then let it coast to a stop.
     input.QueueKey(sky::Key::Up, true);
-    for (int i = 0; i < 10 * Fps() && heli->GetTransform().Position().z < 52; ++i) Frame();
+    for (int i = 0; i < 10 * Fps() && heli->GetTransform().Position().z < 49; ++i) Frame();
     input.QueueKey(sky::Key::Up, false);
     for (int i = 0; i < 10 * Fps() && Speed() > 0.3f; ++i) Frame();
     // Short taps of S until the gear touches.
