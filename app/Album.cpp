@@ -25,6 +25,7 @@
 #include "render/Window.h"
 #include "store/SettingsStore.h"
 #include "ui/UiSystem.h"
+#include "view/LevelIntro.h"
 #endif
 
 namespace skylift {
@@ -170,6 +171,9 @@ bool Shoot(sky::Engine& engine, const View& view, const std::string& path) {
     auto frame = [&] {
         if (holding) HoldHelicopter(*view.heli, false);
         engine.RunFrame(kFrameTime);
+        // The level's look at its objective is skipped, as a key press skips it.
+        if (view.level >= 0)
+            if (auto* intro = engine.FindComponent<LevelIntro>(); intro && intro->Showing()) intro->Skip();
     };
     engine.RunFrame(kFrameTime);
     if (view.level >= 0) FinishLevelLaunch(engine);
