@@ -388,7 +388,9 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
     glViewport(0, 0, width, height);
     if (Camera* c = Camera::ScreenCamera()) {
-        RenderView(makeView(*c, width, height), screenFbo);
+        View v = makeView(*c, width, height);
+        v.screen = true;
+        RenderView(v, screenFbo);
         return;
     }
     Color fog = CurrentSky().horizon;
