@@ -50,13 +50,13 @@ struct Pose {
 // One picture. A view starts its scene afresh (a level as if its marker had been touched,
 // its briefing closed with GO unless it is the picture), may hold the helicopter still at a
 // place of its own, taps widgets by name, may win the level, then runs `seconds` of game time
-// and keeps the last frame. To add a view, add a line to kViews.
+// and keeps the last frame. To add a view, add an entry to the table in Views().
 struct View {
     const char* name;
     const char* scene = "Game";
-    int level = -1;          ///< -1: free flight
-    bool briefing = false;   ///< keep the level's briefing up
-    bool firstRun = false;   ///< progress of a first start (the tutorial not done)
+    int level = -1;         ///< -1: free flight
+    bool briefing = false;  ///< keep the level's briefing up
+    bool firstRun = false;  ///< progress of a first start (the tutorial not done)
     std::optional<Pose> heli{};
     Shot shot = Shot::Chase;
     /// Chase: the camera's offset in the helicopter's heading frame (x right, y up, z ahead).
@@ -74,12 +74,27 @@ const std::vector<View>& Views() {
         {.name = "airfield", .firstRun = true, .shot = Shot::Game},
         {.name = "city", .heli = Pose{{215, 60, 215}, 45}, .camera = {0, 8, -20}, .look = {16, 0, 0}},
         {.name = "hospital", .heli = Pose{{300, 34, 268}, 0}, .camera = {0, 12, -18}, .look = {30, 0, 0}},
-        {.name = "harbour", .level = 13, .heli = Pose{{975, 24, -500}, 160}, .camera = {0, 7, -18}, .look = {14, 0, 0}},
-        {.name = "container-yard", .level = 4, .heli = Pose{{640, 24, -580}, 110}, .camera = {0, 8, -18}, .look = {18, 0, 0}},
-        {.name = "lake-house-fire", .level = 3, .heli = Pose{{-255, 20, 400}, -110}, .camera = {6, 6, -16}, .look = {12, -12, 0}},
+        {.name = "harbour",
+         .level = 13,
+         .heli = Pose{{975, 24, -500}, 160},
+         .camera = {0, 7, -18},
+         .look = {14, 0, 0}},
+        {.name = "container-yard",
+         .level = 4,
+         .heli = Pose{{640, 24, -580}, 110},
+         .camera = {0, 8, -18},
+         .look = {18, 0, 0}},
+        {.name = "lake-house-fire",
+         .level = 3,
+         .heli = Pose{{-255, 20, 400}, -110},
+         .camera = {6, 6, -16},
+         .look = {12, -12, 0}},
         {.name = "storm-sea", .level = 10, .heli = Pose{{1110, 13, 760}, 10}},
         {.name = "canyon", .level = 19, .camera = {0, 6, -16}, .look = {10, 0, 0}},
-        {.name = "military-base", .heli = Pose{{-790, 45, -860}, 230}, .camera = {0, 8, -20}, .look = {16, 0, 0}},
+        {.name = "military-base",
+         .heli = Pose{{-790, 45, -860}, 230},
+         .camera = {0, 8, -20},
+         .look = {16, 0, 0}},
         {.name = "main-menu", .scene = "MainMenu", .shot = Shot::Game},
         {.name = "hangar", .scene = "MainMenu", .shot = Shot::Game, .taps = {"HangarButton"}},
         {.name = "briefing", .level = 13, .briefing = true, .shot = Shot::Game, .seconds = 1},
@@ -143,7 +158,8 @@ void HoldHelicopter(const Pose& pose, bool first) {
     // its start.
     if (first)
         if (sky::Object* rig = gm->_followCamera.Get())
-            rig->GetTransform().SetPositionAndRotation(heli->GetTransform().Position(), heli->GetTransform().Rotation());
+            rig->GetTransform().SetPositionAndRotation(heli->GetTransform().Position(),
+                                                       heli->GetTransform().Rotation());
 }
 
 // Fresh progress for each view: nothing of the last one carries over.
@@ -181,7 +197,8 @@ bool Shoot(sky::Engine& engine, const View& view, const std::string& path) {
     sky::UiSystem* ui = sky::UiSystem::Find();
     auto tap = [&](const char* widget) {
         if (!ui || !ui->PressWidget(widget)) {
-            sky::LogWarning("album view \"" + std::string(view.name) + "\": no widget \"" + widget + "\" to tap");
+            sky::LogWarning("album view \"" + std::string(view.name) + "\": no widget \"" + widget +
+                            "\" to tap");
             return;
         }
         frame();
@@ -237,7 +254,8 @@ bool Shoot(sky::Engine& engine, const View& view, const std::string& path) {
 int RunAlbum(sky::Engine& engine, const std::string& dir, const std::vector<std::string>& names) {
     std::vector<const View*> chosen;
     for (const View& v : Views())
-        if (names.empty() || std::find(names.begin(), names.end(), v.name) != names.end()) chosen.push_back(&v);
+        if (names.empty() || std::find(names.begin(), names.end(), v.name) != names.end())
+            chosen.push_back(&v);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (!std::filesystem::is_directory(dir, ec)) {
@@ -258,7 +276,8 @@ int RunAlbum(sky::Engine& engine, const std::string& dir, const std::vector<std:
         else
             ++failed;
     }
-    std::printf("album: %zu of %zu pictures in %s\n", chosen.size() - size_t(failed), chosen.size(), dir.c_str());
+    std::printf("album: %zu of %zu pictures in %s\n", chosen.size() - size_t(failed), chosen.size(),
+                dir.c_str());
     return failed ? 1 : 0;
 }
 

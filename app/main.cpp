@@ -258,7 +258,8 @@ Options ParseOptions(int argc, char** argv) {
         throw UsageError{"--pilot-device chooses the autopilot's device; it needs --autopilot or --campaign"};
     if (o.headless && !o.screenshot.empty())
         throw UsageError{"--screenshot needs a window; it cannot go with --headless"};
-    if (!o.views.empty() && o.album.empty()) throw UsageError{"--views chooses views of the album; it needs --album DIR"};
+    if (!o.views.empty() && o.album.empty())
+        throw UsageError{"--views chooses views of the album; it needs --album DIR"};
     for (const std::string& view : o.views) {
         const std::vector<std::string> known = skylift::AlbumViewNames();
         if (std::find(known.begin(), known.end(), view) == known.end()) {

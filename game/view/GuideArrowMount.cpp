@@ -29,11 +29,9 @@ constexpr sky::Vec2 kDefaultWindow{1280, 720};
 // The least and the most the arrow is scaled to keep its size in the picture.
 constexpr float kLeastScale = 0.4f, kMostScale = 2.5f;
 
-bool Overlap(const sky::UiRect& a, const sky::UiRect& b) {
-    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+sky::UiRect Square(sky::Vec2 centre, float half) {
+    return {centre - sky::Vec2(half), centre + sky::Vec2(half)};
 }
-
-sky::UiRect Square(sky::Vec2 centre, float half) { return {centre - sky::Vec2(half), centre + sky::Vec2(half)}; }
 
 sky::Vec2 WindowSize() {
     const sky::UiSystem* ui = sky::UiSystem::Find();
@@ -91,12 +89,15 @@ void GuideArrowMount::OnLateFrame() {
     const sky::UiRect picture{sky::Vec2(0), window};
     auto clear = [&](sky::Vec2 at) {
         const sky::UiRect r = Square(at, size / 2);
-        if (r.min.x < picture.min.x || r.min.y < picture.min.y || r.max.x > picture.max.x || r.max.y > picture.max.y)
+        if (r.min.x < picture.min.x || r.min.y < picture.min.y || r.max.x > picture.max.x ||
+            r.max.y > picture.max.y)
             return false;
-        return std::none_of(cover.begin(), cover.end(), [&](const sky::UiRect& c) { return Overlap(c, r); });
+        return std::none_of(cover.begin(), cover.end(),
+                            [&](const sky::UiRect& c) { return sky::Overlaps(c, r); });
     };
     sky::Vec2 chosen = candidates[0];
-    if (const auto* it = std::find_if(std::begin(candidates), std::end(candidates), clear); it != std::end(candidates))
+    if (const auto* it = std::find_if(std::begin(candidates), std::end(candidates), clear);
+        it != std::end(candidates))
         chosen = *it;
     else
         chosen = glm::clamp(chosen, sky::Vec2(size / 2), window - sky::Vec2(size / 2));
@@ -111,14 +112,17 @@ void GuideArrowMount::OnLateFrame() {
     // From the picture back into the world, a little beyond the helicopter along the view.
     const sky::Transform& view = camera->GetTransform();
     const sky::Mat4 projection = camera->ProjectionMatrix(window.x / window.y);
-    const float depth =
-        std::max(glm::dot(heli->GetTransform().Position() - view.Position(), view.Forward()), camera->nearClip) + Ahead;
+    const float depth = std::max(glm::dot(heli->GetTransform().Position() - view.Position(), view.Forward()),
+                                 camera->nearClip) +
+                        Ahead;
     const sky::Vec2 ndc(shown_.x * 2 - 1, 1 - shown_.y * 2);
     const sky::Vec3 local(ndc.x * depth / projection[0][0], ndc.y * depth / projection[1][1], depth);
-    GetTransform().SetPosition(view.Position() + view.Right() * local.x + view.Up() * local.y + view.Forward() * local.z);
+    GetTransform().SetPosition(view.Position() + view.Right() * local.x + view.Up() * local.y +
+                               view.Forward() * local.z);
     // The same size in the picture at any distance.
     const float worldSize = size * depth / (projection[1][1] * 0.5f * window.y);
-    GetTransform().SetLocalScale(sky::Vec3(std::clamp(worldSize / std::max(Length, 0.01f), kLeastScale, kMostScale)));
+    GetTransform().SetLocalScale(
+        sky::Vec3(std::clamp(worldSize / std::max(Length, 0.01f), kLeastScale, kMostScale)));
 }
 
 }  // namespace skylift

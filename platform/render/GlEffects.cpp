@@ -170,12 +170,14 @@ void GlRenderer::DrawWorldText(const View& v) {
                         const Vec2 uv[4] = {g.uvMin, {g.uvMax.x, g.uvMin.y}, g.uvMax, {g.uvMin.x, g.uvMax.y}};
                         for (int k : {0, 1, 2, 0, 2, 3}) {
                             const Vec2 clip = p[k] * toClip + Vec2(-1, 1);
-                            out.push_back({{clip.x, clip.y, placed.depth}, {uv[k].x, uv[k].y}, {c.r, c.g, c.b, alpha}});
+                            out.push_back(
+                                {{clip.x, clip.y, placed.depth}, {uv[k].x, uv[k].y}, {c.r, c.g, c.b, alpha}});
                         }
                     }
                 }
             };
-            static const Vec2 kAround[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+            static const Vec2 kAround[8] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
+                                            {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
             for (const Vec2& d : kAround) emit(d * edge, label.outline, label.outline.a * placed.alpha);
             emit(Vec2(0), label.color, placed.alpha);
         }
@@ -214,7 +216,8 @@ void GlRenderer::DrawWorldText(const View& v) {
             glDisable(GL_DEPTH_TEST);
         else
             glEnable(GL_DEPTH_TEST);
-        glUniformMatrix4fv(glGetUniformLocation(textProgram_, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(*b.toClip));
+        glUniformMatrix4fv(glGetUniformLocation(textProgram_, "uViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(*b.toClip));
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.vertices->size() * sizeof(TextVertex)), b.vertices->data(),
                      GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(b.vertices->size()));

@@ -20,10 +20,6 @@ std::vector<std::pair<int, LabelCover>>& Covers() {
     return covers;
 }
 
-bool Overlap(const UiRect& a, const UiRect& b) {
-    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
-}
-
 }  // namespace
 
 WorldText::~WorldText() { ActiveList<WorldText>::Remove(this); }
@@ -69,7 +65,8 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<WorldText*>& labels, cons
         const float fade =
             distance <= label->fadeStart
                 ? 1.0f
-                : 1.0f - glm::smoothstep(label->fadeStart, std::max(label->fadeEnd, label->fadeStart + 1), distance);
+                : 1.0f - glm::smoothstep(label->fadeStart, std::max(label->fadeEnd, label->fadeStart + 1),
+                                         distance);
         Candidate c;
         c.placed.label = label;
         c.placed.centre = centre;
@@ -90,7 +87,7 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<WorldText*>& labels, cons
     std::vector<PlacedLabel> placed;
     for (Candidate& c : candidates) {
         WorldText& label = *c.placed.label;
-        const auto covers = [&](const UiRect& r) { return Overlap(r, c.placed.rect); };
+        const auto covers = [&](const UiRect& r) { return Overlaps(r, c.placed.rect); };
         if (std::any_of(frame.cover.begin(), frame.cover.end(), covers) ||
             std::any_of(placed.begin(), placed.end(), [&](const PlacedLabel& p) { return covers(p.rect); })) {
             label.shown = 0;

@@ -271,8 +271,16 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              2,
              {"--level: \"two\" is not a level number"}},
-        Case{"LevelWithCampaign", {kHeadless, "--level", "1", "--campaign"}, {}, 2, {"--level and --campaign"}},
-        Case{"AlbumSetsUpItsOwnRun", {"--album", "shots", "--headless"}, {}, 2, {"--album cannot go with --headless"}},
+        Case{"LevelWithCampaign",
+             {kHeadless, "--level", "1", "--campaign"},
+             {},
+             2,
+             {"--level and --campaign"}},
+        Case{"AlbumSetsUpItsOwnRun",
+             {"--album", "shots", "--headless"},
+             {},
+             2,
+             {"--album cannot go with --headless"}},
         Case{"ViewsNeedTheAlbum", {"--views", "city"}, {}, 2, {"--views chooses views of the album"}},
         Case{"AlbumViewUnknown",
              {"--album", "shots", "--views", "city,moon"},
@@ -304,7 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The font ships with the content: a content folder without it is refused at once.
         Case{"ContentWithoutItsFont",
              {"--scene", "Broken", "--frames", "1"},
-             {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0", "SKYLIFT_ASSET_DIR=" + kFixtures + "/assets"},
+             {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0",
+              "SKYLIFT_ASSET_DIR=" + kFixtures + "/assets"},
              2,
              {"the font " + kFixtures + "/assets/fonts/DejaVuSans.ttf cannot be opened", "is incomplete"}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
@@ -484,8 +493,9 @@ TEST(SkyliftRun, KeyboardAloneSetsTheOptions) {
                            kFixtures + "/../scenes/input/menus_keyboard.txt"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     const std::string settings = ReadFile(data + "/settings.json");
-    for (const char* entry : {"\"EngineVolume\": 90", "\"EffectsVolume\": 80", "\"GraphicsQuality\": 2",
-                              "\"Fullscreen\": 1", "\"LeftHandMode\": 0", "\"Sounds\": 0", "\"FrameRateLimit\": 30"})
+    for (const char* entry :
+         {"\"EngineVolume\": 90", "\"EffectsVolume\": 80", "\"GraphicsQuality\": 2", "\"Fullscreen\": 1",
+          "\"LeftHandMode\": 0", "\"Sounds\": 0", "\"FrameRateLimit\": 30"})
         EXPECT_NE(settings.find(entry), std::string::npos) << "missing " << entry << "\n" << settings;
     std::filesystem::remove_all(data);
 }
@@ -619,10 +629,12 @@ TEST(SkyliftRun, AlbumIsTheSameOnEveryRun) {
     for (int run = 0; run < 2; ++run) {
         const std::string dir = TempPath("album" + std::to_string(run));
         std::filesystem::remove_all(dir);
-        Result r = RunSkylift({"--album", dir, "--resolution", "320x200", "--views", "storm-sea,hangar"}, kWindowed);
+        Result r =
+            RunSkylift({"--album", dir, "--resolution", "320x200", "--views", "storm-sea,hangar"}, kWindowed);
         ASSERT_EQ(r.exitCode, 0) << r.output;
         EXPECT_NE(r.output.find("album: 2 of 2 pictures in " + dir), std::string::npos) << r.output;
-        for (const std::string& view : views) files[size_t(run)].push_back(ReadFile(dir + "/" + view + ".png"));
+        for (const std::string& view : views)
+            files[size_t(run)].push_back(ReadFile(dir + "/" + view + ".png"));
         if (run == 1) continue;
         for (const std::string& view : views) {
             int w = 0, h = 0;

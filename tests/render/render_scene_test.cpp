@@ -282,7 +282,9 @@ TEST_F(SceneRender, ALabelReadsOnAnyBackgroundByItsEdgeAndKeepsOutOfTheCover) {
     EXPECT_GT(darkAroundTheMiddle(), 100) << "the edge round the letters";
     EXPECT_GT(Pixel(kWidth / 2 - 120, kHeight / 2).Brightness(), 0.95f) << "the wall beside it";
 
-    const int cover = AddLabelCover([](Vec2 window) { return std::vector<UiRect>{{window * 0.45f, window * 0.55f}}; });
+    const int cover = AddLabelCover([](Vec2 window) {
+        return std::vector<UiRect>{{window * 0.45f, window * 0.55f}};
+    });
     Frame();
     RemoveLabelCover(cover);
     EXPECT_EQ(darkAroundTheMiddle(), 0) << "the label gave way to what covers the view";

@@ -215,7 +215,8 @@ TEST_F(Effects, ABeamFadesOutAsTheCameraComesNear) {
         float transparency;
         bool drawn;
     };
-    for (const Case& c : {Case{400, 0.6f, true}, Case{105, 0.8f, true}, Case{40, 1, false}, Case{200, 0.6f, true}}) {
+    for (const Case& c :
+         {Case{400, 0.6f, true}, Case{105, 0.8f, true}, Case{40, 1, false}, Case{200, 0.6f, true}}) {
         SCOPED_TRACE(c.across);
         eye->GetTransform().SetPosition(Vec3(c.across, 20, 0));  // the height does not count
         Run(0.05);

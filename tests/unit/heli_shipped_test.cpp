@@ -21,19 +21,16 @@
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "helicopter/AudioManager.h"
-#include "view/CameraBoom.h"
-#include "hud/GamePlayUiManager.h"
-#include "hud/ViewCover.h"
 #include "helicopter/CollisionWarning.h"
 #include "helicopter/FollowTargetCamera.h"
 #include "helicopter/HelicopterController.h"
 #include "helicopter/MobileInputController.h"
 #include "helicopter/StaticRay.h"
+#include "hud/GamePlayUiManager.h"
+#include "hud/ViewCover.h"
 #include "loop/Engine.h"
 #include "missions/CurrentObjective.h"
 #include "missions/CutSceneCameraDelay.h"
-#include "view/GuideArrowMount.h"
-#include "view/LevelIntro.h"
 #include "physics/BoxCollider.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/Rigidbody.h"
@@ -43,6 +40,9 @@
 #include "render/WorldText.h"
 #include "store/SettingsStore.h"
 #include "ui/UiSystem.h"
+#include "view/CameraBoom.h"
+#include "view/GuideArrowMount.h"
+#include "view/LevelIntro.h"
 
 using namespace skylift;
 
@@ -551,9 +551,6 @@ TEST_F(Shipped, TheGuideArrowStandsAheadOfTheHelicopterNotOverIt) {
         {"over a container in the yard", 4, 12, sky::Vec3(0)},
         {"over an oxygen pad", 7, 8, sky::Vec3(0)},
     };
-    auto overlap = [](const sky::UiRect& a, const sky::UiRect& b) {
-        return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
-    };
     for (const Case& c : cases) {
         PlayLevel(c.level);
         const sky::Vec3 start = heli->GetTransform().Position();
@@ -575,10 +572,13 @@ TEST_F(Shipped, TheGuideArrowStandsAheadOfTheHelicopterNotOverIt) {
             auto* cam = engine->Find("Main Camera")->GetComponent<sky::Camera>();
             // The square round the arrow's 3.4 m cone, whichever way it points.
             const sky::Mat4 projection = cam->ProjectionMatrix(screen.x / screen.y);
-            const glm::vec4 clip = projection * cam->ViewMatrix() * glm::vec4(shown->GetTransform().Position(), 1);
+            const glm::vec4 clip =
+                projection * cam->ViewMatrix() * glm::vec4(shown->GetTransform().Position(), 1);
             ASSERT_GT(clip.w, 0) << "in front of the camera";
-            const sky::Vec2 at((clip.x / clip.w + 1) * 0.5f * screen.x, (1 - clip.y / clip.w) * 0.5f * screen.y);
-            const float half = 1.7f * shown->GetTransform().LossyScale().y * projection[1][1] * 0.5f * screen.y / clip.w;
+            const sky::Vec2 at((clip.x / clip.w + 1) * 0.5f * screen.x,
+                               (1 - clip.y / clip.w) * 0.5f * screen.y);
+            const float half =
+                1.7f * shown->GetTransform().LossyScale().y * projection[1][1] * 0.5f * screen.y / clip.w;
             const sky::UiRect arrow{at - sky::Vec2(half), at + sky::Vec2(half)};
             if (const auto* mount = shown->GetComponent<GuideArrowMount>()) {
                 const sky::UiRect own = mount->ScreenRect(*cam, screen);
@@ -591,13 +591,14 @@ TEST_F(Shipped, TheGuideArrowStandsAheadOfTheHelicopterNotOverIt) {
             EXPECT_GE(arrow.min.y, 0);
             EXPECT_LE(arrow.max.x, screen.x);
             EXPECT_LE(arrow.max.y, screen.y);
-            EXPECT_FALSE(overlap(arrow, hull)) << "over the helicopter";
+            EXPECT_FALSE(sky::Overlaps(arrow, hull)) << "over the helicopter";
             const sky::Vec2 centre = 0.5f * (arrow.min + arrow.max);
             EXPECT_TRUE(centre.y < hull.min.y || centre.x < hull.min.x || centre.x > hull.max.x)
                 << "neither above nor beside the helicopter";
             const std::vector<sky::UiRect> hud = ViewCover({screen}).front();
             for (const sky::UiRect& panel : hud)
-                EXPECT_FALSE(overlap(arrow, panel)) << "under a panel at " << panel.min.x << ", " << panel.min.y;
+                EXPECT_FALSE(sky::Overlaps(arrow, panel))
+                    << "under a panel at " << panel.min.x << ", " << panel.min.y;
         }
     }
 }
@@ -618,9 +619,6 @@ TEST_F(Shipped, LabelsNeverCoverOneAnotherNorTheHud) {
         {"the rings over the sea", 10, {1110, 13, 760}, 10, 1},
         {"the rings up the canyon", 19, {-1100, 14, -380}, 0, 1},
         {"the yard's drop pads", 4, {640, 24, -580}, 110, 2},
-    };
-    auto overlap = [](const sky::UiRect& a, const sky::UiRect& b) {
-        return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
     };
     size_t crowded = 0;
     for (const View& v : views) {
@@ -647,12 +645,17 @@ TEST_F(Shipped, LabelsNeverCoverOneAnotherNorTheHud) {
             // Each on its own (as they were drawn before they gave way to one another).
             std::vector<sky::UiRect> alone;
             for (sky::WorldText* label : labels)
-                for (const sky::PlacedLabel& p : sky::PlaceLabels({label}, sky::LabelFrame{frame.view, frame.projection,
-                                                                                           frame.cameraPosition, screen,
-                                                                                           {}, frame.measure, 0}))
+                for (const sky::PlacedLabel& p :
+                     sky::PlaceLabels({label}, sky::LabelFrame{frame.view,
+                                                               frame.projection,
+                                                               frame.cameraPosition,
+                                                               screen,
+                                                               {},
+                                                               frame.measure,
+                                                               0}))
                     alone.push_back(p.rect);
             for (size_t i = 0; i < alone.size(); ++i)
-                for (size_t j = i + 1; j < alone.size(); ++j) crowded += overlap(alone[i], alone[j]);
+                for (size_t j = i + 1; j < alone.size(); ++j) crowded += sky::Overlaps(alone[i], alone[j]);
 
             std::vector<sky::PlacedLabel> placed;
             for (int frames = 0; frames < 3; ++frames) placed = sky::PlaceLabels(labels, frame);
@@ -661,9 +664,10 @@ TEST_F(Shipped, LabelsNeverCoverOneAnotherNorTheHud) {
             for (size_t i = 0; i < placed.size(); ++i) {
                 const std::string name = placed[i].label->text;
                 for (size_t j = i + 1; j < placed.size(); ++j)
-                    EXPECT_FALSE(overlap(placed[i].rect, placed[j].rect)) << name << " covers " << placed[j].label->text;
+                    EXPECT_FALSE(sky::Overlaps(placed[i].rect, placed[j].rect))
+                        << name << " covers " << placed[j].label->text;
                 for (const sky::UiRect& panel : hud)
-                    EXPECT_FALSE(overlap(placed[i].rect, panel))
+                    EXPECT_FALSE(sky::Overlaps(placed[i].rect, panel))
                         << name << " under a panel at " << panel.min.x << ", " << panel.min.y;
             }
         }

@@ -301,7 +301,8 @@ protected:
 
     void SetUp() override {
         RenderComponents::SetUp();
-        Object* cam = Build(R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "fieldOfView": 60}]}]})");
+        Object* cam =
+            Build(R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "fieldOfView": 60}]}]})");
         camera = cam->GetComponent<Camera>();
     }
     WorldText* Label(const std::string& text, Vec3 at, int priority = 0, float size = 2) {
@@ -327,7 +328,8 @@ protected:
         return f;
     }
     static bool Placed(const std::vector<PlacedLabel>& placed, const WorldText* label) {
-        return std::any_of(placed.begin(), placed.end(), [&](const PlacedLabel& p) { return p.label == label; });
+        return std::any_of(placed.begin(), placed.end(),
+                           [&](const PlacedLabel& p) { return p.label == label; });
     }
     Camera* camera = nullptr;
 };
@@ -355,11 +357,7 @@ TEST_F(Labels, ALabelGivesWayToAHigherOneTheOneShownAndTheNearer) {
     EXPECT_TRUE(Placed(placed, far));
     EXPECT_FALSE(Placed(placed, near));
     for (size_t i = 0; i < placed.size(); ++i)
-        for (size_t j = i + 1; j < placed.size(); ++j) {
-            const UiRect& a = placed[i].rect;
-            const UiRect& b = placed[j].rect;
-            EXPECT_FALSE(a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y);
-        }
+        for (size_t j = i + 1; j < placed.size(); ++j) EXPECT_FALSE(Overlaps(placed[i].rect, placed[j].rect));
 }
 
 TEST_F(Labels, ALabelUnderTheCoverIsHidden) {
@@ -370,7 +368,9 @@ TEST_F(Labels, ALabelUnderTheCoverIsHidden) {
     // One that only comes near it leaves it be.
     EXPECT_TRUE(Placed(PlaceLabels({label}, Frame({UiRect{{0, 0}, {300, 200}}})), label));
     // Added and removed covers: the frame's own cover is what is asked for.
-    const int id = AddLabelCover([](Vec2 window) { return std::vector<UiRect>{{window * 0.4f, window * 0.6f}}; });
+    const int id = AddLabelCover([](Vec2 window) {
+        return std::vector<UiRect>{{window * 0.4f, window * 0.6f}};
+    });
     EXPECT_EQ(LabelCoverFor(Vec2(kWidth, kHeight)).size(), 1u);
     EXPECT_FALSE(Placed(PlaceLabels({label}, Frame(LabelCoverFor(Vec2(kWidth, kHeight)))), label));
     RemoveLabelCover(id);
