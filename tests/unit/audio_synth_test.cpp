@@ -158,13 +158,13 @@ TEST_F(SynthClipTest, ShippedSoundsSitAtTheirLoudnessBesideTheEngine) {
             CollectSources(nlohmann::json::parse(std::ifstream(entry.path()), nullptr, false), sources);
 
     // Levels in dB beside the engine loop as it plays (positional sounds at their near
-    // distance): loud enough to be heard over the rotor, never over it except thunder.
+    // distance): loud enough to be heard over the rotor, never over it but for a near strike.
     const struct {
         const char* kind;
         float db;
     } targets[] = {
         {"wind", -6},  {"rain", -9},  {"surf", -8},  {"city", -11},
-        {"siren", -3}, {"music", -6}, {"thunder", 0},
+        {"siren", -3}, {"music", -6}, {"thunder", 5},
     };
     ASSERT_EQ(sources.count("engine"), 1u);
     const float engine = Rms(ChannelOf(Clip("engine"), 0)) * sources.find("engine")->second;
