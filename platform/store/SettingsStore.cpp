@@ -352,6 +352,7 @@ void SettingsStore::SetValue(const std::string& key, Value value) {
     if (it != entries_.end() && it->second == value) return;
     entries_[cleanKey] = std::move(value);
     dirty_ = true;
+    ++revision_;
 }
 
 bool SettingsStore::HasKey(const std::string& key) const {
@@ -369,7 +370,10 @@ std::vector<std::string> SettingsStore::Keys() const {
 
 void SettingsStore::DeleteKey(const std::string& key) {
     std::lock_guard lock(mutex_);
-    if (entries_.erase(ValidUtf8(key)) > 0) dirty_ = true;
+    if (entries_.erase(ValidUtf8(key)) > 0) {
+        dirty_ = true;
+        ++revision_;
+    }
 }
 
 void SettingsStore::Flush() {
@@ -449,6 +453,7 @@ bool SettingsStore::Open(const std::string& dir) {
     held_.reset();
     dir_ = dir;
     entries_.clear();
+    ++revision_;
     mainText_.clear();
     open_ = true;
     writable_ = false;
@@ -602,6 +607,7 @@ void SettingsStore::DropHeldChanges() {
 void SettingsStore::DropHeldLocked() {
     if (!held_) return;
     entries_ = std::move(*held_);
+    ++revision_;
     dirty_ = heldDirty_;
     held_.reset();
 }
