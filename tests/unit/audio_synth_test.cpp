@@ -1,6 +1,7 @@
 // The synthesised clips, checked without listening: each sounds (not silent), never clips,
 // loops join without a click, one-shots start and end at rest, and each sits at its intended
-// loudness beside the engine with the volume the shipped content plays it at.
+// loudness beside the engine with the volume the shipped content plays it at; every kind has a
+// silent stand-in of its length for runs nobody hears.
 //
 // SKY_SYNTH_WAVS=DIR writes every clip to DIR/KIND.wav for listening (`sox KIND.wav -n stat`).
 
@@ -61,26 +62,41 @@ const Kind kNewKinds[] = {
     {"thunder", false, 3, 8},  {"thunder_far", false, 3, 9},
 };
 
+// Clips are made once per test program, when a test first asks for them.
 class SynthClipTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        for (std::string_view kind : SynthKinds()) clips()[std::string(kind)] = SynthesizeClip(kind);
-        if (const char* dir = std::getenv("SKY_SYNTH_WAVS"))
-            for (const auto& [kind, clip] : clips()) {
-                const auto bytes = clip->ToWav();
-                std::ofstream(std::filesystem::path(dir) / (kind + ".wav"), std::ios::binary)
-                    .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-            }
-    }
     static void TearDownTestSuite() { clips().clear(); }
     static std::map<std::string, std::unique_ptr<AudioClip>>& clips() {
         static std::map<std::string, std::unique_ptr<AudioClip>> made;
         return made;
     }
-    static const AudioClip& Clip(const std::string& kind) { return *clips().at(kind); }
+    static const AudioClip& Clip(const std::string& kind) {
+        auto& slot = clips()[kind];
+        if (!slot) {
+            slot = SynthesizeClip(kind);
+            if (const char* dir = std::getenv("SKY_SYNTH_WAVS")) {
+                const auto bytes = slot->ToWav();
+                std::ofstream(std::filesystem::path(dir) / (kind + ".wav"), std::ios::binary)
+                    .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            }
+        }
+        return *slot;
+    }
 };
 
-TEST_F(SynthClipTest, NewClipsSoundWithoutClippingAndLoopWithoutAClick) {
+TEST_F(SynthClipTest, NewClipsSoundCleanAndEveryKindHasASilentStandIn) {
+    // Every kind has a silent stand-in of its length, made without synthesis (unheard runs).
+    for (std::string_view kind : SynthKinds()) {
+        auto silent = SilentSynthClip(kind, AudioSystem::kUnheardLoopbackRate);
+        ASSERT_NE(silent, nullptr) << kind;
+        const AudioClip& real = Clip(std::string(kind));
+        EXPECT_NEAR(silent->Length(), real.Length(), 0.001f) << kind;
+        EXPECT_EQ(silent->Channels(), real.Channels()) << kind;
+        EXPECT_EQ(silent->Name(), real.Name());
+        EXPECT_TRUE(std::all_of(silent->Samples().begin(), silent->Samples().end(), [](int16_t v) { return v == 0; }));
+    }
+    EXPECT_EQ(SilentSynthClip("trumpet", 8000), nullptr);
+
     for (const Kind& k : kNewKinds) {
         const AudioClip& clip = Clip(k.name);
         EXPECT_GE(clip.Length(), k.minSeconds) << k.name;
@@ -97,13 +113,16 @@ TEST_F(SynthClipTest, NewClipsSoundWithoutClippingAndLoopWithoutAClick) {
             EXPECT_LT(peak, 0.95f) << k.name << " leaves no headroom";
             EXPECT_EQ(pinned, 0u) << k.name << " clips";
 
-            std::vector<float> steps;
-            for (size_t i = 1; i < s.size(); ++i) steps.push_back(std::fabs(s[i] - s[i - 1]));
-            std::nth_element(steps.begin(), steps.begin() + std::ptrdiff_t(steps.size() * 99 / 100), steps.end());
-            const float typical = steps[steps.size() * 99 / 100];
             if (k.loop) {
-                EXPECT_LE(std::fabs(s.front() - s.back()), typical)
-                    << k.name << ": the seam jumps more than 99% of the loop's own steps";
+                // A click is a sudden bend: the second difference across the seam (read round
+                // the loop) must be no sharper than 99.9% of those inside it.
+                const size_t n = s.size();
+                auto bend = [&](size_t i) { return std::fabs(s[i % n] - 2 * s[(i + n - 1) % n] + s[(i + n - 2) % n]); };
+                std::vector<float> inside;
+                for (size_t i = 2; i < n; ++i) inside.push_back(bend(i));
+                std::nth_element(inside.begin(), inside.begin() + std::ptrdiff_t(inside.size() * 999 / 1000), inside.end());
+                const float sharp = inside[inside.size() * 999 / 1000];
+                EXPECT_LE(std::max(bend(n), bend(n + 1)), sharp) << k.name << ": the seam clicks";
             } else {
                 EXPECT_LT(std::fabs(s.front()), 0.02f) << k.name << " starts with a click";
                 EXPECT_LT(std::fabs(s.back()), 0.005f) << k.name << " ends with a click";
@@ -123,19 +142,6 @@ TEST_F(SynthClipTest, ClipsAreTheSameOnEveryRunAndRoundTripThroughWav) {
         EXPECT_EQ(back->SampleRate(), kSynthSampleRate);
         EXPECT_EQ(back->Samples(), again->Samples()) << kind;
     }
-}
-
-TEST_F(SynthClipTest, SilentStandInsLastAsLongWithoutSynthesis) {
-    for (std::string_view kind : SynthKinds()) {
-        auto silent = SilentSynthClip(kind, AudioSystem::kUnheardLoopbackRate);
-        ASSERT_NE(silent, nullptr) << kind;
-        const AudioClip& real = Clip(std::string(kind));
-        EXPECT_NEAR(silent->Length(), real.Length(), 0.001f) << kind;
-        EXPECT_EQ(silent->Channels(), real.Channels()) << kind;
-        EXPECT_EQ(silent->Name(), real.Name());
-        EXPECT_TRUE(std::all_of(silent->Samples().begin(), silent->Samples().end(), [](int16_t v) { return v == 0; }));
-    }
-    EXPECT_EQ(SilentSynthClip("trumpet", 8000), nullptr);
 }
 
 // Every AudioSource the shipped content gives a synthesised clip, with its volume.
