@@ -5,6 +5,7 @@
 
 #include "audio/AudioListener.h"
 #include "audio/AudioSource.h"
+#include "core/Log.h"
 #include "loop/Engine.h"
 #include "render/Light.h"
 
@@ -75,6 +76,7 @@ void StormWeather::Lightning(sky::Vec3 where) {
     const float distance = glm::distance(where, Listener());
     ++strikes;
     lastStrike = where;
+    sky::LogDebug("lightning " + std::to_string(int(distance)) + " m away");
     if (flashBoost > 0) {
         if (sky::Light* sun = sky::Light::Sun()) {
             EndFlash();
