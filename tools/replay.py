@@ -12,6 +12,7 @@ the hash recorded in tests/replay/hashes.json, so that a change which moves the 
                                          pressed (--record-input); for when the old scripts no
                                          longer play their levels
     --skylift PATH                       the game to run (default: build/release, else build/asan)
+    --hashes FILE                        the recorded end states (default tests/replay/hashes.json)
 
 Every replay runs headless with --fixed-dt 1/60 --seed 1 and an empty settings folder, plays
 its script for the recorded number of frames and writes its end state (--end-state): the frame,
@@ -133,6 +134,7 @@ def main():
     parser.add_argument("--record", action="store_true", help="record the end states afresh")
     parser.add_argument("--fly", action="store_true", help="with --record: fly the scripts afresh first")
     parser.add_argument("--only", nargs="+", metavar="NAME", help="only these replays")
+    parser.add_argument("--hashes", default=HASHES, help="the recorded end states")
     o = parser.parse_args()
     names = [r[0] for r in REPLAYS]
     if o.fly and not o.record:
@@ -143,7 +145,7 @@ def main():
     if not skylift or not os.access(skylift, os.X_OK):
         parser.error("no game binary: build one (cmake --build --preset release) or name it with --skylift")
 
-    recorded = json.load(open(HASHES)) if os.path.exists(HASHES) else {}
+    recorded = json.load(open(o.hashes)) if os.path.exists(o.hashes) else {}
     failed = 0
     work = tempfile.mkdtemp(prefix="skylift_replay_")
     try:
@@ -185,12 +187,12 @@ def main():
                 print(f"replay {name}: {got} as recorded")
                 continue
             failed += 1
-            print(f"replay {name}: the end state moved: hash {got}, tests/replay/hashes.json has {want}.\n"
+            print(f"replay {name}: the end state moved: hash {got}, {os.path.relpath(o.hashes, ROOT)} has {want}.\n"
                   f"What differs after {frames} frames of tests/replay/{name}.txt:\n"
                   f"{differences(chr(10).join(recorded[name]['state']) + chr(10), state)}\n{RE_RECORD}")
         if o.record:
             ordered = {name: recorded[name] for name in names if name in recorded}
-            with open(HASHES, "w") as f:
+            with open(o.hashes, "w") as f:
                 json.dump(ordered, f, indent=2)
                 f.write("\n")
     finally:
