@@ -24,6 +24,7 @@
 #include "BuildInfo.h"
 #include "ScreenshotKey.h"
 #include "autopilot/AutopilotRun.h"
+#include "core/Format.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "data/DataError.h"
@@ -38,6 +39,7 @@
 #include "menu/OptionsScreen.h"
 #include "render/Window.h"
 #include "system/CrashReport.h"
+#include "system/FrameLoop.h"
 #include "system/OpenAddress.h"
 
 #if __has_include("store/SettingsStore.h")
@@ -128,8 +130,12 @@ struct UsageError {
 
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
+    if constexpr (std::is_floating_point_v<T>) {
+        return sky::ParseDecimal(text, &out);
+    } else {
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return ec == std::errc() && end == text.data() + text.size();
+    }
 }
 
 bool IsSceneName(std::string_view name) {
@@ -267,6 +273,12 @@ public:
         if (open_) sky::SettingsStore::Get().Close();
 #endif
     }
+    /// Saves what changed, for a run whose session is never closed (a page).
+    void Flush() {
+#ifdef SKY_APP_HAS_STORE
+        if (open_) sky::SettingsStore::Get().Flush();
+#endif
+    }
     StoreSession(const StoreSession&) = delete;
     StoreSession& operator=(const StoreSession&) = delete;
 
@@ -360,8 +372,11 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
     sky::ads::AddAdsScreenDrawing(engine, ads->Screen());
 #endif
 #ifdef SKYLIFT_HAS_WINDOW
-    // F12 reads the finished frame (3D view and UI) before it is shown.
+    // F12 reads the finished frame (3D view and UI) before it is shown. (In a browser F12 is
+    // the browser's own, and a picture would land in the page's memory.)
+#ifndef __EMSCRIPTEN__
     if (!o.headless) engine.AddSystem(skylift::CreateScreenshotKey());
+#endif
     // Last: the frame is shown after the 3D view and the UI are drawn.
     if (!o.headless) engine.AddSystem(sky::CreatePresentSystem());
 #endif
@@ -389,7 +404,71 @@ uint64_t RandomSeed() {
     return seed ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-int Run(const Options& o) {
+// What a run holds while its frames run. Members go in reverse order: the engine first, then
+// the ads its scene used, the settings store last (writes made at removal still reach the
+// disk). In a browser the frames go on after Run() has returned, so there the session is
+// never destroyed: the page ends without it.
+struct Session {
+    explicit Session(Options options) : o(std::move(options)) {}
+
+    /// One frame; false once the run is over.
+    bool Frame();
+    /// What the run ends with, once its last frame has run.
+    int Finish();
+
+    const Options o;
+    sky::InputScript script;
+    std::optional<StoreSession> store;
+    AdsHolder ads;  // outlives the engine: ad objects the scene holds stay valid to the end
+    std::optional<sky::Engine> engine;
+    skylift::AutopilotRun* run = nullptr;
+    // Headless runs (and windowed ones given --fixed-dt) advance by a fixed frame time; a
+    // windowed run measures the real time between frames.
+    bool fixedTime = true;
+    double frameTime = kDefaultFrameTime;
+    std::chrono::steady_clock::time_point last;
+    uint64_t framesRun = 0;
+};
+
+bool Session::Frame() {
+    if (gStopSignal) return false;
+    if (o.frames && framesRun >= *o.frames) return false;
+#ifdef SKYLIFT_HAS_WINDOW
+    if (!o.headless && sky::WindowQuitRequested()) return false;
+#endif
+    double dt = frameTime;
+    if (!fixedTime) {
+        auto now = std::chrono::steady_clock::now();
+        dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+    }
+    script.BeforeFrame(engine->GetInput());
+    engine->RunFrame(dt);
+    if (framesRun == 0 && o.level) skylift::FinishLevelLaunch(*engine);
+    ++framesRun;
+    return !engine->QuitRequested();
+}
+
+int Session::Finish() {
+    // In a browser nothing is torn down after this (the page stays): what changed is saved now.
+    if (!sky::FrameLoopReturns()) store->Flush();
+    if (gStopSignal) {
+        sky::LogWarning("stopped by signal " + std::to_string(int(gStopSignal)) + " after " +
+                        std::to_string(framesRun) + " frames");
+        return 128 + int(gStopSignal);
+    }
+    sky::LogInfo("ran " + std::to_string(framesRun) + " frames");
+#ifdef SKYLIFT_HAS_WINDOW
+    if (!o.screenshot.empty() && !sky::SaveScreenshot(o.screenshot)) return kExitFailed;
+#endif
+    // An autopilot run fails unless every level it played was won with 3 stars.
+    if (run) return run->Conclude();
+    return kExitOk;
+}
+
+int Run(const Options& options) {
+    auto session = std::make_unique<Session>(options);
+    const Options& o = session->o;
     InstallStopSignals();
     if (!o.logFile.empty() && !sky::SetLogFile(o.logFile)) {
         std::fprintf(stderr, "skylift: cannot write the log file \"%s\"\n", o.logFile.c_str());
@@ -415,7 +494,7 @@ int Run(const Options& o) {
                               : sceneExists("Game")     ? "Game"
                                                         : "Demo";
 
-    sky::InputScript script;
+    sky::InputScript& script = session->script;
     if (!o.inputFile.empty()) {
         std::string error;
         if (!script.Load(o.inputFile, &error)) return fail("input script: " + error);
@@ -428,7 +507,7 @@ int Run(const Options& o) {
     sky::LogInfo("content from \"" + assetDir + "\"");
 
     // An autopilot run neither reads nor changes the player's progress, unless told where to.
-    StoreSession store(o.dataDir, !autopilot || !o.dataDir.empty());
+    session->store.emplace(o.dataDir, !autopilot || !o.dataDir.empty());
 #ifdef SKY_APP_HAS_STORE
     // A report left by a crash of the last run is mentioned once; this run may leave its own.
     const std::string dataDir = o.dataDir.empty() ? sky::DefaultDataDir() : o.dataDir;
@@ -448,11 +527,10 @@ int Run(const Options& o) {
     // that market: addresses open here, where no app store answers them.
     sky::SetMarketAddress(SKY_PUBLISHER_PAGE);
     skylift::MainMenuUiManager::buildAccountName = SKY_PUBLISHER_ACCOUNT;
-    AdsHolder ads;  // outlives the engine: ad objects the scene holds stay valid to the end
-    sky::Engine engine(sky::Engine::Config{assetDir, 0.02f, 1.0f / 3.0f});
+    sky::Engine& engine = session->engine.emplace(sky::Engine::Config{assetDir, 0.02f, 1.0f / 3.0f});
     engine.SetSceneList({"MainMenu", "Game"});
     engine.SetDrawn(!o.headless);
-    if (std::string error = AddSystems(engine, o, script, ads); !error.empty()) return fail(error);
+    if (std::string error = AddSystems(engine, o, script, session->ads); !error.empty()) return fail(error);
 
     const std::string scenePath = engine.AssetPath("scenes", scene, ".json");
     if (!std::filesystem::exists(scenePath, ec))
@@ -472,45 +550,15 @@ int Run(const Options& o) {
         }
         sky::LogInfo("starting level " + std::to_string(*o.level));
     }
-    skylift::AutopilotRun* run =
-        autopilot ? skylift::StartAutopilotRun(engine, o.campaign, !o.headless) : nullptr;
+    if (autopilot) session->run = skylift::StartAutopilotRun(engine, o.campaign, !o.headless);
 
-    // Headless runs (and windowed ones given --fixed-dt) advance by a fixed frame time; a
-    // windowed run measures the real time between frames.
-    const bool fixedTime = o.headless || o.fixedDt;
-    const double frameTime = o.fixedDt.value_or(kDefaultFrameTime);
-    auto last = std::chrono::steady_clock::now();
-    uint64_t framesRun = 0;
-    while (!gStopSignal) {
-        if (o.frames && framesRun >= *o.frames) break;
-#ifdef SKYLIFT_HAS_WINDOW
-        if (!o.headless && sky::WindowQuitRequested()) break;
-#endif
-        double dt = frameTime;
-        if (!fixedTime) {
-            auto now = std::chrono::steady_clock::now();
-            dt = std::chrono::duration<double>(now - last).count();
-            last = now;
-        }
-        script.BeforeFrame(engine.GetInput());
-        engine.RunFrame(dt);
-        if (framesRun == 0 && o.level) skylift::FinishLevelLaunch(engine);
-        ++framesRun;
-        if (engine.QuitRequested()) break;
-    }
-
-    if (gStopSignal) {
-        sky::LogWarning("stopped by signal " + std::to_string(int(gStopSignal)) + " after " +
-                        std::to_string(framesRun) + " frames");
-        return 128 + int(gStopSignal);
-    }
-    sky::LogInfo("ran " + std::to_string(framesRun) + " frames");
-#ifdef SKYLIFT_HAS_WINDOW
-    if (!o.screenshot.empty() && !sky::SaveScreenshot(o.screenshot)) return kExitFailed;
-#endif
-    // An autopilot run fails unless every level it played was won with 3 stars.
-    if (run) return run->Conclude();
-    return kExitOk;
+    session->fixedTime = o.headless || o.fixedDt;
+    session->frameTime = o.fixedDt.value_or(kDefaultFrameTime);
+    session->last = std::chrono::steady_clock::now();
+    // The loop itself is the platform's (FrameLoop.h): a plain loop here, the browser's
+    // animation frames in a page, which go on after this returns.
+    Session* s = sky::FrameLoopReturns() ? session.get() : session.release();
+    return sky::RunFrameLoop([s] { return s->Frame(); }, [s] { return s->Finish(); });
 }
 
 }  // namespace

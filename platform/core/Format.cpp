@@ -1,9 +1,11 @@
 #include "core/Format.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace sky {
 
@@ -49,12 +51,57 @@ double Round2ByText(double value) {
     return std::strtod(buf, nullptr);
 }
 
+#if defined(__cpp_lib_to_chars)
 std::string ShortestText(double value) {
     if (value == 0.0) return "0";
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, res.ptr);
 }
+
+bool ParseDecimal(std::string_view text, double* out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseDecimal(std::string_view text, float* out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+#else
+// Without floating-point <charconv>: the fewest significant digits that read back exactly.
+std::string ShortestText(double value) {
+    if (value == 0.0) return "0";
+    char buf[64];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, value);
+        if (std::strtod(buf, nullptr) == value) break;
+    }
+    return buf;
+}
+
+namespace {
+template <class T>
+bool ParseDecimalText(std::string_view text, T* out, T (*convert)(const char*, char**)) {
+    // What from_chars refuses, strtod would take: a sign '+', leading spaces, hexadecimal.
+    if (text.empty() || text.size() > 256 || text.front() == '+' || text.front() == ' ' ||
+        text.find_first_of("xX\t\n\v\f\r") != std::string_view::npos)
+        return false;
+    char buf[258];
+    std::memcpy(buf, text.data(), text.size());
+    buf[text.size()] = 0;
+    char* end = nullptr;
+    errno = 0;
+    T value = convert(buf, &end);
+    if (end != buf + text.size() || errno == ERANGE) return false;
+    *out = value;
+    return true;
+}
+}  // namespace
+
+bool ParseDecimal(std::string_view text, double* out) { return ParseDecimalText<double>(text, out, &std::strtod); }
+bool ParseDecimal(std::string_view text, float* out) { return ParseDecimalText<float>(text, out, &std::strtof); }
+#endif
 
 std::string FormatSpeed(double value) { return ShortestText(Round2(value)); }
 

@@ -2,6 +2,7 @@
 // Number-to-text rules used on screen.
 
 #include <string>
+#include <string_view>
 
 namespace sky {
 
@@ -17,5 +18,11 @@ double Round2ByText(double value);
 std::string ShortestText(double value);
 /// Speed read-out text: Round2, then ShortestText.
 std::string FormatSpeed(double value);
+
+/// Reads the whole text as a decimal number the way std::from_chars does ("-1.5", "2e3"; no
+/// leading '+' or spaces, no hexadecimal); false when anything is left over or it is out of
+/// range. (Some standard libraries still lack from_chars for floating point.)
+bool ParseDecimal(std::string_view text, double* out);
+bool ParseDecimal(std::string_view text, float* out);
 
 }  // namespace sky

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "core/Format.h"
 #include "core/Log.h"
 
 namespace sky {
@@ -47,9 +48,7 @@ bool ParseUnsigned(std::string_view s, uint64_t& out) {
 }
 
 bool ParseCoordinate(std::string_view s, float& out) {
-    if (s.empty()) return false;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+    return ParseDecimal(s, &out) && std::isfinite(out);
 }
 
 // Parses one line that holds an event (comments and blanks already removed); "" when fine.

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "core/Log.h"
+#include "store/Persist.h"
 
 namespace sky {
 
@@ -609,6 +610,7 @@ bool SettingsStore::FlushLocked() {
         }
         if (failing_) LogInfo("Settings saved again to " + mainPath);
         failing_ = false;
+        PersistFlushedFiles();
         return lastFlushOk_ = true;
     } catch (const std::exception& e) {
         return FlushFailed(e.what());

@@ -1,0 +1,163 @@
+// The page's side of the browser build, run before the game starts:
+// - the page's parameters become the game's command line (a fixed list of them, nothing else);
+// - one tab at a time plays: a second tab says the game is open elsewhere and starts only once
+//   that tab has closed (a Web Lock held for the page's life), so two tabs never write the same
+//   progress;
+// - the data folder /data is kept in IndexedDB: read before the game starts, copied back after
+//   every flush of the settings store (one copy at a time, the latest state last), and the store
+//   is flushed when the page is hidden or closed;
+// - the browser's own gestures (scroll, zoom, pull to refresh, the context menu) stay off the
+//   canvas.
+/* global Module, FS, IDBFS, ENV, addRunDependency, removeRunDependency */
+
+var skylift = {
+  dataDir: "/data",
+  persisting: false,   // a copy into IndexedDB is under way
+  persistAgain: false, // a flush came in meanwhile: copy once more when it ends
+  persisted: 0,        // copies finished (the page's checks wait on this)
+  ended: null,         // the exit code once the run is over
+  frames: 0,           // frames run so far
+  firstFrameAt: null,  // performance.now() after the first frame
+};
+
+Module.skyliftFrame = function () {
+  if (skylift.frames++ === 0) {
+    skylift.firstFrameAt = performance.now();
+    var loading = document.getElementById("loading");
+    if (loading) loading.style.display = "none";
+  }
+};
+
+// The game's options that a page address may set: ?level=0&autopilot, ?scene=Game, ...
+// Values are checked again by the game itself, exactly as on its command line.
+function skyliftArguments(search) {
+  var params = new URLSearchParams(search);
+  var args = [];
+  var valued = { level: "--level", scene: "--scene", seed: "--seed", ads: "--ads", frames: "--frames",
+                 "fixed-dt": "--fixed-dt" };
+  var flags = { autopilot: "--autopilot", campaign: "--campaign" };
+  params.forEach(function (value, key) {
+    if (valued.hasOwnProperty(key)) args.push(valued[key], value);
+    else if (flags.hasOwnProperty(key)) args.push(flags[key]);
+  });
+  // An autopilot run saves nothing unless told where: ?save keeps its progress in the page's
+  // own data folder, as --data-dir does.
+  if (params.has("save")) args.push("--data-dir", skylift.dataDir);
+  return args;
+}
+
+function skyliftCard(id, show) {
+  var card = document.getElementById(id);
+  if (card) card.style.display = show ? "flex" : "none";
+}
+
+Module.arguments = skyliftArguments(window.location.search);
+Module.canvas = document.getElementById("canvas");
+
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  ENV.SKYLIFT_DATA_DIR = skylift.dataDir;
+  // House ads from another document than the build's: only one of this page's own site, so
+  // that a link to the game cannot make it show someone else's ads.
+  var houseAds = new URLSearchParams(window.location.search).get("house-ads");
+  if (houseAds) {
+    var address = new URL(houseAds, window.location.href);
+    if (address.origin === window.location.origin) ENV.SKYLIFT_HOUSE_ADS_URL = address.href;
+    else console.warn("skylift: house-ads address " + address.origin + " is not this page's site; ignored");
+  }
+
+  // Nothing starts before this tab holds the lock and the saved progress is read.
+  addRunDependency("skylift-progress");
+  skyliftHoldLock(function () {
+    skyliftCard("elsewhere", false);
+    FS.mkdir(skylift.dataDir);
+    FS.mount(IDBFS, {}, skylift.dataDir);
+    FS.syncfs(true, function (error) {
+      if (error) console.error("skylift: saved progress cannot be read from IndexedDB: " + error);
+      removeRunDependency("skylift-progress");
+    });
+  });
+});
+
+// Calls start once this tab may write the progress: at once when no other tab of the game is
+// open, otherwise when the last of them closes. Browsers without Web Locks start at once.
+function skyliftHoldLock(start) {
+  if (!navigator.locks) {
+    start();
+    return;
+  }
+  navigator.locks.request("skylift-progress", { ifAvailable: true }, function (lock) {
+    if (lock) {
+      start();
+      return new Promise(function () {}); // held until the page goes
+    }
+    skyliftCard("elsewhere", true);
+    console.log("skylift: the game is open in another tab");
+    return navigator.locks.request("skylift-progress", function () {
+      start();
+      return new Promise(function () {});
+    });
+  });
+}
+
+// After every successful flush of the settings store (platform/store/Persist.cpp).
+Module.skyliftPersist = function () {
+  if (skylift.persisting) {
+    skylift.persistAgain = true;
+    return;
+  }
+  skylift.persisting = true;
+  FS.syncfs(false, function (error) {
+    skylift.persisting = false;
+    if (error) console.error("skylift: progress cannot be saved to IndexedDB: " + error);
+    else skylift.persisted++;
+    if (skylift.persistAgain) {
+      skylift.persistAgain = false;
+      Module.skyliftPersist();
+    }
+  });
+};
+
+// The run is over (the autopilot finished, or the player left the game).
+Module.skyliftEnded = function (code) {
+  skylift.ended = code;
+  skyliftCard("ended", true);
+};
+
+// Hidden or closed: whatever the game holds unsaved is flushed (and so copied into IndexedDB).
+function skyliftFlush() {
+  if (Module.calledRun && skylift.ended === null && Module._sky_web_flush) Module._sky_web_flush();
+}
+document.addEventListener("visibilitychange", function () {
+  if (document.visibilityState === "hidden") skyliftFlush();
+});
+window.addEventListener("pagehide", skyliftFlush);
+
+// The canvas takes every touch and click for the game.
+(function () {
+  var canvas = Module.canvas;
+  canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
+  ["touchstart", "touchmove", "touchend", "gesturestart"].forEach(function (name) {
+    canvas.addEventListener(name, function (e) { e.preventDefault(); }, { passive: false });
+  });
+  // Keys reach the game even before the canvas was clicked.
+  canvas.focus();
+})();
+
+Module.onAbort = function (what) {
+  skyliftCard("crashed", true);
+  console.error("skylift: stopped: " + what);
+};
+
+// For the page's checks and benchmark: the scene in play, and where a control is on the page.
+window.skyliftScene = function () {
+  return Module.calledRun ? Module.ccall("sky_web_scene", "string", [], []) : "";
+};
+window.skyliftWidgetCentre = function (name) {
+  if (!Module.calledRun) return null;
+  var xy = Module._malloc(8);
+  var found = Module.ccall("sky_web_widget_centre", "number", ["string", "number"], [name, xy]);
+  var centre = found ? { x: HEAPF32[xy >> 2], y: HEAPF32[(xy >> 2) + 1] } : null;
+  Module._free(xy);
+  return centre;
+};
