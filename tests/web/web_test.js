@@ -168,7 +168,7 @@ async function main() {
       const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
       const page = await context.newPage();
       const lines = listen(page, "autopilot");
-      await page.goto(base + "?level=0&autopilot&save&fixed-dt=0.05");
+      await page.goto(base + "?level=0&autopilot&save&fixed-dt=0.0333");
       await waitFor(page, () => window.skylift && skylift.ended !== null, null, 300, "the autopilot");
       const line = lines.find((l) => /^level 0: /.test(l)) || "(no result line)";
       report("?level=0&autopilot wins level 0 with 3 stars", /^level 0: won, 3 stars, [0-9.]+ s$/.test(line), line);
@@ -204,12 +204,12 @@ async function main() {
     server.close();
   }
   const passed = results.filter(Boolean).length;
-  console.log(`${passed} passed, ${results.length - passed} failed`);
+  console.log(`web: ${passed} passed, ${results.length - passed} failed`);
   process.exit(passed === results.length && results.length > 0 ? 0 : 1);
 }
 
 main().catch((error) => {
   console.log("web: FAIL " + (error && error.stack ? error.stack : error));
-  console.log(`0 passed, 1 failed`);
+  console.log("web: 0 passed, 1 failed");
   process.exit(1);
 });
