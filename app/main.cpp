@@ -18,11 +18,13 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "BuildInfo.h"
 #include "ScreenshotKey.h"
+#include "ads/BuildSettings.h"
+#include "ads/DesktopAds.h"
+#include "audio/AudioSystem.h"
 #include "autopilot/AutopilotRun.h"
 #include "core/Format.h"
 #include "core/Log.h"
@@ -37,34 +39,15 @@
 #include "loop/InputScript.h"
 #include "menu/MainMenuUiManager.h"
 #include "menu/OptionsScreen.h"
+#include "physics/PhysicsWorld.h"
 #include "render/Window.h"
+#include "store/SettingsStore.h"
 #include "system/CrashReport.h"
 #include "system/FrameLoop.h"
+#include "system/MainThread.h"
 #include "system/OpenAddress.h"
-
-#if __has_include("store/SettingsStore.h")
-#include "store/SettingsStore.h"
-#define SKY_APP_HAS_STORE 1
-#endif
-#if __has_include("physics/PhysicsWorld.h")
-#include "physics/PhysicsWorld.h"
-#define SKY_APP_HAS_PHYSICS 1
-#endif
-#if __has_include("ui/UiSystem.h")
 #include "ui/Navigation.h"
 #include "ui/UiSystem.h"
-#define SKY_APP_HAS_UI 1
-#endif
-#if __has_include("audio/AudioSystem.h")
-#include "audio/AudioSystem.h"
-#define SKY_APP_HAS_AUDIO 1
-#endif
-#if __has_include("ads/DesktopAds.h")
-#include "ads/BuildSettings.h"
-#include "ads/DesktopAds.h"
-#include "system/MainThread.h"
-#define SKY_APP_HAS_ADS 1
-#endif
 
 namespace {
 
@@ -77,7 +60,7 @@ const char kUsage[] =
     "Usage: skylift [options]\n"
     "\n"
     "  --headless            no window, no GPU, no sound; fixed frame time\n"
-    "  --scene NAME          first scene (default: MainMenu; Game, then Demo, while they are missing)\n"
+    "  --scene NAME          first scene (default: MainMenu)\n"
     "  --level N             open the game scene with level N started, as if its marker had been\n"
     "                        touched (the tutorial counts as over for this run)\n"
     "  --frames N            stop after N frames (exit code 0)\n"
@@ -257,59 +240,31 @@ class StoreSession {
 public:
     /// A session that is not `saved` keeps every setting in memory, starting from none.
     StoreSession(const std::string& dataDir, bool saved) {
-#ifdef SKY_APP_HAS_STORE
         if (!saved) return;
         std::string dir = dataDir.empty() ? sky::DefaultDataDir() : dataDir;
         open_ = sky::SettingsStore::Get().Open(dir);
         if (!open_)
             sky::LogError("cannot open the settings store in \"" + dir + "\"; settings will not be saved");
-#else
-        (void)saved;
-        if (!dataDir.empty()) sky::LogWarning("this build has no settings store; --data-dir is ignored");
-#endif
     }
     ~StoreSession() {
-#ifdef SKY_APP_HAS_STORE
         if (open_) sky::SettingsStore::Get().Close();
-#endif
     }
     /// Saves what changed, for a run whose session is never closed (a page).
     void Flush() {
-#ifdef SKY_APP_HAS_STORE
         if (open_) sky::SettingsStore::Get().Flush();
-#endif
     }
     StoreSession(const StoreSession&) = delete;
     StoreSession& operator=(const StoreSession&) = delete;
 
 private:
-    [[maybe_unused]] bool open_ = false;
+    bool open_ = false;
 };
-
-#ifdef SKY_APP_HAS_UI
-// The UI may answer a press with a bool (found or not) or with nothing.
-template <class Ui>
-bool PressOrRelease(Ui& ui, const std::string& name, bool down) {
-    if constexpr (std::is_void_v<decltype(ui.PressWidget(name))>) {
-        down ? ui.PressWidget(name) : ui.ReleaseWidget(name);
-        return true;
-    } else {
-        return bool(down ? ui.PressWidget(name) : ui.ReleaseWidget(name));
-    }
-}
-#endif
 
 // ======== Systems: every module that plugs into the loop is added here, in loop order ========
 // (the window first: its PollEvents feeds Input before anything reads it). Returns an error
 // text when the run cannot go on.
-#ifdef SKY_APP_HAS_ADS
-using AdsHolder = std::unique_ptr<sky::ads::DesktopAds>;
-#else
-using AdsHolder = std::unique_ptr<int>;
-#endif
-
-std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
-                       [[maybe_unused]] sky::InputScript& script, [[maybe_unused]] AdsHolder& ads) {
+std::string AddSystems(sky::Engine& engine, const Options& o, sky::InputScript& script,
+                       std::unique_ptr<sky::ads::DesktopAds>& ads) {
     if (!o.headless) {
 #ifdef SKYLIFT_HAS_WINDOW
         sky::WindowOptions window;
@@ -331,10 +286,7 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
     }
     // Hints name the controls of the device the player used last.
     sky::AddInputDeviceTracking(engine);
-#ifdef SKY_APP_HAS_PHYSICS
     sky::AddPhysics(engine);
-#endif
-#ifdef SKY_APP_HAS_ADS
     // Notices from other threads reach the game at the start of each frame; the ads' screen
     // reads input before the UI does, and draws after it.
     sky::AddMainThreadQueue(engine);
@@ -345,18 +297,14 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
     ads = std::make_unique<sky::ads::DesktopAds>(engine, adsConfig);
     ads->Install();
     sky::ads::AddAdsScreenInput(engine, ads->Screen());
-#endif
-#ifdef SKY_APP_HAS_UI
     auto* ui = engine.FindSystem<sky::UiSystem>();
     if (!ui) ui = sky::AddUi(engine);
     // Keyboard and controller reach the screens' controls; its highlight draws over the UI.
     sky::AddNavigation(engine);
-    script.SetWidgetHook(
-        [ui](const std::string& name, bool down) { return PressOrRelease(*ui, name, down); });
-#else
-    // Widget presses stay unavailable: the player warns per event.
-#endif
-#if defined(SKY_APP_HAS_UI) && defined(SKYLIFT_HAS_WINDOW)
+    script.SetWidgetHook([ui](const std::string& name, bool down) {
+        return down ? ui->PressWidget(name) : ui->ReleaseWidget(name);
+    });
+#ifdef SKYLIFT_HAS_WINDOW
     if (!o.headless) {
         // The UI lays out for the window's size, now and after every resize.
         sky::Vec2 size = sky::WindowSize();
@@ -364,13 +312,9 @@ std::string AddSystems([[maybe_unused]] sky::Engine& engine, const Options& o,
         sky::SubscribeWindowResize([ui](sky::Vec2 s) { ui->SetWindowSize(int(s.x), int(s.y)); });
     }
 #endif
-#ifdef SKY_APP_HAS_AUDIO
     // Headless runs mix into a loopback device whose output is dropped: same game, no sound.
     sky::AddAudio(engine, o.headless);
-#endif
-#ifdef SKY_APP_HAS_ADS
     sky::ads::AddAdsScreenDrawing(engine, ads->Screen());
-#endif
 #ifdef SKYLIFT_HAS_WINDOW
     // F12 reads the finished frame (3D view and UI) before it is shown. (In a browser F12 is
     // the browser's own, and a picture would land in the page's memory.)
@@ -419,7 +363,8 @@ struct Session {
     const Options o;
     sky::InputScript script;
     std::optional<StoreSession> store;
-    AdsHolder ads;  // outlives the engine: ad objects the scene holds stay valid to the end
+    // Outlives the engine: ad objects the scene holds stay valid to the end.
+    std::unique_ptr<sky::ads::DesktopAds> ads;
     std::optional<sky::Engine> engine;
     skylift::AutopilotRun* run = nullptr;
     // Headless runs (and windowed ones given --fixed-dt) advance by a fixed frame time; a
@@ -483,16 +428,8 @@ int Run(const Options& options) {
     std::error_code ec;
     if (!std::filesystem::is_directory(assetDir, ec))
         return fail("content folder \"" + assetDir + "\" not found (set SKYLIFT_ASSET_DIR)");
-    // The first scene: the main menu, or the game scene while there is no menu yet.
-    auto sceneExists = [&](const char* name) {
-        return std::filesystem::exists(assetDir + "/scenes/" + name + ".json", ec);
-    };
     const bool autopilot = o.autopilot || o.campaign;
-    const std::string scene = autopilot || o.level      ? "Game"
-                              : !o.scene.empty()        ? o.scene
-                              : sceneExists("MainMenu") ? "MainMenu"
-                              : sceneExists("Game")     ? "Game"
-                                                        : "Demo";
+    const std::string scene = autopilot || o.level ? "Game" : !o.scene.empty() ? o.scene : "MainMenu";
 
     sky::InputScript& script = session->script;
     if (!o.inputFile.empty()) {
@@ -508,20 +445,16 @@ int Run(const Options& options) {
 
     // An autopilot run neither reads nor changes the player's progress, unless told where to.
     session->store.emplace(o.dataDir, !autopilot || !o.dataDir.empty());
-#ifdef SKY_APP_HAS_STORE
     // A report left by a crash of the last run is mentioned once; this run may leave its own.
     const std::string dataDir = o.dataDir.empty() ? sky::DefaultDataDir() : o.dataDir;
     sky::TakeOverCrashReport(dataDir);
     sky::InstallCrashHandler(dataDir, "skylift " SKY_VERSION " (commit " + std::string(skylift::BuildCommit()) + ")");
-#endif
 #ifdef SKYLIFT_HAS_WINDOW
     // The desktop shell ties the window to the launcher entry (its icon and name) by this class.
     setenv("SDL_VIDEO_X11_WMCLASS", SKY_APP_ID, 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", SKY_APP_ID, 0);
-#ifdef SKY_APP_HAS_STORE
     // Extra controller mappings beside the settings file, read when the window opens.
     if (!o.headless) sky::UseControllerMappings(dataDir);
-#endif
 #endif
     // The publisher this build names: the account of the menu's more-games link, and the page
     // that market: addresses open here, where no app store answers them.

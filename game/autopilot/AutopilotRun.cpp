@@ -59,17 +59,14 @@ void AutopilotRun::Print(const std::string& line) {
 
 int32_t AutopilotRun::NextLevel(int32_t level) const {
     const LevelManager* lm = Levels();
-    if (!lm) return -1;
-    for (int32_t n = level + 1; lm->HasLevel(n); ++n)
-        if (lm->LevelExists(n)) return n;
-    return -1;
+    return lm && lm->HasLevel(level + 1) ? level + 1 : -1;
 }
 
 int32_t AutopilotRun::FirstToWin() const {
     const LevelManager* lm = Levels();
     if (!lm) return 0;
     for (int32_t n = 0; lm->HasLevel(n); ++n)
-        if (lm->LevelExists(n) && Store().GetInt(LevelHandler::StarKey(n)) < 3) return n;
+        if (Store().GetInt(LevelHandler::StarKey(n)) < 3) return n;
     return 0;
 }
 
@@ -102,7 +99,7 @@ void AutopilotRun::OnFrame() {
     if (!started_) {
         started_ = true;
         const LevelManager* lm = Levels();
-        target_ = campaign ? (lm && lm->LevelExists(0) ? 0 : NextLevel(0)) : FirstToWin();
+        target_ = campaign ? (lm && lm->HasLevel(0) ? 0 : -1) : FirstToWin();
         travelStart_ = engine.Time();
     }
     GameManager* gm = GameManager::instance;
@@ -169,15 +166,8 @@ void AutopilotRun::Finish() {
     if (finished_) return;
     finished_ = true;
     if (campaign) {
-        const LevelManager* lm = Levels();
-        int total = 0, missing = 0;
-        for (int32_t n = 0; lm && lm->HasLevel(n); ++n, ++total)
-            if (!lm->LevelExists(n)) ++missing;
-        std::string line = "campaign: " + std::to_string(perfect_) + " of " + std::to_string(played_) +
-                           " levels won with 3 stars, " + Seconds(flownSeconds_) + " s";
-        if (missing > 0)
-            line += " (" + std::to_string(missing) + " of " + std::to_string(total) + " levels not made yet)";
-        Print(line);
+        Print("campaign: " + std::to_string(perfect_) + " of " + std::to_string(played_) +
+              " levels won with 3 stars, " + Seconds(flownSeconds_) + " s");
     }
     sky::Engine::Get().RequestQuit();
 }

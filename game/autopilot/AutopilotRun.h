@@ -54,7 +54,7 @@ private:
 
     void Print(const std::string& line);
     void Result(const std::string& what, bool threeStars);
-    /// The next level after `level` whose template exists; -1 when there is none.
+    /// The level after `level`; -1 past the last.
     int32_t NextLevel(int32_t level) const;
     /// The level a single run flies to: the first one not yet won with 3 stars.
     int32_t FirstToWin() const;

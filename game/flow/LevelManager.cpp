@@ -1,7 +1,5 @@
 #include "flow/LevelManager.h"
 
-#include <fstream>
-
 #include "core/Log.h"
 #include "data/SceneFile.h"
 #include "flow/FlowUtil.h"
@@ -24,14 +22,6 @@ SKY_REGISTER(LevelManager) {
 
 bool LevelManager::HasLevel(int32_t levelIndex) const {
     return levelIndex >= 0 && size_t(levelIndex) < _levelPrefabs.size();
-}
-
-bool LevelManager::LevelExists(int32_t levelIndex) const {
-    if (!HasLevel(levelIndex)) return false;
-    const auto& engine = sky::Engine::Get();
-    const std::string& name = _levelPrefabs[size_t(levelIndex)];
-    return std::ifstream(engine.AssetPath("levels", name, ".json")).good() ||
-           std::ifstream(engine.AssetPath("templates", name, ".json")).good();
 }
 
 void LevelManager::StartLevel(int32_t levelIndex) {

@@ -24,8 +24,6 @@ public:
     void CustomeLevelTutorial();
 
     bool HasLevel(int32_t levelIndex) const;
-    /// In the list and its template file is there (the list names levels not yet made).
-    bool LevelExists(int32_t levelIndex) const;
 
 private:
     sky::Handle<LevelHandler> loaded_;

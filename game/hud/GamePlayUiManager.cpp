@@ -224,15 +224,9 @@ void GamePlayUiManager::OnClickContinueButton() {
     GameManager* gm = GameManager::instance;
     LevelManager* lm = gm ? gm->GetObject().GetComponent<LevelManager>() : nullptr;
     if (!lm) lm = sky::Engine::Get().FindComponent<LevelManager>();
+    // Past the last level, free flight.
     int32_t next = 0;
-    if (gm && lm) {
-        // Levels whose template is not there yet are skipped; past the last, free flight.
-        for (int32_t n = gm->currentLevelNumber + 1; lm->HasLevel(n); ++n)
-            if (lm->LevelExists(n)) {
-                next = n;
-                break;
-            }
-    }
+    if (gm && lm && lm->HasLevel(gm->currentLevelNumber + 1)) next = gm->currentLevelNumber + 1;
     // The reloaded scene resumes the level named here, objective dialog first.
     Store().SetInt("lastPlayedLevel", next);
     sky::SetTimeScale(1);

@@ -11,17 +11,7 @@
 #include "core/Math.h"
 #include "reflect/Reflect.h"
 #include "scene/Component.h"
-
-// The UI's image of a render texture finds its source through this interface when the UI
-// module is present.
-#if __has_include("ui/TextureSource.h")
 #include "ui/TextureSource.h"
-#define SKY_CAMERA_TEXTURE_SOURCE , public TextureSource
-#define SKY_CAMERA_TEXTURE_ID_OVERRIDE override
-#else
-#define SKY_CAMERA_TEXTURE_SOURCE
-#define SKY_CAMERA_TEXTURE_ID_OVERRIDE
-#endif
 
 namespace sky {
 
@@ -33,7 +23,8 @@ struct EnumNames<Projection> {
         {"Perspective", Projection::Perspective}, {"Orthographic", Projection::Orthographic}};
 };
 
-class Camera : public Component SKY_CAMERA_TEXTURE_SOURCE {
+// The UI's image of a render texture finds its source through TextureSource.
+class Camera : public Component, public TextureSource {
 public:
     Projection projection = Projection::Perspective;
     float fieldOfView = 60;       ///< vertical, degrees
@@ -53,7 +44,7 @@ public:
     /// View to clip space for a view of that width / height.
     Mat4 ProjectionMatrix(float aspect) const;
     /// The id UiPainter::DrawTexture shows this camera's target by (0 without a target).
-    uint32_t TextureId() const SKY_CAMERA_TEXTURE_ID_OVERRIDE;
+    uint32_t TextureId() const override;
 
     /// The camera that draws the screen, or null.
     static Camera* ScreenCamera();

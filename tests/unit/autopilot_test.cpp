@@ -1,16 +1,17 @@
 // The autopilot in the real loop, frame by frame: shipped levels of every mission type won
 // through the HUD's controls with three stars, and the run that reports them (its lines, CONTINUE to the
-// levels there are, timeouts, losses, the exit code), on small fixture levels placed in the shipped world.
+// next level, timeouts, losses, the exit code), on small fixture levels placed in the shipped world.
 
 #include "autopilot/Autopilot.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -98,17 +99,38 @@ protected:
         return lines;
     }
 
-    /// A content folder: the shipped one with its levels replaced by fixture levels, each
-    /// linked under a level's name ("level_2" -> tests/scenes/levels/autopilot_wall.json).
-    std::string FixtureContent(const std::map<std::string, std::string>& levels) {
+    /// A content folder: the shipped one whose game scene lists only these fixture levels, in
+    /// order, each linked under its level's name ("level_1" -> tests/scenes/levels/autopilot_wall.json).
+    std::string FixtureContent(const std::vector<std::string>& fixtures) {
         const std::string root = dir + "/assets";
         fs::create_directories(root + "/levels");
+        fs::create_directories(root + "/scenes");
         for (const auto& entry : fs::directory_iterator(SKY_ASSET_DIR))
-            if (entry.path().filename() != "levels")
+            if (entry.path().filename() != "levels" && entry.path().filename() != "scenes")
                 fs::create_directory_symlink(entry.path(), root + "/" + entry.path().filename().string());
-        for (const auto& [name, fixture] : levels)
+        for (const auto& entry : fs::directory_iterator(std::string(SKY_ASSET_DIR) + "/scenes"))
+            if (entry.path().filename() != "Game.json")
+                fs::create_symlink(entry.path(), root + "/scenes/" + entry.path().filename().string());
+        std::vector<std::string> names;
+        for (const std::string& fixture : fixtures) {
+            names.push_back("level_" + std::to_string(names.size()));
             fs::create_symlink(std::string(SKY_TEST_SCENES) + "/levels/" + fixture + ".json",
-                               root + "/levels/" + name + ".json");
+                               root + "/levels/" + names.back() + ".json");
+        }
+        std::ifstream in(std::string(SKY_ASSET_DIR) + "/scenes/Game.json");
+        nlohmann::json game = nlohmann::json::parse(in);
+        bool listed = false;
+        std::function<void(nlohmann::json&)> list = [&](nlohmann::json& node) {
+            if (node.is_object() && node.value("type", "") == "LevelManager") {
+                node["_levelPrefabs"] = names;
+                listed = true;
+            }
+            if (node.is_structured())
+                for (auto& child : node) list(child);
+        };
+        list(game);
+        EXPECT_TRUE(listed) << "the game scene has a LevelManager";
+        std::ofstream(root + "/scenes/Game.json") << game.dump();
         return root;
     }
 
@@ -160,14 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ShippedLevel{24, "an enemy helicopter"}),
     [](const auto& info) { return "Level" + std::to_string(info.param.number); });
 
-// Level 1 is missing and CONTINUE goes on to level 2; the wall in level 2 is climbed over; the
-// pad of level 3 sits inside a bunker, so that level runs out of time and the run fails, yet
-// goes on to level 4, whose pad is the deck of a moving barge.
-TEST_F(AutopilotTest, CampaignPlaysTheLevelsThereAreThroughContinue) {
-    const std::string assets = FixtureContent({{"level_0", "autopilot_rings"},
-                                               {"level_2", "autopilot_wall"},
-                                               {"level_3", "autopilot_bunker"},
-                                               {"level_4", "autopilot_ship"}});
+// CONTINUE goes from level to level; the wall in level 1 is climbed over; the pad of level 2
+// sits inside a bunker, so that level runs out of time and the run fails, yet goes on to
+// level 3, whose pad is the deck of a moving barge, and ends after it, the last in the list.
+TEST_F(AutopilotTest, CampaignPlaysEveryLevelThroughContinue) {
+    const std::string assets =
+        FixtureContent({"autopilot_rings", "autopilot_wall", "autopilot_bunker", "autopilot_ship"});
     // Past the tutorial: its trigger opens level 0 at once.
     store().SetInt("TutorialOver", 1);
     Start(assets, true);
@@ -176,17 +196,16 @@ TEST_F(AutopilotTest, CampaignPlaysTheLevelsThereAreThroughContinue) {
     const std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_TRUE(StartsWith(lines[0], "level 0: won, 3 stars, ")) << lines[0];
-    EXPECT_TRUE(StartsWith(lines[1], "level 2: won, 3 stars, ")) << lines[1];
-    EXPECT_EQ(lines[2], "level 3: timed out");
-    EXPECT_TRUE(StartsWith(lines[3], "level 4: won, 3 stars, ")) << lines[3];
+    EXPECT_TRUE(StartsWith(lines[1], "level 1: won, 3 stars, ")) << lines[1];
+    EXPECT_EQ(lines[2], "level 2: timed out");
+    EXPECT_TRUE(StartsWith(lines[3], "level 3: won, 3 stars, ")) << lines[3];
     EXPECT_TRUE(StartsWith(lines[4], "campaign: 3 of 4 levels won with 3 stars, ")) << lines[4];
-    EXPECT_NE(lines[4].find("(21 of 25 levels not made yet)"), std::string::npos) << lines[4];
     EXPECT_TRUE(run->Finished());
     EXPECT_EQ(run->Conclude(), 1);
 }
 
 TEST_F(AutopilotTest, LevelWonWithoutItsStarFailsTheRun) {
-    const std::string assets = FixtureContent({{"level_0", "autopilot_rings"}});
+    const std::string assets = FixtureContent({"autopilot_rings"});
     store().SetInt("TutorialOver", 1);
     Start(assets, false);
     for (int i = 0; i < 3600 && !skylift::GameManager::CurrentLevel(); ++i) engine->RunFrame(kFrame);
@@ -205,7 +224,7 @@ TEST_F(AutopilotTest, LevelWonWithoutItsStarFailsTheRun) {
 
 // Water that destroys the helicopter lies across the way, as deep as the height it would fly at.
 TEST_F(AutopilotTest, HazardWaterIsFlownOver) {
-    const std::string assets = FixtureContent({{"level_0", "autopilot_pond"}});
+    const std::string assets = FixtureContent({"autopilot_pond"});
     store().SetInt("TutorialOver", 1);
     Start(assets, false);
     Play(200);

@@ -119,8 +119,10 @@ protected:
         return "a name of an unknown kind \"" + kind + "\"";
     }
 
-    // Every component of one object: the names its fields hold, its controls, its texts.
-    void CheckObject(const sky::Object& o, const std::string& where) {
+    // Every component of one object: the names its fields hold, its controls, its texts. A
+    // template built alone may leave its controls to the instance to bind (the game scene's
+    // HUD binds the helicopter's buttons), so controls are checked where the template is used.
+    void CheckObject(const sky::Object& o, const std::string& where, bool controls = true) {
         for (const auto& c : o.Components()) {
             const std::string at = where + ": " + PathOf(o) + " " + (c->Type() ? c->Type()->name : "?");
             for (const sky::TypeInfo* t = c->Type(); t; t = t->base)
@@ -133,10 +135,11 @@ protected:
                             ADD_FAILURE() << at << "." << f.name << " names \"" << name << "\": " << why;
                     }
                 }
-            if (auto* b = dynamic_cast<const sky::Button*>(c.get()))
+            if (auto* b = dynamic_cast<const sky::Button*>(c.get()); b && controls)
                 if (b->onClick.Size() + b->onPress.Size() + b->onRelease.Size() == 0)
                     ADD_FAILURE() << at << ": a button that does nothing";
-            if (auto* t = dynamic_cast<const sky::Toggle*>(c.get()); t && t->onValueChanged.Size() == 0)
+            if (auto* t = dynamic_cast<const sky::Toggle*>(c.get());
+                t && controls && t->onValueChanged.Size() == 0)
                 ADD_FAILURE() << at << ": a toggle that does nothing";
             std::string text;
             if (auto* t = dynamic_cast<const sky::Text*>(c.get())) text = t->text;
@@ -145,9 +148,9 @@ protected:
                 ADD_FAILURE() << at << " shows \"" << text << "\" with " << why;
         }
     }
-    void CheckTree(const sky::Object& o, const std::string& where) {
-        CheckObject(o, where);
-        for (const auto& child : o.Children()) CheckTree(*child, where);
+    void CheckTree(const sky::Object& o, const std::string& where, bool controls = true) {
+        CheckObject(o, where, controls);
+        for (const auto& child : o.Children()) CheckTree(*child, where, controls);
     }
     // The running scene, inactive objects and the objects kept across loads included.
     void CheckScene(const std::string& where) {
@@ -187,7 +190,8 @@ TEST_F(ShippedContent, EveryFileLoadsCleanlyAndEveryNameResolves) {
             } else if (folder == "templates" || folder == "levels") {
                 if (folder == "levels") levels.push_back(name);
                 try {
-                    CheckTree(*engine->LoadTemplate(name).Build(*engine), folder + "/" + name);
+                    CheckTree(*engine->LoadTemplate(name).Build(*engine), folder + "/" + name,
+                              folder == "levels");
                 } catch (const sky::DataError& e) {
                     ADD_FAILURE() << "does not build: " << e.what();
                 }

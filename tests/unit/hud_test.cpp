@@ -147,7 +147,7 @@ TEST_F(Hud, SuccessScreenShowsTheCoinsThisLevelPaidAndTheTotal) {
     }
 }
 
-TEST_F(Hud, ContinueOpensTheNextLevelThatExistsAndAfterTheLastFreeFlight) {
+TEST_F(Hud, ContinueOpensTheNextLevelAndAfterTheLastFreeFlight) {
     store().SetInt("TutorialOver", 1);
     Load();
     Obj("Marker1")->GetComponent<LevelNumberSpawner>()->LevelSpawner();
@@ -172,12 +172,6 @@ TEST_F(Hud, ContinueOpensTheNextLevelThatExistsAndAfterTheLastFreeFlight) {
     Frames(2);
     EXPECT_EQ(level(), nullptr);
     EXPECT_TRUE(Shown("Markers"));
-
-    // A level named in the list whose file is not there yet is skipped.
-    lm()._levelPrefabs = {"flow_level0", "flow_level1", "flow_not_made_yet", "flow_level2"};
-    gm().currentLevelNumber = 1;
-    hud().OnClickContinueButton();
-    EXPECT_EQ(store().GetInt("lastPlayedLevel"), 3);
 }
 
 TEST_F(Hud, FailureAfterSuccessChangesNothing) {
