@@ -144,6 +144,16 @@ window.addEventListener("pagehide", skyliftFlush);
   canvas.focus();
 })();
 
+// Browsers let sound start only after a touch, click or key; emscripten resumes OpenAL's audio
+// context at the first press, and a lifted finger (what a phone counts as the gesture) does too.
+function skyliftResumeSound() {
+  var ctx = typeof AL !== "undefined" && AL.currentCtx ? AL.currentCtx.audioCtx : null;
+  if (ctx && ctx.state === "suspended") ctx.resume();
+}
+["touchend", "pointerup", "click", "keydown"].forEach(function (name) {
+  document.addEventListener(name, skyliftResumeSound, true);
+});
+
 Module.onAbort = function (what) {
   skyliftCard("crashed", true);
   console.error("skylift: stopped: " + what);

@@ -1,0 +1,126 @@
+#!/usr/bin/env node
+// The browser build beside the native game, on this machine in one run:
+// - the download: index.wasm, index.data and index.js as served, and gzip- and brotli-compressed;
+// - page load to the first frame of the main menu (a fresh browser profile each time);
+// - frames per second of the game scene (level 0 at its start, 1280x720) in headless chromium
+//   with the frame-rate cap lifted, beside the native release build in a window of SDL's
+//   offscreen driver (both draw in software: SwiftShader and Mesa's llvmpipe).
+//
+//   node bench/web_bench.js build/web [--native build/release/app/skylift] [--seconds 10]
+//   (scripts/web --bench builds both and runs it)
+"use strict";
+
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const zlib = require("zlib");
+const { execFileSync } = require("child_process");
+const { ROOT, launchBrowser, servePage } = require("../tests/web/web_page");
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => (args.includes(name) ? args[args.indexOf(name) + 1] : fallback);
+const pageDir = path.resolve(args[0] && !args[0].startsWith("--") ? args[0] : "build/web");
+const native = path.resolve(option("--native", path.join(ROOT, "build/release/app/skylift")));
+const seconds = Number(option("--seconds", "10"));
+const loads = 3;
+
+const kb = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
+const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function downloadSize() {
+  const rows = [];
+  for (const name of ["index.wasm", "index.data", "index.js", "index.html"]) {
+    const bytes = fs.readFileSync(path.join(pageDir, name));
+    rows.push({
+      name,
+      raw: bytes.length,
+      gzip: zlib.gzipSync(bytes, { level: 9 }).length,
+      brotli: zlib.brotliCompressSync(bytes, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length,
+    });
+  }
+  const total = rows.reduce((t, r) => ({ raw: t.raw + r.raw, gzip: t.gzip + r.gzip, brotli: t.brotli + r.brotli }),
+                            { raw: 0, gzip: 0, brotli: 0 });
+  return { rows, total };
+}
+
+async function firstFrameTimes(browser, base) {
+  const times = [];
+  for (let i = 0; i < loads; ++i) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    const page = await context.newPage();
+    await page.goto(base + "?ads=none");
+    await page.waitForFunction(() => window.skylift && skylift.firstFrameAt !== null, null, { timeout: 60000 });
+    times.push(await page.evaluate(() => skylift.firstFrameAt));
+    await context.close();
+  }
+  return times;
+}
+
+async function browserFps(browser, base) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const page = await context.newPage();
+  await page.goto(base + "?level=0&ads=none");
+  await page.waitForFunction(() => window.skylift && skylift.frames >= 30, null, { timeout: 120000 });
+  await page.waitForTimeout(2000);
+  const fps = await page.evaluate(
+    (s) =>
+      new Promise((resolve) => {
+        const frames = skylift.frames, start = performance.now();
+        setTimeout(() => resolve(((skylift.frames - frames) * 1000) / (performance.now() - start)), s * 1000);
+      }),
+    seconds,
+  );
+  await context.close();
+  return fps;
+}
+
+// The native game's frame rate over the same scene: two runs of different lengths, so that the
+// start-up (content, scene load) drops out of the difference.
+function nativeFps() {
+  if (!fs.existsSync(native)) return null;
+  const run = (frames) => {
+    const start = process.hrtime.bigint();
+    execFileSync(native, ["--level", "0", "--ads", "none", "--resolution", "1280x720", "--frames", String(frames),
+                          "--data-dir", fs.mkdtempSync(path.join(os.tmpdir(), "skylift-bench-"))],
+                 { env: { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" }, stdio: "ignore" });
+    return Number(process.hrtime.bigint() - start) / 1e9;
+  };
+  const short = 60, long = 60 + Math.round(seconds * 30);
+  const extra = run(long) - run(short);
+  return (long - short) / extra;
+}
+
+async function main() {
+  const size = downloadSize();
+  const server = await servePage(pageDir);
+  const base = `http://127.0.0.1:${server.port}/`;
+  // Frames as fast as they can be drawn, not at the display's rate.
+  const browser = await launchBrowser(["--disable-gpu-vsync", "--disable-frame-rate-limit"]);
+  let times, fps;
+  try {
+    times = await firstFrameTimes(browser, base);
+    fps = await browserFps(browser, base);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  const nativeRate = nativeFps();
+
+  console.log("Download (as served / gzip -9 / brotli -q 11):");
+  for (const r of size.rows) console.log(`  ${r.name.padEnd(11)} ${kb(r.raw).padStart(9)} ${kb(r.gzip).padStart(9)} ${kb(r.brotli).padStart(9)}`);
+  console.log(`  ${"all".padEnd(11)} ${kb(size.total.raw).padStart(9)} ${kb(size.total.gzip).padStart(9)} ${kb(size.total.brotli).padStart(9)}`);
+  console.log(`Page load to the first frame of the menu: ${Math.round(median(times))} ms (median of ${loads}: ` +
+              `${times.map((t) => Math.round(t)).join(", ")} ms)`);
+  console.log(`Game scene, level 0 at 1280x720: ${fps.toFixed(1)} fps in headless chromium (SwiftShader)`);
+  if (nativeRate) {
+    console.log(`                                 ${nativeRate.toFixed(1)} fps native (SDL offscreen, llvmpipe)`);
+    console.log(`                                 browser / native: ${(fps / nativeRate).toFixed(2)}`);
+  } else {
+    console.log(`  (no native build at ${native}: cmake --build --preset release --target skylift)`);
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
