@@ -2,9 +2,10 @@
 // The browser build beside the native game, on this machine in one run:
 // - the download: index.wasm, index.data and index.js as served, and gzip- and brotli-compressed;
 // - page load to the first frame of the main menu (a fresh browser profile each time);
-// - frames per second of the game scene (level 0 at its start, 1280x720) in headless chromium
-//   with the frame-rate cap lifted, beside the native release build in a window of SDL's
-//   offscreen driver (both draw in software: SwiftShader and Mesa's llvmpipe).
+// - frames per second of the game scene (level 0 at its start, at 1280x720 and 640x360) in
+//   headless chromium with the frame-rate cap lifted, beside the native release build in a
+//   window of SDL's offscreen driver (both draw in software: SwiftShader and Mesa's llvmpipe,
+//   so the larger size mostly measures their fill rates, the smaller one more of the game).
 //
 //   node bench/web_bench.js build/web [--native build/release/app/skylift] [--seconds 10]
 //   (scripts/web --bench builds both and runs it)
@@ -56,31 +57,45 @@ async function firstFrameTimes(browser, base) {
   return times;
 }
 
-async function browserFps(browser, base) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+const SIZES = [[1280, 720], [640, 360]];
+
+async function browserFps(browser, base, [width, height]) {
+  const context = await browser.newContext({ viewport: { width, height } });
   const page = await context.newPage();
   await page.goto(base + "?level=0&ads=none");
   await page.waitForFunction(() => window.skylift && skylift.frames >= 30, null, { timeout: 120000 });
   await page.waitForTimeout(2000);
-  const fps = await page.evaluate(
+  // Besides the rate: the time each frame spends in the game itself (its wasm and the GL calls
+  // it hands to the browser); the rest of a frame is the browser drawing and compositing it.
+  const result = await page.evaluate(
     (s) =>
       new Promise((resolve) => {
+        let busy = 0;
+        const runIter = Browser.mainLoop.runIter;
+        Browser.mainLoop.runIter = function (f) {
+          const t = performance.now();
+          runIter.call(this, f);
+          busy += performance.now() - t;
+        };
         const frames = skylift.frames, start = performance.now();
-        setTimeout(() => resolve(((skylift.frames - frames) * 1000) / (performance.now() - start)), s * 1000);
+        setTimeout(() => {
+          const n = skylift.frames - frames;
+          resolve({ fps: (n * 1000) / (performance.now() - start), gameMs: busy / n });
+        }, s * 1000);
       }),
     seconds,
   );
   await context.close();
-  return fps;
+  return result;
 }
 
 // The native game's frame rate over the same scene: two runs of different lengths, so that the
 // start-up (content, scene load) drops out of the difference.
-function nativeFps() {
+function nativeFps([width, height]) {
   if (!fs.existsSync(native)) return null;
   const run = (frames) => {
     const start = process.hrtime.bigint();
-    execFileSync(native, ["--level", "0", "--ads", "none", "--resolution", "1280x720", "--frames", String(frames),
+    execFileSync(native, ["--level", "0", "--ads", "none", "--resolution", `${width}x${height}`, "--frames", String(frames),
                           "--data-dir", fs.mkdtempSync(path.join(os.tmpdir(), "skylift-bench-"))],
                  { env: { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" }, stdio: "ignore" });
     return Number(process.hrtime.bigint() - start) / 1e9;
@@ -96,28 +111,34 @@ async function main() {
   const base = `http://127.0.0.1:${server.port}/`;
   // Frames as fast as they can be drawn, not at the display's rate.
   const browser = await launchBrowser(["--disable-gpu-vsync", "--disable-frame-rate-limit"]);
-  let times, fps;
+  let times;
+  const fps = [];
   try {
     times = await firstFrameTimes(browser, base);
-    fps = await browserFps(browser, base);
+    for (const size of SIZES) fps.push(await browserFps(browser, base, size));
   } finally {
     await browser.close();
     server.close();
   }
-  const nativeRate = nativeFps();
+  const nativeRates = SIZES.map(nativeFps);
 
   console.log("Download (as served / gzip -9 / brotli -q 11):");
   for (const r of size.rows) console.log(`  ${r.name.padEnd(11)} ${kb(r.raw).padStart(9)} ${kb(r.gzip).padStart(9)} ${kb(r.brotli).padStart(9)}`);
   console.log(`  ${"all".padEnd(11)} ${kb(size.total.raw).padStart(9)} ${kb(size.total.gzip).padStart(9)} ${kb(size.total.brotli).padStart(9)}`);
   console.log(`Page load to the first frame of the menu: ${Math.round(median(times))} ms (median of ${loads}: ` +
               `${times.map((t) => Math.round(t)).join(", ")} ms)`);
-  console.log(`Game scene, level 0 at 1280x720: ${fps.toFixed(1)} fps in headless chromium (SwiftShader)`);
-  if (nativeRate) {
-    console.log(`                                 ${nativeRate.toFixed(1)} fps native (SDL offscreen, llvmpipe)`);
-    console.log(`                                 browser / native: ${(fps / nativeRate).toFixed(2)}`);
-  } else {
-    console.log(`  (no native build at ${native}: cmake --build --preset release --target skylift)`);
-  }
+  SIZES.forEach(([width, height], i) => {
+    const label = `Game scene, level 0 at ${width}x${height}:`;
+    console.log(`${label} ${fps[i].fps.toFixed(1)} fps in headless chromium (SwiftShader), ` +
+                `${fps[i].gameMs.toFixed(1)} ms of each frame in the game's own code`);
+    const pad = " ".repeat(label.length);
+    if (nativeRates[i]) {
+      console.log(`${pad} ${nativeRates[i].toFixed(1)} fps native (SDL offscreen, llvmpipe)`);
+      console.log(`${pad} browser / native: ${(fps[i].fps / nativeRates[i]).toFixed(2)}`);
+    } else {
+      console.log(`  (no native build at ${native}: cmake --build --preset release --target skylift)`);
+    }
+  });
 }
 
 main().catch((error) => {

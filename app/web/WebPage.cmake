@@ -14,7 +14,7 @@ target_link_options(skylift PRIVATE
   "SHELL:-s MIN_WEBGL_VERSION=2" "SHELL:-s MAX_WEBGL_VERSION=2"
   "SHELL:-s ALLOW_MEMORY_GROWTH=1" "SHELL:-s INITIAL_MEMORY=134217728"
   "SHELL:-s FORCE_FILESYSTEM=1" "SHELL:-s ENVIRONMENT=web"
-  "SHELL:-s EXPORTED_FUNCTIONS=_main,_malloc,_free,_sky_web_flush,_sky_web_setting_int,_sky_web_scene,_sky_web_widget_centre"
+  "SHELL:-s EXPORTED_FUNCTIONS=_main,_malloc,_free,_sky_web_flush,_sky_web_setting_int,_sky_web_scene,_sky_web_widget_centre,_sky_web_object_position"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=ccall"
   -lidbfs.js
   "SHELL:--pre-js ${SKY_WEB_DIR}/pre.js"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "loop/Engine.h"
+#include "scene/Object.h"
 #include "store/SettingsStore.h"
 #include "ui/RectTransform.h"
 #include "ui/UiSystem.h"
@@ -37,6 +38,19 @@ EMSCRIPTEN_KEEPALIVE int sky_web_widget_centre(const char* name, float* xy) {
     const sky::Vec2 centre = ui->Scaling().ToWindow(sky::RectTransform::RectOf(*object, ui->Scaling()).Center());
     xy[0] = centre.x;
     xy[1] = centre.y;
+    return 1;
+}
+
+/// An active object's position in the world into xyz[0..2]; false when there is none (the
+/// checks see the helicopter climb and move under two fingers).
+EMSCRIPTEN_KEEPALIVE int sky_web_object_position(const char* name, float* xyz) {
+    if (!name || !xyz || !sky::Engine::Exists()) return 0;
+    sky::Object* object = sky::Engine::Get().Find(name);
+    if (!object) return 0;
+    const sky::Vec3 p = object->GetTransform().Position();
+    xyz[0] = p.x;
+    xyz[1] = p.y;
+    xyz[2] = p.z;
     return 1;
 }
 }

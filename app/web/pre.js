@@ -159,7 +159,8 @@ Module.onAbort = function (what) {
   console.error("skylift: stopped: " + what);
 };
 
-// For the page's checks and benchmark: the scene in play, and where a control is on the page.
+// For the page's checks and benchmark: the scene in play, where a control is on the page, and
+// where an object is in the world.
 window.skyliftScene = function () {
   return Module.calledRun ? Module.ccall("sky_web_scene", "string", [], []) : "";
 };
@@ -170,4 +171,12 @@ window.skyliftWidgetCentre = function (name) {
   var centre = found ? { x: HEAPF32[xy >> 2], y: HEAPF32[(xy >> 2) + 1] } : null;
   Module._free(xy);
   return centre;
+};
+window.skyliftPosition = function (name) {
+  if (!Module.calledRun) return null;
+  var xyz = Module._malloc(12);
+  var found = Module.ccall("sky_web_object_position", "number", ["string", "number"], [name, xyz]);
+  var p = found ? { x: HEAPF32[xyz >> 2], y: HEAPF32[(xyz >> 2) + 1], z: HEAPF32[(xyz >> 2) + 2] } : null;
+  Module._free(xyz);
+  return p;
 };

@@ -159,6 +159,29 @@ async function main() {
         Boolean(play) && opened,
         play ? `tapped (${Math.round(play.x)}, ${Math.round(play.y)}); ${game.colours} colours in ${game.file}` : "no PLAY button",
       );
+
+      // Two fingers at once: the stick pushed forward and CLIMB held.
+      const stick = await page.evaluate(() => skyliftWidgetCentre("Joystick"));
+      const climb = await page.evaluate(() => skyliftWidgetCentre("UpButton"));
+      const before = await page.evaluate(() => skyliftPosition("Helicopter"));
+      let moved = null;
+      if (stick && climb && before) {
+        const cdp = await context.newCDPSession(page);
+        const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+        const finger = (id, p, dy = 0) => ({ id, x: p.x, y: p.y + dy, radiusX: 4, radiusY: 4, force: 1 });
+        await touch("touchStart", [finger(0, stick)]);
+        for (let dy = -10; dy >= -60; dy -= 10) await touch("touchMove", [finger(0, stick, dy)]);
+        await touch("touchStart", [finger(0, stick, -60), finger(1, climb)]);
+        await page.waitForTimeout(3000);
+        await touch("touchEnd", []);
+        const after = await page.evaluate(() => skyliftPosition("Helicopter"));
+        moved = { up: after.y - before.y, across: Math.hypot(after.x - before.x, after.z - before.z) };
+      }
+      report(
+        "two fingers: stick and CLIMB at once",
+        Boolean(moved) && moved.up > 1 && moved.across > 1,
+        moved ? `the helicopter rose ${moved.up.toFixed(1)} m and moved ${moved.across.toFixed(1)} m` : "no stick, CLIMB or helicopter",
+      );
       await context.close();
     }
 
