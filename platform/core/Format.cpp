@@ -51,33 +51,22 @@ double Round2ByText(double value) {
     return std::strtod(buf, nullptr);
 }
 
-#if defined(__cpp_lib_to_chars)
-std::string ShortestText(double value) {
+// As std::to_chars without a format: the shorter of the fewest-digit fixed and scientific
+// texts that read back as the same double, fixed on a tie.
+std::string ShortestTextByPrintf(double value) {
     if (value == 0.0) return "0";
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, res.ptr);
-}
-
-bool ParseDecimal(std::string_view text, double* out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-
-bool ParseDecimal(std::string_view text, float* out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-#else
-// Without floating-point <charconv>: the fewest significant digits that read back exactly.
-std::string ShortestText(double value) {
-    if (value == 0.0) return "0";
-    char buf[64];
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(buf, sizeof buf, "%.*g", digits, value);
-        if (std::strtod(buf, nullptr) == value) break;
+    if (!std::isfinite(value)) return std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+    char scientific[64];
+    for (int digits = 0; digits <= 16; ++digits) {
+        std::snprintf(scientific, sizeof scientific, "%.*e", digits, value);
+        if (std::strtod(scientific, nullptr) == value) break;
     }
-    return buf;
+    char fixed[400];
+    for (int decimals = 0; decimals <= 340; ++decimals) {
+        std::snprintf(fixed, sizeof fixed, "%.*f", decimals, value);
+        if (std::strtod(fixed, nullptr) == value) break;
+    }
+    return std::strlen(fixed) <= std::strlen(scientific) ? fixed : scientific;
 }
 
 namespace {
@@ -99,8 +88,30 @@ bool ParseDecimalText(std::string_view text, T* out, T (*convert)(const char*, c
 }
 }  // namespace
 
-bool ParseDecimal(std::string_view text, double* out) { return ParseDecimalText<double>(text, out, &std::strtod); }
-bool ParseDecimal(std::string_view text, float* out) { return ParseDecimalText<float>(text, out, &std::strtof); }
+bool ParseDecimalByStrtod(std::string_view text, double* out) { return ParseDecimalText<double>(text, out, &std::strtod); }
+bool ParseDecimalByStrtod(std::string_view text, float* out) { return ParseDecimalText<float>(text, out, &std::strtof); }
+
+#if defined(__cpp_lib_to_chars)
+std::string ShortestText(double value) {
+    if (value == 0.0) return "0";
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
+bool ParseDecimal(std::string_view text, double* out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseDecimal(std::string_view text, float* out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+#else
+std::string ShortestText(double value) { return ShortestTextByPrintf(value); }
+bool ParseDecimal(std::string_view text, double* out) { return ParseDecimalByStrtod(text, out); }
+bool ParseDecimal(std::string_view text, float* out) { return ParseDecimalByStrtod(text, out); }
 #endif
 
 std::string FormatSpeed(double value) { return ShortestText(Round2(value)); }

@@ -25,4 +25,10 @@ std::string FormatSpeed(double value);
 bool ParseDecimal(std::string_view text, double* out);
 bool ParseDecimal(std::string_view text, float* out);
 
+/// The same two through strtod / strtof and printf, which the functions above use where the
+/// standard library has no floating-point <charconv> (the browser build's).
+bool ParseDecimalByStrtod(std::string_view text, double* out);
+bool ParseDecimalByStrtod(std::string_view text, float* out);
+std::string ShortestTextByPrintf(double value);
+
 }  // namespace sky
