@@ -125,6 +125,30 @@ async function main() {
         `${server.houseAdRequests.length} requests (${server.houseAdRequests.join(", ")})` +
           (failed.length ? `; ${failed.join("; ")}` : ""),
       );
+
+      // A click on a house ad opens its address in a new tab, through the same checks.
+      const slot = await page.evaluate(() => skyliftWidgetCentre("Slot0"));
+      let opened = null;
+      if (slot) {
+        // Nothing leaves this machine: the new tab gets a stand-in page.
+        await context.route(/^https?:\/\/example\.com\//, (route) =>
+          route.fulfill({ status: 200, contentType: "text/html", body: "<p>stand-in</p>" }),
+        );
+        const popup = context.waitForEvent("page", { timeout: 10000 }).catch(() => null);
+        await page.mouse.click(slot.x, slot.y);
+        const tab = await popup;
+        if (tab) {
+          await tab.waitForURL(/^https?:/, { timeout: 5000 }).catch(() => {});
+          opened = tab.url();
+          await tab.close();
+        }
+      }
+      report(
+        "a house ad opens its address in a new tab",
+        Boolean(opened) && opened.startsWith("https://example.com/games/") &&
+          lines.some((l) => l.includes('opened "https://example.com/games/')),
+        slot ? `new tab: ${opened}` : "no house-ad slot",
+      );
       await context.close();
     }
 
