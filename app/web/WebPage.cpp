@@ -35,7 +35,8 @@ EMSCRIPTEN_KEEPALIVE int sky_web_widget_centre(const char* name, float* xy) {
     if (!name || !xy || !ui || !sky::Engine::Exists()) return 0;
     sky::Object* object = sky::Engine::Get().Find(name);
     if (!object) return 0;
-    const sky::Vec2 centre = ui->Scaling().ToWindow(sky::RectTransform::RectOf(*object, ui->Scaling()).Center());
+    const sky::Vec2 centre =
+        ui->Scaling().ToWindow(sky::RectTransform::RectOf(*object, ui->Scaling()).Center());
     xy[0] = centre.x;
     xy[1] = centre.y;
     return 1;

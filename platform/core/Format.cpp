@@ -88,8 +88,12 @@ bool ParseDecimalText(std::string_view text, T* out, T (*convert)(const char*, c
 }
 }  // namespace
 
-bool ParseDecimalByStrtod(std::string_view text, double* out) { return ParseDecimalText<double>(text, out, &std::strtod); }
-bool ParseDecimalByStrtod(std::string_view text, float* out) { return ParseDecimalText<float>(text, out, &std::strtof); }
+bool ParseDecimalByStrtod(std::string_view text, double* out) {
+    return ParseDecimalText<double>(text, out, &std::strtod);
+}
+bool ParseDecimalByStrtod(std::string_view text, float* out) {
+    return ParseDecimalText<float>(text, out, &std::strtof);
+}
 
 #if defined(__cpp_lib_to_chars)
 std::string ShortestText(double value) {

@@ -47,9 +47,7 @@ bool ParseUnsigned(std::string_view s, uint64_t& out) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
-bool ParseCoordinate(std::string_view s, float& out) {
-    return ParseDecimal(s, &out) && std::isfinite(out);
-}
+bool ParseCoordinate(std::string_view s, float& out) { return ParseDecimal(s, &out) && std::isfinite(out); }
 
 // Parses one line that holds an event (comments and blanks already removed); "" when fine.
 std::string ParseEvent(std::string_view rest, InputScript::Event& e) {

@@ -74,10 +74,11 @@ bool ReadJpegHeader(const unsigned char* p, size_t n, PictureHeader* h, std::str
 
 #ifdef __EMSCRIPTEN__
 // The browser build decodes with stb_image (no SDL2_image there).
-bool DecodePixels(std::string_view bytes, const PictureHeader& h, int maxSide, Picture* out, std::string* error) {
+bool DecodePixels(std::string_view bytes, const PictureHeader& h, int maxSide, Picture* out,
+                  std::string* error) {
     int w = 0, hh = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()), &w,
-                                            &hh, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
+                                            &w, &hh, &channels, 4);
     if (!pixels) return Fail(error, std::string("the picture cannot be decoded: ") + stbi_failure_reason());
     if (w != h.width || hh != h.height || w > maxSide || hh > maxSide) {
         stbi_image_free(pixels);
@@ -95,7 +96,8 @@ std::mutex& DecoderMutex() {
     return mutex;
 }
 
-bool DecodePixels(std::string_view bytes, const PictureHeader& h, int maxSide, Picture* out, std::string* error) {
+bool DecodePixels(std::string_view bytes, const PictureHeader& h, int maxSide, Picture* out,
+                  std::string* error) {
     // The decoders keep a little global state of their own; one picture at a time.
     std::lock_guard lock(DecoderMutex());
     static std::once_flag initOnce;

@@ -20,13 +20,19 @@ void RunBrowserFrame(void* arg) {
     auto* loop = static_cast<BrowserLoop*>(arg);
     if (loop->frame()) {
         // The page counts frames (its checks time the first one and measure the rate).
-        EM_ASM({ if (Module.skyliftFrame) Module.skyliftFrame(); });
+        EM_ASM({
+            if (Module.skyliftFrame) Module.skyliftFrame();
+        });
         return;
     }
     emscripten_cancel_main_loop();
     const int code = loop->finish();
     delete loop;
-    EM_ASM({ if (Module.skyliftEnded) Module.skyliftEnded($0); }, code);
+    EM_ASM(
+        {
+            if (Module.skyliftEnded) Module.skyliftEnded($0);
+        },
+        code);
 }
 
 }  // namespace

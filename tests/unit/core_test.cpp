@@ -108,8 +108,9 @@ TEST(Format, Round2AgreesWithTheTextRoundingEverywhere) {
 // The browser build reads and writes numbers through strtod and printf (its standard library
 // has no floating-point <charconv>): both ways must agree with the desktop's.
 TEST(Format, DecimalTextWithoutCharconvAgreesWithIt) {
-    for (const char* text : {"0", "-1.5", "2e3", "12.25", "0.07", "1e-300", "3.4028235e38", "inf", "nan", "+1",
-                             " 1", "1 ", "0x10", "1.5x", "", "-", ".", "1e", "1e999", "5e-400", "١"}) {
+    for (const char* text :
+         {"0",  "-1.5", "2e3",  "12.25", "0.07", "1e-300", "3.4028235e38", "inf",   "nan",    "+1", " 1",
+          "1 ", "0x10", "1.5x", "",      "-",    ".",      "1e",           "1e999", "5e-400", "١"}) {
         double fast = 0, portable = 0;
         const bool fastOk = ParseDecimal(text, &fast), portableOk = ParseDecimalByStrtod(text, &portable);
         EXPECT_EQ(fastOk, portableOk) << '"' << text << '"';
@@ -123,11 +124,12 @@ TEST(Format, DecimalTextWithoutCharconvAgreesWithIt) {
             EXPECT_EQ(fastF, portableF) << text;
         }
     }
-    for (double value : {0.0, 0.01, 0.07, 1.0, 12.5, 99.99, 840.0, 123456.78, -3.25, 0.1 + 0.2, 1e16, 1e22, 0.0001,
-                         1e-5, 5e-324, 1.7976931348623157e308, -1234567.0})
+    for (double value : {0.0, 0.01, 0.07, 1.0, 12.5, 99.99, 840.0, 123456.78, -3.25, 0.1 + 0.2, 1e16, 1e22,
+                         0.0001, 1e-5, 5e-324, 1.7976931348623157e308, -1234567.0})
         EXPECT_EQ(ShortestTextByPrintf(value), ShortestText(value)) << value;
     for (int hundredths = 0; hundredths <= 100000; hundredths += 7)
-        EXPECT_EQ(ShortestTextByPrintf(Round2(hundredths / 100.0)), FormatSpeed(hundredths / 100.0)) << hundredths;
+        EXPECT_EQ(ShortestTextByPrintf(Round2(hundredths / 100.0)), FormatSpeed(hundredths / 100.0))
+            << hundredths;
 }
 
 TEST(RandomNumbers, SeededSequencesRepeatAndStayInRange) {
