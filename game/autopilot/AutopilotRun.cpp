@@ -126,7 +126,7 @@ void AutopilotRun::OnFrame() {
             break;
         case Phase::Playing:
             if (hud->isFinish) {
-                const int32_t stars = Store().GetInt(LevelHandler::StarKey(level_));
+                const int32_t stars = LevelHandler::ShownStars(level_);
                 const double took = engine.Time() - levelStart_;
                 flownSeconds_ += took;
                 Result("won, " + std::to_string(stars) + " stars, " + Seconds(took) + " s", stars == 3);

@@ -53,8 +53,16 @@ public:
     void UpdateCheckPointCount();
     /// A container was delivered (called by the drop points).
     void UpdateContainerCount();
-    /// Decides a win, writes the stars and shows the success screen; may run many times.
+    /// Decides a win, stores the stars and shows the success screen; may run many times. The
+    /// stored record only ever rises. A lost level is not won this way.
     void LevelSuccess();
+    /// The level is lost (the failure screen, or the helicopter's crash before it): from now on
+    /// nothing wins it, pays for it or stores its stars, and its vehicles stop. Starting the level
+    /// again makes it anew. A level already won stays won.
+    void LevelLost();
+    bool IsLost() const { return lost_; }
+    /// The stars this run of the level has earned: 0 before LevelSuccess, then 1, 2 or 3.
+    int32_t EarnedStars() const { return earnedStars_; }
 
     /// The mission line the player is on, for the HUD: in checkpoint and container levels the
     /// first line with the count until all are done, then the last line; in other levels the
@@ -65,9 +73,16 @@ public:
 
     /// The settings key of a level's stars: "LevelsStar" and the number.
     static std::string StarKey(int32_t levelNumber);
+    /// The stars the success screen of a level shows and pays: those the level in play earned
+    /// in this run, or else its stored record.
+    static int32_t ShownStars(int32_t levelNumber);
 
 private:
+    void PauseVehicles();
+
     int32_t missionLine_ = 0;
+    int32_t earnedStars_ = 0;
+    bool lost_ = false;
 };
 
 }  // namespace skylift

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Math.h"
+#include "hud/GamePlayUiManager.h"
 #include "reflect/Reflect.h"
 #include "scene/Component.h"
 #include "scene/Handle.h"
@@ -26,7 +27,7 @@ namespace skylift {
 class OptionsScreen : public sky::Component {
 public:
     /// Settings store keys of the options beside "Sounds" and "LeftHandMode".
-    static constexpr const char* kGraphicsKey = "GraphicsQuality";  ///< 0 Low, 1 Medium, 2 High
+    static constexpr const char* kGraphicsKey = GamePlayUiManager::kGraphicsKey;  ///< 0 Low, 1 Medium, 2 High
     static constexpr const char* kFullscreenKey = "Fullscreen";     ///< 0 or 1
     static constexpr const char* kEngineVolumeKey = "EngineVolume";   ///< 0..100, absent 100
     static constexpr const char* kEffectsVolumeKey = "EffectsVolume"; ///< 0..100, absent 100

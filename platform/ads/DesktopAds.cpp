@@ -380,7 +380,7 @@ public:
         std::weak_ptr<State> state = state_;
         screen->ShowVideo(creative, seconds, [keep, state, report](ShowResult result) {
             report(result);
-            if (auto s = state.lock()) LoadNext(keep, s);
+            if (auto s = state.lock()) LoadNext(keep.get(), s);
         });
     }
 
@@ -391,16 +391,19 @@ private:
         std::shared_ptr<const Creative> creative;  ///< the video ready to play
     };
 
-    void LoadNext() { LoadNext(core_, state_); }
+    void LoadNext() { LoadNext(core_.get(), state_); }
 
-    static void LoadNext(const std::shared_ptr<Core>& core, const std::shared_ptr<State>& state) {
-        if (core->config.mode == AdsMode::None) return;
-        Core* c = core.get();
-        core->worker.After(core->Latency(), [c, state] {
+    // Worker tasks hold the core by plain pointer: the worker, and its tasks, die with it.
+    static void LoadNext(Core* c, const std::shared_ptr<State>& state) {
+        if (c->config.mode == AdsMode::None) return;
+        c->worker.After(c->Latency(), [c, state] {
             std::string error;
             auto creative = c->Pick(&Catalogue::videos, c->nextVideo, &error);
             if (!creative) {
-                LogInfo("rewarded video: " + error);
+                const long long ms = c->config.videoRetry.count();
+                LogInfo("rewarded video: " + error + "; trying again in " +
+                        (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms"));
+                c->worker.After(c->config.videoRetry, [c, state] { LoadNext(c, state); });
                 return;
             }
             std::lock_guard lock(state->mutex);

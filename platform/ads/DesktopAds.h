@@ -37,6 +37,9 @@ struct DesktopAdsConfig {
     AdsScreen::Timings timings;
     /// A video's length in seconds; 0 plays each creative for its own length.
     float videoSeconds = 0;
+    /// A rewarded video that failed to load is tried again after this long (as the game tries
+    /// a failed interstitial again).
+    std::chrono::milliseconds videoRetry{15000};
 };
 
 class DesktopAds {

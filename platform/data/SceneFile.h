@@ -34,9 +34,14 @@ class Engine;
 inline constexpr int kMaxObjectDepth = 64;
 /// Largest content file read.
 inline constexpr size_t kMaxContentFileBytes = 64u << 20;
-/// Most objects one load may create (templates instancing templates multiply quickly); far
-/// above the shipped world. Engine::Config can lower it.
-inline constexpr int kMaxObjectsPerLoad = 1000000;
+/// Most objects, and most components, one load may create (templates instancing templates
+/// multiply quickly): about ten times the shipped world (some 10,600 objects and 9,100
+/// components), some 70 MB. Engine::Config can lower it.
+inline constexpr int kMaxObjectsPerLoad = 100000;
+/// Most template text one load may instance, counted once per instance: what a template
+/// carries (long lists, say) is copied into each of its instances. The shipped world
+/// instances some 3.3 MB.
+inline constexpr size_t kMaxTemplateBytesPerLoad = size_t(64) << 20;
 
 /// A name of a scene, template or text: letters, digits, '_' and '-', in parts separated by
 /// single '/' (subfolders), at most 128 characters. Names from content are checked with it so
@@ -45,17 +50,20 @@ bool IsContentName(std::string_view name);
 
 class Template {
 public:
-    Template(std::string name, std::string file, nlohmann::json root)
-        : name_(std::move(name)), file_(std::move(file)), root_(std::move(root)) {}
+    Template(std::string name, std::string file, nlohmann::json root, size_t bytes = 0)
+        : name_(std::move(name)), file_(std::move(file)), root_(std::move(root)), bytes_(bytes) {}
     const std::string& Name() const { return name_; }
     const std::string& File() const { return file_; }
     const nlohmann::json& Json() const { return root_; }
+    /// The size of its file.
+    size_t Bytes() const { return bytes_; }
     /// A fresh, detached copy of the template's objects.
     std::unique_ptr<Object> Build(Engine& engine) const;
 
 private:
     std::string name_, file_;
     nlohmann::json root_;
+    size_t bytes_ = 0;
 };
 
 /// Reads a JSON file with the size cap; throws DataError.

@@ -54,7 +54,8 @@ public:
         /// Most physics steps one frame runs (0: as many as the longest frame needs at time
         /// scale 1), so that a slow frame at a high time scale cannot snowball.
         int maxStepsPerFrame = 0;
-        /// Most objects one scene or template load may create (0: kMaxObjectsPerLoad).
+        /// Most objects, and most components, one scene or template load may create (0:
+        /// kMaxObjectsPerLoad).
         int maxObjectsPerLoad = 0;
     };
 

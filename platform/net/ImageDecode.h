@@ -25,5 +25,8 @@ bool ReadPictureHeader(std::string_view bytes, PictureHeader* header, std::strin
 /// Decodes into RGBA pixels; null with a reason when the bytes are not a PNG or JPEG, either
 /// side of the picture is 0 or larger than maxSide, or the data is broken. Safe from any thread.
 std::shared_ptr<const Picture> DecodePicture(std::string_view bytes, int maxSide, std::string* error);
+/// Frees what the decoder keeps for the calling thread (SDL's error text of a picture that
+/// failed); a thread of our own that decoded pictures calls it as it ends.
+void EndPictureDecodingOnThisThread();
 
 }  // namespace sky

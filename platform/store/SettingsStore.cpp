@@ -204,9 +204,14 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-// Writes a new file and makes its contents durable before it is renamed anywhere.
+bool ClearTempPath(const std::string& path, std::string& problem);
+
+// Writes a new file and makes its contents durable before it is renamed anywhere. The path is
+// one of our temporary ones, cleared first; the file is made anew (never through a link, never
+// a FIFO that would wait for a reader).
 bool WriteDurably(const std::string& path, const std::string& text, std::string& problem) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!ClearTempPath(path, problem)) return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return problem = ErrnoText(errno), false;
     bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
     int error = errno;
@@ -242,6 +247,32 @@ std::string SetAside(const std::string& path) {
         return "";
     }
     return "";
+}
+
+// Makes way at one of our temporary paths: a leftover of a save that was cut short is removed;
+// whatever else stands there (a directory, a FIFO, a link, a file this session may not write)
+// is moved aside like a damaged file, so that saving goes on. False with the reason when the
+// path stays blocked.
+bool ClearTempPath(const std::string& path, std::string& problem) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return true;
+        return problem = ErrnoText(errno), false;
+    }
+    if (S_ISREG(info.st_mode) && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) {
+        if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+        return problem = ErrnoText(errno), false;
+    }
+    const char* what = S_ISDIR(info.st_mode)    ? "a directory"
+                       : S_ISFIFO(info.st_mode) ? "a FIFO"
+                       : S_ISLNK(info.st_mode)  ? "a link"
+                       : S_ISREG(info.st_mode)  ? "a file that may not be written"
+                                                : "something that is not a file";
+    std::string aside = SetAside(path);
+    if (aside.empty())
+        return problem = std::string(what) + " stands at " + path + ": " + ErrnoText(errno), false;
+    LogError("Settings path " + path + " was taken by " + what + "; moved it aside as " + aside);
+    return true;
 }
 
 // Renames a new file into place; a directory that took the place meanwhile is moved aside
@@ -369,11 +400,17 @@ bool SettingsStore::AcquireLock() {
     // the folder's file system from being remounted read-only.
     std::string path = Path(kLockName);
     int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        LogError("Cannot create settings lock " + path + ": " + ErrnoText(errno) +
-                 "; settings will not be saved this session");
-        return false;
+        // A lock file that is there already may still be opened where none may be made.
+        const int createError = errno;
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            // Its absence is no news: the reason it could not be made is (a read-only folder).
+            const int error = errno == ENOENT ? createError : errno;
+            LogError("Cannot create settings lock " + path + ": " + ErrnoText(error) +
+                     "; settings will not be saved this session");
+            return false;
+        }
     }
     // flock locks belong to the open file description, so a second Open() conflicts even inside
     // the same process.
@@ -438,9 +475,11 @@ bool SettingsStore::Open(const std::string& dir) {
 
     writable_ = AcquireLock();
     if (writable_) {
-        // Leftovers of a save that was cut short; the real files are untouched by them.
-        ::unlink(Path(kTempName).c_str());
-        ::unlink(Path(kBackupTempName).c_str());
+        // Leftovers of a save that was cut short, or whatever else took those paths; the real
+        // files are untouched by them. (Each save clears them again.)
+        std::string problem;
+        for (const char* name : {kTempName, kBackupTempName})
+            if (!ClearTempPath(Path(name), problem)) LogWarning("Settings: " + problem);
     }
 
     const std::string mainPath = Path(kMainName);
@@ -577,12 +616,14 @@ bool SettingsStore::FlushLocked() {
         // replaced in one rename below, after the new contents are already on disk.
         if (mainGood_) {
             const std::string backupTemp = Path(kBackupTempName);
-            ::unlink(backupTemp.c_str());
-            bool made = ::link(mainPath.c_str(), backupTemp.c_str()) == 0;
-            if (!made) problem = ErrnoText(errno);
+            const bool cleared = ClearTempPath(backupTemp, problem);
+            bool made = cleared && ::link(mainPath.c_str(), backupTemp.c_str()) == 0;
+            const int linkError = errno;
+            if (cleared && !made) problem = ErrnoText(linkError);
+            // The main file went away meanwhile: there is nothing to keep.
+            bool gone = cleared && !made && linkError == ENOENT;
             // Some file systems have no hard links; copy the bytes instead.
-            bool gone = !made && errno == ENOENT;
-            if (!made && !gone) made = WriteDurably(backupTemp, mainText_, problem);
+            if (cleared && !made && !gone) made = WriteDurably(backupTemp, mainText_, problem);
             if (made && !RenameOver(backupTemp, Path(kBackupName))) {
                 problem = ErrnoText(errno);
                 made = false;

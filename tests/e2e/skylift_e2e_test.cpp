@@ -11,10 +11,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "local_http_server.h"
 
 extern char** environ;
 
@@ -248,6 +251,61 @@ TEST(SkyliftRun, LevelOptionStartsTheLevel) {
     EXPECT_EQ(settings.find("TutorialOver"), std::string::npos) << settings;
     std::remove(log.c_str());
     std::filesystem::remove_all(data);
+}
+
+// The chase of level 5 with GO pressed and the helicopter never flying: the car gets away at
+// about frame 1200. The run goes on well past the frame (about 3800) at which the car would have
+// reached its last detector, whose bound LevelSuccess once turned the failure into a win.
+TEST(SkyliftRun, ALostChaseStaysLost) {
+    const std::string log = TempPath("chase.log"), data = TempPath("chase_data");
+    std::filesystem::remove_all(data);
+    Result r = RunSkylift({"--headless", "--level", "5", "--frames", "6000", "--input",
+                           kFixtures + "/scripts/go.txt", "--data-dir", data, "--log", log});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string text = ReadFile(log), settings = ReadFile(data + "/settings.json");
+    EXPECT_NE(text.find("level 5 is lost"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Chase complete"), std::string::npos) << text;
+    EXPECT_EQ(settings.find("LevelsStar5"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("\"Coins\""), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\"lastPlayedLevel\": 5"), std::string::npos) << "RETRY replays it\n" << settings;
+    std::remove(log.c_str());
+    std::filesystem::remove_all(data);
+}
+
+// A house ad whose picture does not decode: SDL's error text for it, kept per thread on the
+// network thread, is freed as that thread ends (under the sanitizers a leak would fail the run).
+TEST(SkyliftRun, ABrokenHouseAdPictureLeavesNothingBehind) {
+    const std::string png = ReadFile(kFixtures + "/../../assets/ads/house_rotor_rush.png");
+    ASSERT_GT(png.size(), 64u);
+    std::mutex mutex;
+    std::string pictureUrl;
+    adstest::LocalHttpServer server([&](const std::string& path) {
+        std::lock_guard lock(mutex);
+        if (path == "/house.json")
+            return adstest::Reply::Text(R"({"adsUnits": [{"imgurl": ")" + pictureUrl +
+                                        R"(", "adurl": "https://example.com"}]})");
+        // The header is sound, the data after it is not.
+        if (path == "/broken.png")
+            return adstest::Reply::Text(png.substr(0, 33) + std::string(64, '\x13'), "image/png");
+        return adstest::Reply::Status(404);
+    });
+    {
+        std::lock_guard lock(mutex);
+        pictureUrl = server.Url("/broken.png");
+    }
+    const std::string document = server.Url("/house.json");
+    Result r;
+    // The menu's frames run as fast as they can; enough of them for the pictures to arrive.
+    for (int frames = 1500; frames <= 24000; frames *= 4) {
+        r = RunSkylift({"--headless", "--ads", "none", "--frames", std::to_string(frames), "--data-dir",
+                        TempPath("broken_picture")},
+                       {"SKYLIFT_HOUSE_ADS_URL=" + document});
+        if (r.output.find("cannot be decoded") != std::string::npos) break;
+    }
+    std::filesystem::remove_all(TempPath("broken_picture"));
+    EXPECT_NE(r.output.find("the picture cannot be decoded"), std::string::npos) << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << r.output;
 }
 
 // A first run: the autopilot flies into the tutorial, waits it out and wins level 0. It plays

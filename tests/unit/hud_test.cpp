@@ -190,8 +190,13 @@ TEST_F(Hud, FailureAfterSuccessChangesNothing) {
     EXPECT_FALSE(Shown("Play"));
 }
 
-TEST_F(Hud, FailureKeepsTheLevelAndSuccessMayStillFollow) {
+// Once lost, a level stays lost until it is started again: no success after the failure, by
+// any path, no stars and no coins; the retry brings the level back, and it can be won then.
+TEST_F(Hud, FailureKeepsTheLevelAndNothingWinsItAfterwards) {
+    store().SetInt("TutorialOver", 1);
+    store().SetInt("Coins", 5);
     Load();
+    ASSERT_EQ(GameData::instance->totalCoins, 5);
     Obj("Marker1")->GetComponent<LevelNumberSpawner>()->LevelSpawner();
     hud().GoBtn();
     hud().fuelManagerObj->StartDecreasingFuel();
@@ -206,11 +211,33 @@ TEST_F(Hud, FailureKeepsTheLevelAndSuccessMayStillFollow) {
     EXPECT_FALSE(Shown("GoButton"));
     EXPECT_EQ(TextOf("Title"), "Mission Failed");
     EXPECT_EQ(store().GetInt("lastPlayedLevel"), 1) << "a restart replays the lost level";
+    EXPECT_TRUE(level()->IsLost());
 
+    // A rescue level: every call would win it.
     level()->LevelSuccess();
-    EXPECT_TRUE(Shown("StarsWin"));
-    EXPECT_FALSE(Shown("RetryButton"));
+    level()->LevelSuccess();
+    hud().LevelFinish();
+    EXPECT_FALSE(hud().isFinish);
+    EXPECT_TRUE(Shown("StarsLost"));
+    EXPECT_FALSE(Shown("StarsWin"));
+    EXPECT_TRUE(Shown("RetryButton"));
+    EXPECT_EQ(TextOf("Title"), "Mission Failed");
+    EXPECT_FALSE(store().HasKey(LevelHandler::StarKey(1))) << "no stars are stored";
+    EXPECT_EQ(store().GetInt("Coins"), 5) << "no coins are paid";
+    EXPECT_EQ(GameData::instance->totalCoins, 5);
+    EXPECT_EQ(store().GetInt("lastPlayedLevel"), 1);
+
+    // The retry starts it again, and now it can be won.
+    gm().restartLevel();
+    Frames(2);
+    ASSERT_NE(level(), nullptr);
+    EXPECT_FALSE(level()->IsLost());
+    hud().GoBtn();
+    level()->LevelSuccess();
+    EXPECT_TRUE(hud().isFinish);
     EXPECT_EQ(TextOf("Title"), "Mission Complete");
+    EXPECT_EQ(store().GetInt(LevelHandler::StarKey(1)), 2);
+    EXPECT_EQ(store().GetInt("Coins"), 7);
 }
 
 TEST_F(Hud, FadeLastsHalfASecondOfGameTime) {

@@ -19,6 +19,7 @@
 #include "menu/OptionsScreen.h"
 #include "menu_fixture.h"
 #include "render/Light.h"
+#include "ui/Image.h"
 #include "ui/Navigation.h"
 #include "ui/Slider.h"
 
@@ -232,6 +233,43 @@ TEST_F(OptionsTest, PauseScreenOpensTheOptionsAndTheyTakeEffectInFlight) {
     EXPECT_EQ(sky::Light::Sun()->shadows, sky::ShadowMode::Hard) << "the saved quality at the next start";
     EXPECT_EQ(TextOf("GraphicsText"), "Graphics: High");
     EXPECT_TRUE(AudioManager::instance->muteSounds);
+}
+
+// The pause card's graphics buttons and the options screen set one setting: a choice on the
+// pause card is kept, so the next level (a reload of the scene) and the options screen show it.
+TEST_F(OptionsTest, ThePauseCardsGraphicsChoiceIsKept) {
+    store().SetInt("TutorialOver", 1);
+    store().SetInt(OptionsScreen::kGraphicsKey, 2);
+    engine->LoadSceneNow("Game");
+    Frames(3);
+    ASSERT_EQ(sky::Light::Sun()->shadows, sky::ShadowMode::Hard);
+    Key(sky::Key::Escape);
+    ASSERT_TRUE(Shown("PauseScreen"));
+    // The pause card's own Low (the name alone may find another), by its path.
+    std::string path;
+    for (const sky::Transform* t = &GamePlayUiManager::instance->graphicsButtons.at(0)->GetTransform(); t;
+         t = t->Parent())
+        path = "/" + t->GetObject().Name() + path;
+    Tap(path);
+    EXPECT_EQ(sky::Light::Sun()->shadows, sky::ShadowMode::None);
+    EXPECT_EQ(store().GetInt(OptionsScreen::kGraphicsKey), 0);
+    EXPECT_TRUE(store().LastFlushOk());
+
+    GamePlayUiManager::instance->OnClickResumeButton();
+    engine->LoadSceneNow("Game");
+    Frames(3);
+    EXPECT_EQ(sky::Light::Sun()->shadows, sky::ShadowMode::None) << "the next scene start keeps it";
+    EXPECT_EQ(TextOf("GraphicsText"), "Graphics: Low");
+    Key(sky::Key::Escape);
+    Key(sky::Key::Down);
+    Key(sky::Key::Down);
+    Key(sky::Key::Enter);
+    ASSERT_TRUE(OptionsOpen());
+    const OptionsScreen& options = *engine->FindComponent<OptionsScreen>();
+    ASSERT_EQ(options.graphicsButtons.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(options.graphicsButtons[i]->color == options.graphicsSelectedColor, i == 0)
+            << "the options screen shows the choice made on the pause card: button " << i;
 }
 
 // From the menu to a won level and back with a controller's buttons alone (the flight between is
