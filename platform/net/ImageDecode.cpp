@@ -172,10 +172,15 @@ std::shared_ptr<const Picture> DecodePicture(std::string_view bytes, int maxSide
     return picture;
 }
 
+#ifdef __EMSCRIPTEN__
+// stb keeps nothing per thread (and a page has one thread).
+void EndPictureDecodingOnThisThread() {}
+#else
 void EndPictureDecodingOnThisThread() {
     // SDL keeps its per-thread data (the error text) until told; a thread SDL did not start is
     // never cleaned up by SDL itself.
     SDL_TLSCleanup();
 }
+#endif
 
 }  // namespace sky
