@@ -154,6 +154,17 @@ function skyliftResumeSound() {
   document.addEventListener(name, skyliftResumeSound, true);
 });
 
+// main() has returned: without a frame loop handed over, the game stopped before its first
+// frame (a page parameter it refused, content it cannot read), and the console says why.
+Module.postRun = Module.postRun || [];
+Module.postRun.push(function () {
+  var looping = typeof Browser !== "undefined" && Browser.mainLoop && Browser.mainLoop.func;
+  if (looping || skylift.ended !== null) return;
+  skylift.ended = 2;
+  skyliftCard("loading", false);
+  skyliftCard("refused", true);
+});
+
 Module.onAbort = function (what) {
   skyliftCard("crashed", true);
   console.error("skylift: stopped: " + what);

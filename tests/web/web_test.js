@@ -152,6 +152,24 @@ async function main() {
       await context.close();
     }
 
+    // A page parameter the game refuses stops it before its first frame, and the page says so.
+    {
+      const context = await browser.newContext({ viewport: { width: 800, height: 450 } });
+      const page = await context.newPage();
+      const lines = listen(page, "refused");
+      await page.goto(base + "?level=abc");
+      const shown = await waitFor(
+        page,
+        () => getComputedStyle(document.getElementById("refused")).display === "flex",
+        null,
+        30,
+        "the card",
+      );
+      const why = lines.find((l) => l.includes("is not a level number")) || "(no reason in the console)";
+      report("a refused page parameter says the game cannot start", shown && !why.startsWith("("), why);
+      await context.close();
+    }
+
     // 2. A phone: portrait asks to turn it; in landscape at 844x390 a tap on PLAY opens the game.
     {
       const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
