@@ -4,8 +4,9 @@
 //   that tab has closed (a Web Lock held for the page's life), so two tabs never write the same
 //   progress;
 // - the data folder /data is kept in IndexedDB: read before the game starts, copied back after
-//   every flush of the settings store (one copy at a time, the latest state last), and the store
-//   is flushed when the page is hidden or closed;
+//   every flush of the settings store (one copy at a time, the latest state last; the settings
+//   file also goes to localStorage at once, for a page closed before the copy is done), and the
+//   store is flushed when the page is hidden or closed;
 // - the browser's own gestures (scroll, zoom, pull to refresh, the context menu) stay off the
 //   canvas.
 /* global Module, FS, IDBFS, ENV, addRunDependency, removeRunDependency */
@@ -74,6 +75,7 @@ Module.preRun.push(function () {
     FS.mount(IDBFS, {}, skylift.dataDir);
     FS.syncfs(true, function (error) {
       if (error) console.error("skylift: saved progress cannot be read from IndexedDB: " + error);
+      skyliftRestoreLatest();
       removeRunDependency("skylift-progress");
     });
   });
@@ -100,8 +102,38 @@ function skyliftHoldLock(start) {
   });
 }
 
+// The copy into IndexedDB finishes a moment after the flush; a page closed in that moment would
+// lose the flush. So each flush also leaves the settings file in localStorage, which is written
+// at once, and the newer of the two is used at the next start.
+var skyliftLatestKey = "skylift" + skylift.dataDir + "/settings.json";
+function skyliftKeepLatest() {
+  var path = skylift.dataDir + "/settings.json";
+  try {
+    var text = FS.readFile(path, { encoding: "utf8" });
+    localStorage.setItem(skyliftLatestKey, JSON.stringify({ mtime: FS.stat(path).mtime.getTime(), text: text }));
+  } catch (e) {
+    // No file yet, or no room in localStorage: IndexedDB still gets its copy.
+  }
+}
+function skyliftRestoreLatest() {
+  var path = skylift.dataDir + "/settings.json";
+  try {
+    var latest = JSON.parse(localStorage.getItem(skyliftLatestKey) || "null");
+    if (!latest || typeof latest.text !== "string") return;
+    var saved = FS.analyzePath(path).exists ? FS.stat(path).mtime.getTime() : -1;
+    if (latest.mtime <= saved) return;
+    FS.writeFile(path, latest.text);
+    FS.utime(path, latest.mtime, latest.mtime);
+    console.log("skylift: the last save had not reached IndexedDB; it was kept in localStorage");
+    Module.skyliftPersist();
+  } catch (e) {
+    console.error("skylift: the save kept in localStorage cannot be read: " + e);
+  }
+}
+
 // After every successful flush of the settings store (platform/store/Persist.cpp).
 Module.skyliftPersist = function () {
+  skyliftKeepLatest();
   if (skylift.persisting) {
     skylift.persistAgain = true;
     return;

@@ -245,6 +245,24 @@ async function main() {
       const held = await page.evaluate(() => Module.ccall("sky_web_setting_int", "number", ["string"], ["Coins"]));
       report("a reload keeps the coins", coins > 0 && held === coins, `saved ${coins}, after the reload ${held}`);
 
+      // A page closed before the copy into IndexedDB was done: the save kept in localStorage
+      // wins over the older state in IndexedDB.
+      await page.evaluate(
+        () =>
+          new Promise((resolve) => {
+            const open = indexedDB.open("/data");
+            open.onsuccess = () => {
+              const done = open.result.transaction("FILE_DATA", "readwrite").objectStore("FILE_DATA").delete("/data/settings.json");
+              done.onsuccess = done.onerror = () => resolve();
+            };
+            open.onerror = () => resolve();
+          }),
+      );
+      await page.reload();
+      await waitFor(page, () => window.skylift && skylift.frames >= 5, null, 60, "the menu after the reload");
+      const kept = await page.evaluate(() => Module.ccall("sky_web_setting_int", "number", ["string"], ["Coins"]));
+      report("a save not yet copied into IndexedDB survives a reload", kept === coins, `${kept} coins after the reload`);
+
       const second = await context.newPage();
       listen(second, "second tab");
       await second.goto(base + "?ads=none");
