@@ -1,7 +1,6 @@
-# The page: index.html (shell.html), index.js, index.wasm and index.data, the content and
-# the font as one data package, written to SKYLIFT_WEB_OUTPUT (scripts/web: build/web).
+# The page: index.html (shell.html), index.js, index.wasm and index.data, the content (its
+# fonts too) as one data package, written to SKYLIFT_WEB_OUTPUT (scripts/web: build/web).
 set(SKYLIFT_WEB_OUTPUT "${CMAKE_BINARY_DIR}/page" CACHE PATH "Folder the page is written to")
-set(SKYLIFT_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH "The font the page carries")
 set(SKY_WEB_DIR "${CMAKE_CURRENT_SOURCE_DIR}/web")
 
 set_target_properties(skylift PROPERTIES OUTPUT_NAME index SUFFIX ".js"
@@ -22,8 +21,7 @@ target_link_options(skylift PRIVATE
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/README.md"
   "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/scenes/Demo.json"
-  "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/scenes/DemoBlade.json"
-  "SHELL:--preload-file ${SKYLIFT_WEB_FONT}@/fonts/DejaVuSans.ttf")
+  "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/scenes/DemoBlade.json")
 # Relink when the page's own files or the content change.
 file(GLOB_RECURSE SKY_WEB_CONTENT CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
 set_property(TARGET skylift APPEND PROPERTY LINK_DEPENDS "${SKY_WEB_DIR}/shell.html" "${SKY_WEB_DIR}/pre.js"

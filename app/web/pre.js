@@ -33,7 +33,9 @@ Module.skyliftFrame = function () {
 // Values are checked again by the game itself, exactly as on its command line.
 function skyliftArguments(search) {
   var params = new URLSearchParams(search);
-  var args = [];
+  // The browser's console is where a page's log is read (the page keeps no log file a player
+  // could open), so it gets the information lines as well as the warnings.
+  var args = ["--verbose"];
   var valued = { level: "--level", scene: "--scene", seed: "--seed", ads: "--ads", frames: "--frames",
                  "fixed-dt": "--fixed-dt" };
   var flags = { autopilot: "--autopilot", campaign: "--campaign" };

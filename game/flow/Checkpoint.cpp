@@ -50,7 +50,7 @@ void Checkpoint::OnTriggerExit(const sky::TriggerNotice& notice) {
         if (levelGuide) guide = &levelGuide->GetObject();
     }
     AdvanceWaypointGuide(guide, waypointNumber);
-    sky::LogInfo("here is collided with Player");
+    sky::LogNoise("here is collided with Player");
     sky::Destroy(&GetObject());
 }
 

@@ -162,7 +162,7 @@ void LevelHandler::LevelSuccess() {
         stars = 2;
         if (!distanceNotMaintained) {
             stars = 3;
-            sky::LogInfo("here iam");
+            sky::LogNoise("here iam");
         }
     };
     auto starBonus = [&] { stars = collectedStar ? 3 : 2; };

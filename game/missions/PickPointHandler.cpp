@@ -99,7 +99,7 @@ void PickPointHandler::OnFrame() {
     t.LookAt(goal + ladder->Forward());
     SetAnimatorBool(person, "walking", false);
     SetAnimatorBool(person, "climbing", true);
-    sky::LogInfo("Here iT IS CLIMBING");
+    sky::LogNoise("Here iT IS CLIMBING");
     isWalking = false;
 }
 

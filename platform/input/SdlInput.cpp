@@ -1,5 +1,8 @@
 #include "input/SdlInput.h"
 
+#include <string>
+
+#include "core/Log.h"
 #include "input/PointerMapping.h"
 
 namespace sky {
@@ -204,6 +207,17 @@ bool SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 windowSize) {
         }
         case SDL_CONTROLLERDEVICEADDED:
             OpenController(e.cdevice.which);
+            return true;
+        case SDL_JOYDEVICEADDED:
+            // Every pad arrives as a joystick; those SDL can map arrive as controllers too.
+            if (!SDL_IsGameController(e.jdevice.which)) {
+                const char* name = SDL_JoystickNameForIndex(e.jdevice.which);
+                char guid[33] = "";
+                SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(e.jdevice.which), guid, sizeof guid);
+                LogWarning(std::string("the game controller \"") + (name ? name : "unnamed") + "\" (" + guid +
+                           ") has no mapping and is ignored; a line for it in gamecontrollerdb.txt beside the "
+                           "settings, or in SDL_GAMECONTROLLERCONFIG, makes it work");
+            }
             return true;
         case SDL_CONTROLLERDEVICEREMOVED:
             CloseController(e.cdevice.which);

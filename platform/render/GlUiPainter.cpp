@@ -121,7 +121,7 @@ void main() {
 
 }  // namespace
 
-GlUiPainter::GlUiPainter(GlRenderer& renderer) : renderer_(renderer) {}
+GlUiPainter::GlUiPainter(GlRenderer& renderer) : renderer_(renderer), font_(renderer.TextFont()) {}
 
 GlUiPainter::~GlUiPainter() {
     if (CurrentUiPainter() == this) SetCurrentUiPainter(nullptr);
@@ -151,8 +151,6 @@ bool GlUiPainter::Init(std::string* error) {
         if (error) *error = "the UI shader does not build (see the log)";
         return false;
     }
-    // Without the font the game still runs; text is then not drawn (the log says why).
-    font_.Load(SKY_FONT_DIR "/DejaVuSans.ttf");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);

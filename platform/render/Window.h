@@ -20,6 +20,7 @@
 
 #include "core/Math.h"
 #include "loop/Engine.h"
+#include "loop/FramePacing.h"
 
 namespace sky {
 
@@ -27,21 +28,38 @@ struct WindowOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    /// Vsync where the driver has it; the frame-rate limit "unlimited" turns it off meanwhile.
     bool vsync = true;
     std::string title = "Skylift";
+    /// The TrueType file of every text (the content folder's kUiFontFile); the window does not
+    /// open without it.
+    std::string fontFile;
+    /// The window's icon, iconSize x iconSize RGBA pixels (none when empty).
+    std::vector<uint8_t> iconRgba;
+    int iconSize = 0;
     /// Tries desktop GL 3.3 core before OpenGL ES 3.0 (to check the fallback path).
     bool preferDesktopGl = false;
 };
 
+/// The font of the game's texts, in the content folder.
+inline constexpr const char* kUiFontFile = "fonts/DejaVuSans.ttf";
+
 /// The window as a loop system: PollEvents reads SDL events into Input, Render draws the 3D
-/// scene into the frame. Null with an error text when no window or context can be made.
-/// There is one window at a time.
+/// scene into the frame. Null with an error text when no window or context can be made: "no
+/// display" when the window could not be seen (SDL's offscreen and dummy drivers open only
+/// when SDL_VIDEODRIVER names them). There is one window at a time.
 std::unique_ptr<EngineSystem> CreateWindowSystem(const WindowOptions& options, std::string* error);
 /// The system that shows the finished frame; add it after every system that draws.
 std::unique_ptr<EngineSystem> CreatePresentSystem();
 
 /// True once the user closed the window (or pressed the quit shortcut).
 bool WindowQuitRequested();
+/// What the loop's pacing needs of the window (see loop/FramePacing.h): its focus and
+/// visibility, the display's refresh rate, vsync, and a wait that input cuts short.
+LoopPlatform WindowLoopPlatform();
+/// Shows a start-up error in a message box too, when nobody may read stderr (it is not a
+/// terminal, as for a start from the desktop's launcher) and a display is there to show it.
+void ShowStartupError(const std::string& message);
 /// Keeps a copy of every frame as it is shown, for ReadFramePixels and SaveScreenshot. On by
 /// default (tests read frames back); the game and the benchmarks turn it off unless they save
 /// a picture, since the frame is drawn straight into the window and reading it back costs time.

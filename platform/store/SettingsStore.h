@@ -64,6 +64,9 @@ public:
     bool Writable() const;
     /// True when the latest Flush() or Close() left everything on disk (also when nothing changed).
     bool LastFlushOk() const;
+    /// Why this session's progress is not saved, in words for the player ("the folder ... is
+    /// read-only"); "" while saving works, and for a store that was never opened.
+    std::string SaveProblem() const;
 
     /// From now on changes stay in memory and nothing is saved (a demo that plays the game);
     /// DropHeldChanges puts every value back as it was when the hold began and saving goes
@@ -97,6 +100,7 @@ private:
     /// The main file on disk is known to be valid, so it may become the backup.
     bool mainGood_ = false;
     bool lastFlushOk_ = true;
+    std::string saveProblem_;  ///< see SaveProblem()
     /// The values (and whether they were saved) when HoldChanges began.
     std::optional<Entries> held_;
     bool heldDirty_ = false;

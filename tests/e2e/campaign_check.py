@@ -8,8 +8,10 @@ Prints the report with the wall time and how much faster than real time it ran.
 
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 
@@ -21,11 +23,15 @@ def main():
     listed = len(re.search(r'"_levelPrefabs": \[([^\]]*)\]',
                            open(os.path.join(assets, "scenes", "Game.json")).read()).group(1).split(","))
     missing = sorted(set(range(listed)) - set(levels))
-    env = dict(os.environ, SKYLIFT_ASSET_DIR=assets, SDL_AUDIODRIVER="dummy")
+    # The information lines on stderr ("ran N frames"); the run's own log kept out of $HOME.
+    state = tempfile.mkdtemp(prefix="skylift-campaign-")
+    env = dict(os.environ, SKYLIFT_ASSET_DIR=assets, SDL_AUDIODRIVER="dummy", SKYLIFT_LOG="info",
+               XDG_STATE_HOME=state)
     started = time.monotonic()
     run = subprocess.run([skylift, "--headless", "--campaign", "--seed", "1"], env=env,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=900)
     wall = time.monotonic() - started
+    shutil.rmtree(state, ignore_errors=True)
     lines = run.stdout.splitlines()
     print("\n".join(lines))
 

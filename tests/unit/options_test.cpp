@@ -15,6 +15,7 @@
 #include "helicopter/AudioManager.h"
 #include "hud/GamePlayUiManager.h"
 #include "input/Gamepads.h"
+#include "loop/FramePacing.h"
 #include "loop/InputScript.h"
 #include "menu/OptionsScreen.h"
 #include "menu_fixture.h"
@@ -102,8 +103,8 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
         {"MainCanvas", {"PlayButton", "HangarButton", "MoreGamesButton", "OptionsButton", "SoundToggle", "ControlsToggle"}},
         {"StoreCanvas", {"StoreBackButton", "PreviousButton", "NextButton", "UnlockButton", "SelectButton"}},
         {"Panel",
-         {"Low", "Medium", "High", "FullscreenToggle", "EngineVolumeSlider", "EffectsVolumeSlider", "MuteToggle",
-          "LeftHandToggle", "ResetProgressButton", "OptionsBackButton"}},
+         {"Low", "Medium", "High", "FrameRateButton", "FullscreenToggle", "EngineVolumeSlider", "EffectsVolumeSlider",
+          "MuteToggle", "LeftHandToggle", "ResetProgressButton", "OptionsBackButton"}},
         {"ConfirmReset", {"CancelButton", "ConfirmButton"}},
     };
     EXPECT_EQ(offered, screens);
@@ -115,7 +116,8 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
     EXPECT_FALSE(Shown("StoreView"));
     EXPECT_FALSE(OptionsOpen());
     const std::map<std::string, int> expected = {{"Sounds", 0},        {"GraphicsQuality", 2}, {"Fullscreen", 1},
-                                                 {"EngineVolume", 90}, {"EffectsVolume", 80},  {"LeftHandMode", 0}};
+                                                 {"EngineVolume", 90}, {"EffectsVolume", 80},  {"LeftHandMode", 0},
+                                                 {"FrameRateLimit", 30}};
     for (const auto& [key, value] : expected) {
         EXPECT_EQ(store().GetInt(key), value) << key;
         EXPECT_EQ(OnDisk(key), value) << key << " on disk";
@@ -137,12 +139,14 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
     EXPECT_FLOAT_EQ(SliderValue("EngineVolumeSlider"), 90);
     EXPECT_FLOAT_EQ(SliderValue("EffectsVolumeSlider"), 80);
     EXPECT_EQ(TextOf("EngineVolumeSliderValue"), "90%");
+    EXPECT_EQ(TextOf("FrameRateValue"), "30 FPS");
+    EXPECT_EQ(sky::FrameRateLimit(), 30);
 }
 
 TEST_F(OptionsTest, ResetProgressAsksAndKeepsTheSettings) {
     const std::map<std::string, int> progress = {{"Coins", 50}, {"LevelsStar3", 3}, {"Wasp", 1}, {"TutorialOver", 1}};
     const std::map<std::string, int> settings = {{"Sounds", 1}, {"LeftHandMode", 0}, {"EngineVolume", 40},
-                                                 {"GraphicsQuality", 0}};
+                                                 {"GraphicsQuality", 0}, {"FrameRateLimit", 120}};
     for (const auto& [k, v] : progress) store().SetInt(k, v);
     for (const auto& [k, v] : settings) store().SetInt(k, v);
     store().SetString("SelectedHelicopter", "Wasp");
