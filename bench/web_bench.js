@@ -58,11 +58,14 @@ async function firstFrameTimes(browser, base) {
 }
 
 const SIZES = [[1280, 720], [640, 360]];
+const FRAME_TIME = String(1 / 60);
 
 async function browserFps(browser, base, [width, height]) {
   const context = await browser.newContext({ viewport: { width, height } });
   const page = await context.newPage();
-  await page.goto(base + "?level=0&ads=none");
+  // A fixed frame time on both sides: neither loop then waits for anything (the game's own
+  // pacing would hold either at the display's rate).
+  await page.goto(base + "?level=0&ads=none&fixed-dt=" + FRAME_TIME);
   await page.waitForFunction(() => window.skylift && skylift.frames >= 30, null, { timeout: 120000 });
   await page.waitForTimeout(2000);
   // Besides the rate: the time each frame spends in the game itself (its wasm and the GL calls
@@ -95,7 +98,8 @@ function nativeFps([width, height]) {
   if (!fs.existsSync(native)) return null;
   const run = (frames) => {
     const start = process.hrtime.bigint();
-    execFileSync(native, ["--level", "0", "--ads", "none", "--resolution", `${width}x${height}`, "--frames", String(frames),
+    execFileSync(native, ["--level", "0", "--ads", "none", "--fixed-dt", FRAME_TIME, "--resolution", `${width}x${height}`,
+                          "--frames", String(frames),
                           "--data-dir", fs.mkdtempSync(path.join(os.tmpdir(), "skylift-bench-"))],
                  { env: { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" }, stdio: "ignore" });
     return Number(process.hrtime.bigint() - start) / 1e9;
