@@ -30,7 +30,6 @@ TEST_F(SceneStart, FreshStoreMovesNothingAndLoadsNothing) {
     EXPECT_EQ(level(), nullptr);
     EXPECT_EQ(engine->ActiveScene().FindComponent<LevelHandler>(), nullptr);
     EXPECT_TRUE(Shown("Markers"));
-    EXPECT_FALSE(Shown("Waypoint Arrow"));
     EXPECT_EQ(engine->TimeScale(), 1);
     EXPECT_EQ(gm().currentLevelNumber, 0);
 }
@@ -161,6 +160,7 @@ TEST_F(StartLevel, NormalWeatherAfterARainyLevel) {
 
 TEST_F(StartLevel, IndexOutsideTheListChangesNothing) {
     LogCapture log;
+    store().SetInt("TutorialOver", 1);
     Load();
     for (int index : {-1, 3, 100}) {
         lm().StartLevel(index);

@@ -1,6 +1,9 @@
 // The typed tutorial: its start on the first visit, typing speed and pauses, hints by step,
 // hand-over to level 0, and later visits.
 
+#include <algorithm>
+#include <cmath>
+
 #include "flow_fixture.h"
 #include "hud/ControlNames.h"
 #include "hud/TutorialManager.h"
@@ -132,6 +135,75 @@ TEST_F(Tutorial, GreatShortensThePauseAndHintsFollowTheSteps) {
     EXPECT_TRUE(Shown("Joystick"));
     EXPECT_FALSE(Shown("Dialog"));
     EXPECT_FALSE(Shown("TutorialTrigger")) << "the trigger stands among the markers";
+}
+
+TEST_F(Tutorial, FirstFlightStartsFacingTheTriggerWithTheArrowOnIt) {
+    Load();
+    const Vec3 trigger = Obj("TutorialTrigger")->GetTransform().Position();
+    auto aimError = [&](const Transform& t) {
+        Vec3 to = trigger - t.Position();
+        to.y = 0;
+        Vec3 f = t.Forward();
+        f.y = 0;
+        return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(f), glm::normalize(to)), -1.0f, 1.0f)));
+    };
+    Frames(1);
+    EXPECT_LT(aimError(heli()), 0.5f) << "the helicopter faces the trigger";
+    ASSERT_TRUE(Shown("Waypoint Arrow"));
+    // The arrow keeps pointing at it while the helicopter flies about.
+    heli().SetPosition({80, 30, 40});
+    Frames(2);
+    EXPECT_LT(aimError(Obj("Waypoint Arrow")->GetTransform()), 0.5f);
+    Enter();
+    Frames(1);
+    EXPECT_FALSE(Shown("Waypoint Arrow")) << "the tutorial itself has begun";
+
+    // After the tutorial the game starts as it always did: no arrow in free flight, the start
+    // point's own heading.
+    Load();
+    EXPECT_FALSE(Shown("Waypoint Arrow"));
+}
+
+TEST_F(Tutorial, SkipEndsItAtOnceFromItsButtonOrEnterButNotWhilePaused) {
+    for (bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Enter" : "SKIP");
+        store().DeleteKey("TutorialOver");
+        Load();
+        const double t0 = Enter();
+        RunUntil(t0, 9);  // into the second line
+        EXPECT_TRUE(tutorial().Running());
+        if (byKey) {
+            // On the pause screen Enter belongs to its buttons.
+            hud().OnClickPauseButton();
+            engine->GetInput().QueueKey(TutorialManager::kSkipKey, true);
+            Frames(1);
+            engine->GetInput().QueueKey(TutorialManager::kSkipKey, false);
+            Frames(1);
+            EXPECT_TRUE(tutorial().Running());
+            hud().OnClickResumeButton();
+            engine->GetInput().QueueKey(TutorialManager::kSkipKey, true);
+            Frames(1);
+            engine->GetInput().QueueKey(TutorialManager::kSkipKey, false);
+        } else {
+            tutorial().Skip();
+        }
+        Frames(1);
+        EXPECT_FALSE(tutorial().Running());
+        EXPECT_FALSE(Shown("TutorialPanel"));
+        for (const char* hint : {"HintLook", "HintLift", "HintSlide", "HintStickH", "HintStickV"})
+            EXPECT_FALSE(Shown(hint)) << hint;
+        ASSERT_NE(level(), nullptr) << "level 0 starts as after the last line";
+        EXPECT_TRUE(level()->checkPointLevel);
+        EXPECT_TRUE(Shown("Joystick"));
+        // Nothing of the stopped tutorial comes later.
+        const std::string typed = Typed();
+        RunUntil(t0, 30);
+        EXPECT_EQ(Typed(), typed);
+        EXPECT_EQ(store().GetInt("TutorialOver"), 1);
+    }
+    // With no tutorial running it does nothing.
+    tutorial().Skip();
+    EXPECT_NE(level(), nullptr);
 }
 
 TEST_F(Tutorial, PauseStopsTheTyping) {
