@@ -25,8 +25,8 @@
 #include "IconArt.h"
 #include "ScreenNotice.h"
 #include "ScreenshotKey.h"
-#include "ads/BuildSettings.h"
-#include "ads/DesktopAds.h"
+#include "adsdk/BuildSettings.h"
+#include "adsdk/DesktopAds.h"
 #include "audio/AudioSystem.h"
 #include "autopilot/AutopilotRun.h"
 #include "core/Format.h"
@@ -35,6 +35,7 @@
 #include "data/DataError.h"
 #include "flow/GameManager.h"
 #include "flow/LevelLaunch.h"
+#include "input/Gamepads.h"
 #include "input/InputDevice.h"
 #ifdef SKYLIFT_HAS_WINDOW
 #include "input/ControllerMappings.h"
@@ -86,11 +87,15 @@ const char kUsage[] =
     "  --screenshot FILE     write the last frame as a PNG at the end of the run\n"
     "  --seed N              seed the random numbers (default: a random seed, written to the log)\n"
     "  --autopilot           the autopilot flies the level in play (or flies to the next level to win\n"
-    "                        and plays it), prints \"level N: won, S stars, T s\" (or lost / timed out)\n"
-    "                        and ends; exit code 0 only for 3 stars\n"
+    "                        and plays it), prints \"level N: won, S stars, T s, in view P%\" (or lost /\n"
+    "                        timed out) and ends; exit code 0 only for 3 stars. P: the share of frames\n"
+    "                        with the objective, within 250 m and ahead, in view clear of the HUD\n"
+    "                        and of the helicopter itself\n"
     "  --campaign            the autopilot plays every level from 0 in order, one line each, then a\n"
     "                        summary; exit code 0 only when all are won with 3 stars. Both start from\n"
     "                        fresh progress and save nothing, unless --data-dir names a folder\n"
+    "  --pilot-device DEVICE the autopilot plays through one device only: touch (default), keyboard\n"
+    "                        or controller\n"
     "  --ads MODE            advertising: on (default), fail (every load fails), none (no ads),\n"
     "                        slow (ads load after a long wait)\n"
     "  --help                show this text\n"
@@ -114,6 +119,7 @@ struct Options {
     std::optional<uint64_t> seed;
     std::optional<int32_t> level;
     bool autopilot = false, campaign = false;
+    std::optional<skylift::autopilot::PilotDevice> pilotDevice;
     std::string ads = "on";
     bool help = false, version = false, verbose = false;
 };
@@ -197,6 +203,12 @@ Options ParseOptions(int argc, char** argv) {
             uint64_t seed = 0;
             if (!ParseNumber(v, seed)) throw bad(v, "a whole number");
             o.seed = seed;
+        } else if (arg == "--pilot-device") {
+            std::string v = value();
+            skylift::autopilot::PilotDevice device{};
+            if (!skylift::autopilot::ParsePilotDevice(v, &device))
+                throw bad(v, "a device (touch, keyboard or controller)");
+            o.pilotDevice = device;
         } else if (arg == "--ads") {
             o.ads = value();
             if (o.ads != "on" && o.ads != "fail" && o.ads != "none" && o.ads != "slow")
@@ -228,6 +240,8 @@ Options ParseOptions(int argc, char** argv) {
     if (o.level && o.campaign) throw UsageError{"--level and --campaign exclude each other"};
     if ((o.autopilot || o.campaign) && !o.scene.empty() && o.scene != "Game")
         throw UsageError{"the autopilot plays the game scene; it cannot go with --scene " + o.scene};
+    if (o.pilotDevice && !o.autopilot && !o.campaign)
+        throw UsageError{"--pilot-device chooses the autopilot's device; it needs --autopilot or --campaign"};
     if (o.headless && !o.screenshot.empty())
         throw UsageError{"--screenshot needs a window; it cannot go with --headless"};
     return o;
@@ -273,10 +287,12 @@ private:
 };
 
 // ======== Systems: every module that plugs into the loop is added here, in loop order ========
-// (the window first: its PollEvents feeds Input before anything reads it). Returns an error
-// text when the run cannot go on.
+// (the pads' frame start, then the window: its PollEvents feeds Input before anything reads it).
+// Returns an error text when the run cannot go on.
 std::string AddSystems(sky::Engine& engine, const Options& o, sky::InputScript& script,
                        std::unique_ptr<sky::ads::DesktopAds>& ads) {
+    // Before the window: each frame of the pads begins before the window feeds its events.
+    sky::AddGamepadFrames(engine);
     if (!o.headless) {
 #ifdef SKYLIFT_HAS_WINDOW
         sky::WindowOptions window;
@@ -521,7 +537,9 @@ int Run(const Options& options) {
         }
         sky::LogInfo("starting level " + std::to_string(*o.level));
     }
-    if (autopilot) session->run = skylift::StartAutopilotRun(engine, o.campaign, !o.headless);
+    if (autopilot)
+        session->run = skylift::StartAutopilotRun(
+            engine, o.campaign, !o.headless, o.pilotDevice.value_or(skylift::autopilot::PilotDevice::Touch));
     if (!o.headless) {
         if (!crashReport.empty())
             skylift::ShowNotice("Skylift closed unexpectedly last time. A report is in " + sky::ShortenHome(crashReport));

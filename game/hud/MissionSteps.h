@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "scene/Handle.h"
+#include "scene/Object.h"
 
 namespace skylift {
 

@@ -125,8 +125,17 @@ void TutorialManager::Touched(const sky::Object* other) {
     }
 }
 
+void TutorialManager::SetRunning(bool running) {
+    running_ = running;
+    if (GameManager::instance) GameManager::instance->tutorialRunning = running;
+}
+
+void TutorialManager::OnRemove() {
+    if (running_) SetRunning(false);
+}
+
 sky::Routine TutorialManager::StartTutorial() {
-    running_ = true;
+    SetRunning(true);
     ShowRunning(true);
     for (const auto& o : selectionLevels) SetShown(o, false);
     // Copied: the lines stay as they were when the tutorial began.
@@ -188,7 +197,7 @@ void TutorialManager::Skip() {
 }
 
 void TutorialManager::Finish() {
-    running_ = false;
+    SetRunning(false);
     routine_ = 0;
     ShowRunning(false);
     for (const auto* hint : {&lookAroundUI, &engineForceUI_vertical, &engineForceUI_horizontal, &joystickUI_vertical,

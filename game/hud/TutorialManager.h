@@ -42,6 +42,7 @@ public:
     /// The panel's SKIP label: it names the key while the keyboard is in use.
     sky::Handle<sky::Text> skipText;
 
+    void OnRemove() override;
     void OnFrame() override;
     void OnContactEnter(const sky::ContactNotice& notice) override;
     /// The trigger may also be a volume the helicopter flies through.
@@ -67,6 +68,8 @@ private:
     /// Before the tutorial has begun: the helicopter faces the trigger (once) and the guide
     /// arrow points at it.
     void GuideToTrigger();
+    /// Sets Running() and tells the game scene's blackboard.
+    void SetRunning(bool running);
     sky::Object* Panel() const;
 
     /// Shows or hides the objects that go with a running tutorial.

@@ -9,6 +9,7 @@
 #include "flow/GameConstants.h"
 #include "flow/GameData.h"
 #include "helicopter/AudioManager.h"
+#include "helicopter/ControlBindings.h"
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
 #include "loop/FramePacing.h"
@@ -141,7 +142,9 @@ void OptionsScreen::ResetProgress() {
                                 kGraphicsKey, kFullscreenKey, kEngineVolumeKey, kEffectsVolumeKey,
                                 kFrameRateKey};
     for (const std::string& key : store.Keys())
-        if (std::find(std::begin(kept), std::end(kept), key) == std::end(kept)) store.DeleteKey(key);
+        if (std::find(std::begin(kept), std::end(kept), key) == std::end(kept) &&
+            key.rfind(ControlBindings::kStorePrefix, 0) != 0)
+            store.DeleteKey(key);
     store.Flush();
     if (GameData::instance) GameData::instance->totalCoins = 0;
     sky::LogInfo("OptionsScreen: progress reset");

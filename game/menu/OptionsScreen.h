@@ -83,7 +83,8 @@ public:
     static bool SavedFullscreen(bool* fullscreen);
     /// The saved frame-rate limit, for the app's loop.
     static void ApplySavedFrameRate();
-    /// Deletes every key but the player's settings: stars, coins, helicopters, the tutorial.
+    /// Deletes every key but the player's settings (the controls too): stars, coins,
+    /// helicopters, the tutorial.
     static void ResetProgress();
 
 private:

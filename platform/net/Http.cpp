@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "UrlCheck.h"
 #include "net/ImageDecode.h"
-#include "net/UrlCheck.h"
 
 namespace sky {
 

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <map>
 
+#include "UrlCheck.h"
 #include "net/Http.h"
 #include "net/ImageDecode.h"
-#include "net/UrlCheck.h"
 
 namespace sky {
 

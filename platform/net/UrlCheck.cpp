@@ -1,4 +1,4 @@
-#include "net/UrlCheck.h"
+#include "UrlCheck.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "render/GlRenderer.h"
+#include "GlRenderer.h"
 
 #include <algorithm>
 #include <array>
@@ -8,11 +8,11 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <limits>
 
+#include "GlShaders.h"
 #include "core/Log.h"
 #include "render/ActiveList.h"
 #include "render/Camera.h"
 #include "render/Frustum.h"
-#include "render/GlShaders.h"
 #include "render/Light.h"
 #include "render/MeshRenderer.h"
 #include "render/RenderSettings.h"

@@ -1,12 +1,12 @@
-#include "render/GlUiPainter.h"
+#include "GlUiPainter.h"
 
 #include <cmath>
 #include <iterator>
 
+#include "GlRenderer.h"
 #include "core/Assert.h"
 #include "core/Log.h"
 #include "loop/Engine.h"
-#include "render/GlRenderer.h"
 #include "render/Screenshot.h"
 #include "ui/PictureSprite.h"
 
@@ -254,7 +254,8 @@ void GlUiPainter::DrawText(const UiRect& rect, std::string_view text, float pixe
     for (size_t line = 0; line < lines.size(); ++line) {
         float width = lines[line].second;
         float left = rect.min.x + (column == 0 ? 0 : column == 1 ? (size.x - width) / 2 : size.x - width);
-        Vec2 origin(std::round(left), std::round(top + font_.LineHeight(pixelSize) * float(line)));
+        // The font's layout already puts each line one line height below the one before.
+        Vec2 origin(std::round(left), std::round(top));
         for (; q < lines[line].first; ++q) {
             const GlyphQuad& g = quads[q];
             Quad({origin + g.min, origin + g.max}, g.uvMin, g.uvMax, color, kText, FillMethod::None, 1, 0,

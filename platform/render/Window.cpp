@@ -9,12 +9,11 @@
 #include <string_view>
 #include <thread>
 
+#include "GlRenderer.h"
+#include "GlUiPainter.h"
 #include "core/Log.h"
-#include "input/Gamepads.h"
 #include "input/SdlInput.h"
 #include "render/Gl.h"
-#include "render/GlRenderer.h"
-#include "render/GlUiPainter.h"
 #include "render/Screenshot.h"
 
 namespace sky {
@@ -145,7 +144,7 @@ public:
 
     void PollEvents() override {
         if (FrameRateLimit() != appliedLimit_) ApplySwapInterval();
-        Gamepads::Get().BeginFrame();
+        // The pads' frame began before this (AddGamepadFrames); their events are fed below.
         Input& input = Engine::Get().GetInput();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {

@@ -1,4 +1,4 @@
-#include "store/Persist.h"
+#include "Persist.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>

@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "Persist.h"
 #include "core/Log.h"
-#include "store/Persist.h"
 
 namespace sky {
 
@@ -353,6 +353,7 @@ void SettingsStore::SetValue(const std::string& key, Value value) {
     if (it != entries_.end() && it->second == value) return;
     entries_[cleanKey] = std::move(value);
     dirty_ = true;
+    ++revision_;
 }
 
 bool SettingsStore::HasKey(const std::string& key) const {
@@ -370,7 +371,10 @@ std::vector<std::string> SettingsStore::Keys() const {
 
 void SettingsStore::DeleteKey(const std::string& key) {
     std::lock_guard lock(mutex_);
-    if (entries_.erase(ValidUtf8(key)) > 0) dirty_ = true;
+    if (entries_.erase(ValidUtf8(key)) > 0) {
+        dirty_ = true;
+        ++revision_;
+    }
 }
 
 void SettingsStore::Flush() {
@@ -450,6 +454,7 @@ bool SettingsStore::Open(const std::string& dir) {
     held_.reset();
     dir_ = dir;
     entries_.clear();
+    ++revision_;
     mainText_.clear();
     open_ = true;
     writable_ = false;
@@ -603,6 +608,7 @@ void SettingsStore::DropHeldChanges() {
 void SettingsStore::DropHeldLocked() {
     if (!held_) return;
     entries_ = std::move(*held_);
+    ++revision_;
     dirty_ = heldDirty_;
     held_.reset();
 }

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Plays the whole campaign headless with the autopilot and checks its report: one line per
-level whose file exists, in order, every one "won, 3 stars", then the summary, and exit code 0;
+level whose file exists, in order, every one "won, 3 stars" with its objective in view (near
+and ahead, clear of the HUD) in at least 85 % of the frames, then the summary, and exit code 0;
 and that each level's objective line on the HUD went through the steps of its mission in order
 (the log's "objective:" lines). Prints the report with the wall time and how much faster than
-real time it ran.
+real time it ran. With a DEVICE (touch, keyboard or controller) the autopilot plays through that
+one device only.
 
-  campaign_check.py SKYLIFT ASSET_DIR
+  campaign_check.py SKYLIFT ASSET_DIR [DEVICE]
 """
 
 import json
@@ -16,6 +18,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+# The least share of frames (per cent) in which a level's objective, near and ahead, is in view.
+IN_VIEW = 85
 
 # The steps every won run of a mission type passes, in order (indices into a level's "steps";
 # the first set flag decides the type). A chase flown right never falls behind, and a police
@@ -52,6 +57,7 @@ def objective_problems(assets, log_lines):
 
 def main():
     skylift, assets = sys.argv[1], sys.argv[2]
+    device = ["--pilot-device", sys.argv[3]] if len(sys.argv) > 3 else []
     levels = sorted(int(m.group(1)) for name in os.listdir(os.path.join(assets, "levels"))
                     if (m := re.fullmatch(r"level_(\d+)\.json", name)))
     # Every level the game scene's level list names must be there to be played.
@@ -65,7 +71,7 @@ def main():
                XDG_STATE_HOME=state)
     log = os.path.join(state, "campaign.log")
     started = time.monotonic()
-    run = subprocess.run([skylift, "--headless", "--campaign", "--seed", "1", "--log", log], env=env,
+    run = subprocess.run([skylift, "--headless", "--campaign", "--seed", "1", "--log", log] + device, env=env,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=900)
     wall = time.monotonic() - started
     with open(log, errors="replace") as f:
@@ -83,13 +89,16 @@ def main():
     if played != levels:
         problems.append(f"levels played {played}, levels there are {levels}")
     for line in lines[:-1]:
-        if not re.fullmatch(r"level \d+: won, 3 stars, \d+\.\d s", line):
-            problems.append(f"not won with 3 stars: {line}")
+        m = re.fullmatch(r"level \d+: won, 3 stars, \d+\.\d s, in view (\d+)%", line)
+        if not m:
+            problems.append(f"not won with 3 stars (or no share in view): {line}")
+        elif int(m.group(1)) < IN_VIEW:
+            problems.append(f"objective in view less than {IN_VIEW} % of the time: {line}")
     if not lines or not lines[-1].startswith(f"campaign: {len(levels)} of {len(levels)} levels won with 3 stars"):
         problems.append("no summary of all levels won")
     problems += objective_problems(assets, log_lines)
 
-    flown = sum(float(m.group(1)) for line in lines if (m := re.match(r"level \d+: .*, ([\d.]+) s$", line)))
+    flown = sum(float(m.group(1)) for line in lines if (m := re.match(r"level \d+: won, \d stars, ([\d.]+) s", line)))
     frames = re.search(r"ran (\d+) frames", run.stderr)
     if frames:
         game = int(frames.group(1)) / 60

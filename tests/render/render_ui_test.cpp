@@ -117,6 +117,27 @@ TEST_F(UiPaint, TextIsMeasuredAlignedAndDrawnInItsColour) {
     }
 }
 
+TEST_F(UiPaint, LinesOfTextFollowEachOtherAtOneLineHeight) {
+    UiPainter* painter = CurrentUiPainter();
+    ASSERT_TRUE(painter);
+    const Vec2 measured = painter->MeasureText("MM\nMM", 30);
+    const UiRect box{{10, 20}, {310, 190}};
+    drawUi = [&](UiPainter& p) { p.DrawText(box, "MM\nMM", 30, Color{0, 0, 0, 1}, TextAlign::UpperLeft); };
+    Frame();
+    Save("ui_text_two_lines");
+    int top = kHeight, bottom = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 10; x < 310; ++x)
+            if (Pixel(x, y).Brightness() < 0.2f) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(bottom, top);
+    EXPECT_GE(top, 20);
+    EXPECT_LE(bottom, 20 + measured.y + 1) << "the second line lies where the measure says, one line below";
+    EXPECT_GT(bottom - top, measured.y * 0.6f) << "and it is drawn";
+}
+
 // Characters past Latin-1 (a name, a folder named on screen) are baked into the atlas the first
 // time a text holds them, and drawn; what the font lacks is drawn as '?'. The atlas takes the
 // Greek and Cyrillic alphabets besides.

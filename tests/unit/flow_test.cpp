@@ -3,11 +3,11 @@
 #include <array>
 #include <filesystem>
 
-#include "flow/Checkpoint.h"
 #include "flow/LevelCanvas.h"
 #include "flow/LevelNumberSpawner.h"
 #include "flow_fixture.h"
 #include "helicopter/HelicopterController.h"
+#include "missions/Checkpoint.h"
 #include "physics/BoxCollider.h"
 #include "physics/Rigidbody.h"
 #include "render/MeshRenderer.h"

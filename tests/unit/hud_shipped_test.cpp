@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "data/SceneFile.h"
-#include "flow/Checkpoint.h"
 #include "flow/CollectableStar.h"
 #include "flow_fixture.h"
 #include "helicopter/FuelManager.h"
@@ -22,11 +21,13 @@
 #include "hud/RewardedVideoButton.h"
 #include "hud/TutorialManager.h"
 #include "input/InputDevice.h"
+#include "missions/Checkpoint.h"
 #include "physics/Collider.h"
 #include "reflect/Reflect.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
+#include "ui/Text.h"
 #include "ui/Toggle.h"
 #include "ui/UiSystem.h"
 

@@ -46,7 +46,7 @@ TEST(TutorialText, NamesTheControlsOfTheDeviceInUse) {
     const Case cases[] = {
         {InputDevice::KeyboardMouse, "Hold {climb} to climb and {descend} to descend.",
          "Hold W to climb and S to descend."},
-        {InputDevice::Controller, "Hold {climb} to climb.", "Hold the right trigger (or A) to climb."},
+        {InputDevice::Controller, "Hold {climb} to climb.", "Hold the right trigger to climb."},
         {InputDevice::Touch, "Hold {climb} to climb.", "Hold the CLIMB button to climb."},
         // A name that opens a sentence starts with a capital letter.
         {InputDevice::KeyboardMouse, "{turn} to turn. Great! {forward} now.",
@@ -64,7 +64,7 @@ TEST_F(Tutorial, EachLineNamesTheControlsOfTheDeviceInUseWhenItBegins) {
     SetLastInputDevice(InputDevice::Controller);
     const double t0 = Enter();
     RunUntil(t0, 0.05 * 40);
-    EXPECT_EQ(Typed(), "Hold the right trigger (or A).");
+    EXPECT_EQ(Typed(), "Hold the right trigger.");
     // The player picks up the keyboard while the first line waits: the next one names its keys.
     SetLastInputDevice(InputDevice::KeyboardMouse);
     RunUntil(t0, 0.05 * 30 + 7 + 0.05 * 60);
@@ -94,6 +94,13 @@ TEST_F(Tutorial, FirstVisitStartsTheTutorialAtOnce) {
     EXPECT_EQ(Typed(), "Hello");
     RunUntil(t0, 7.26);
     EXPECT_EQ(Typed(), "a");
+
+    // The game scene's blackboard tells the chase camera that the tutorial runs, until the
+    // tutorial is gone.
+    EXPECT_TRUE(gm().tutorialRunning);
+    Destroy(&tutorial().GetObject());
+    Frames(1, 0.01);
+    EXPECT_FALSE(gm().tutorialRunning);
 }
 
 TEST_F(Tutorial, GreatShortensThePauseAndHintsFollowTheSteps) {
@@ -128,8 +135,11 @@ TEST_F(Tutorial, GreatShortensThePauseAndHintsFollowTheSteps) {
     EXPECT_FALSE(Shown("HintStickV"));
     EXPECT_EQ(level(), nullptr);
 
+    EXPECT_TRUE(gm().tutorialRunning);
+
     RunUntil(t0, line4 + 8 * perLetter + 0.01);
     EXPECT_FALSE(Shown("TutorialPanel"));
+    EXPECT_FALSE(gm().tutorialRunning);
     ASSERT_NE(level(), nullptr) << "level 0 follows the tutorial";
     EXPECT_TRUE(level()->checkPointLevel);
     EXPECT_TRUE(Shown("Joystick"));

@@ -236,7 +236,7 @@ async function main() {
       await page.goto(base + "?level=0&autopilot&save&fixed-dt=0.0333");
       await waitFor(page, () => window.skylift && skylift.ended !== null, null, 300, "the autopilot");
       const line = lines.find((l) => /^level 0: /.test(l)) || "(no result line)";
-      report("?level=0&autopilot wins level 0 with 3 stars", /^level 0: won, 3 stars, [0-9.]+ s$/.test(line), line);
+      report("?level=0&autopilot wins level 0 with 3 stars", /^level 0: won, 3 stars, [0-9.]+ s, in view ([0-9]+%|-)$/.test(line), line);
 
       await waitFor(page, () => skylift.persisted > 0 && !skylift.persisting, null, 20, "the copy into IndexedDB");
       const coins = await savedCoins(page);
