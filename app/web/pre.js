@@ -37,7 +37,7 @@ function skyliftArguments(search) {
   // could open), so it gets the information lines as well as the warnings.
   var args = ["--verbose"];
   var valued = { level: "--level", scene: "--scene", seed: "--seed", ads: "--ads", frames: "--frames",
-                 "fixed-dt": "--fixed-dt" };
+                 "fixed-dt": "--fixed-dt", "pilot-device": "--pilot-device" };
   var flags = { autopilot: "--autopilot", campaign: "--campaign" };
   params.forEach(function (value, key) {
     if (valued.hasOwnProperty(key)) args.push(valued[key], value);
