@@ -475,7 +475,7 @@ TEST(SkyliftRun, KeyboardAloneSetsTheOptions) {
                            kFixtures + "/../scenes/input/menus_keyboard.txt"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     const std::string settings = ReadFile(data + "/settings.json");
-    for (const char* entry : {"\"EngineVolume\": 90", "\"EffectsVolume\": 80", "\"GraphicsQuality\": 2",
+    for (const char* entry : {"\"EngineVolume\": 90", "\"EffectsVolume\": 80", "\"MusicVolume\": 80", "\"GraphicsQuality\": 2",
                               "\"Fullscreen\": 1", "\"LeftHandMode\": 0", "\"Sounds\": 0", "\"FrameRateLimit\": 30"})
         EXPECT_NE(settings.find(entry), std::string::npos) << "missing " << entry << "\n" << settings;
     std::filesystem::remove_all(data);
