@@ -107,10 +107,8 @@ std::unique_ptr<AudioClip> AudioClip::FromWav(std::span<const uint8_t> bytes, co
 }
 
 std::vector<uint8_t> AudioClip::ToWav() const {
-    const uint32_t dataBytes = uint32_t(samples_.size() * 2);
-    const uint16_t blockAlign = uint16_t(channels_ * 2);
     std::vector<uint8_t> out;
-    out.reserve(44 + size_t(dataBytes));
+    out.reserve(44 + samples_.size() * 2);  // the header and the samples: one allocation
     auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
     };
@@ -118,10 +116,9 @@ std::vector<uint8_t> AudioClip::ToWav() const {
         out.push_back(uint8_t(v));
         out.push_back(uint8_t(v >> 8));
     };
-    // Byte by byte: GCC 12 takes a range insert into the still empty vector for an overflow.
-    auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(t[i]));
-    };
+    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    const uint32_t dataBytes = uint32_t(samples_.size() * 2);
+    const uint16_t blockAlign = uint16_t(channels_ * 2);
     tag("RIFF");
     u32(36 + dataBytes);
     tag("WAVE");
