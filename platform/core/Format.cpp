@@ -51,23 +51,29 @@ double Round2ByText(double value) {
     return std::strtod(buf, nullptr);
 }
 
+namespace {
 // As std::to_chars without a format: the shorter of the fewest-digit fixed and scientific
-// texts that read back as the same double, fixed on a tie.
-std::string ShortestTextByPrintf(double value) {
-    if (value == 0.0) return "0";
+// texts that read back as the same value (through strtod, or strtof for a float), fixed on a tie.
+template <class T>
+std::string ShortestTextByPrintfOf(T value, T (*convert)(const char*, char**)) {
+    if (value == 0) return "0";
     if (!std::isfinite(value)) return std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
     char scientific[64];
     for (int digits = 0; digits <= 16; ++digits) {
-        std::snprintf(scientific, sizeof scientific, "%.*e", digits, value);
-        if (std::strtod(scientific, nullptr) == value) break;
+        std::snprintf(scientific, sizeof scientific, "%.*e", digits, double(value));
+        if (convert(scientific, nullptr) == value) break;
     }
     char fixed[400];
     for (int decimals = 0; decimals <= 340; ++decimals) {
-        std::snprintf(fixed, sizeof fixed, "%.*f", decimals, value);
-        if (std::strtod(fixed, nullptr) == value) break;
+        std::snprintf(fixed, sizeof fixed, "%.*f", decimals, double(value));
+        if (convert(fixed, nullptr) == value) break;
     }
     return std::strlen(fixed) <= std::strlen(scientific) ? fixed : scientific;
 }
+}  // namespace
+
+std::string ShortestTextByPrintf(double value) { return ShortestTextByPrintfOf<double>(value, &std::strtod); }
+std::string ShortestTextByPrintf(float value) { return ShortestTextByPrintfOf<float>(value, &std::strtof); }
 
 namespace {
 template <class T>
@@ -96,12 +102,18 @@ bool ParseDecimalByStrtod(std::string_view text, float* out) {
 }
 
 #if defined(__cpp_lib_to_chars)
-std::string ShortestText(double value) {
-    if (value == 0.0) return "0";
+namespace {
+template <class T>
+std::string ShortestTextOf(T value) {
+    if (value == 0) return "0";
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, res.ptr);
 }
+}  // namespace
+
+std::string ShortestText(double value) { return ShortestTextOf(value); }
+std::string ShortestText(float value) { return ShortestTextOf(value); }
 
 bool ParseDecimal(std::string_view text, double* out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
@@ -114,6 +126,7 @@ bool ParseDecimal(std::string_view text, float* out) {
 }
 #else
 std::string ShortestText(double value) { return ShortestTextByPrintf(value); }
+std::string ShortestText(float value) { return ShortestTextByPrintf(value); }
 bool ParseDecimal(std::string_view text, double* out) { return ParseDecimalByStrtod(text, out); }
 bool ParseDecimal(std::string_view text, float* out) { return ParseDecimalByStrtod(text, out); }
 #endif

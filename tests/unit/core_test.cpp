@@ -130,6 +130,11 @@ TEST(Format, DecimalTextWithoutCharconvAgreesWithIt) {
     for (double value : {0.0, 0.01, 0.07, 1.0, 12.5, 99.99, 840.0, 123456.78, -3.25, 0.1 + 0.2, 1e16, 1e22,
                          0.0001, 1e-5, 5e-324, 1.7976931348623157e308, -1234567.0})
         EXPECT_EQ(ShortestTextByPrintf(value), ShortestText(value)) << value;
+    // Floats (pointer positions in recorded input) are written as floats: 0.1f is "0.1".
+    for (float value : {0.0f, 0.1f, 0.07f, 1.0f, 12.5f, 959.5f, 1919.99f, 1e-7f, 16777217.0f, 3.4028235e38f,
+                        1.4e-45f, -0.3f, 1.0f / 3.0f})
+        EXPECT_EQ(ShortestTextByPrintf(value), ShortestText(value)) << value;
+    EXPECT_EQ(ShortestText(0.1f), "0.1");
     for (int hundredths = 0; hundredths <= 100000; hundredths += 7)
         EXPECT_EQ(ShortestTextByPrintf(Round2(hundredths / 100.0)), FormatSpeed(hundredths / 100.0))
             << hundredths;

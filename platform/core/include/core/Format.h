@@ -14,8 +14,10 @@ std::string FormatHash(double value);
 double Round2(double value);
 /// The same through printf's text: the reference Round2 agrees with (slower).
 double Round2ByText(double value);
-/// Shortest decimal text that reads back as the same double ("12.5", "3", "0.07").
+/// Shortest decimal text that reads back as the same double ("12.5", "3", "0.07"), or as the
+/// same float (0.1f gives "0.1").
 std::string ShortestText(double value);
+std::string ShortestText(float value);
 /// Speed read-out text: Round2, then ShortestText.
 std::string FormatSpeed(double value);
 
@@ -30,5 +32,6 @@ bool ParseDecimal(std::string_view text, float* out);
 bool ParseDecimalByStrtod(std::string_view text, double* out);
 bool ParseDecimalByStrtod(std::string_view text, float* out);
 std::string ShortestTextByPrintf(double value);
+std::string ShortestTextByPrintf(float value);
 
 }  // namespace sky
