@@ -6,3 +6,12 @@ if(SKYLIFT_WINDOW)
   target_compile_definitions(world_bench PRIVATE SKY_ASSET_DIR="${SKYLIFT_ASSET_DIR}")
   sky_defaults(world_bench)
 endif()
+
+# The game as played (free flight and levels flown by the autopilot): fps and frame percentiles.
+if(SKYLIFT_WINDOW)
+  add_executable(play_bench ${CMAKE_CURRENT_SOURCE_DIR}/play_bench.cpp)
+  target_link_libraries(play_bench PRIVATE benchmark::benchmark)
+  sky_link_platform(play_bench game)
+  target_compile_definitions(play_bench PRIVATE SKY_ASSET_DIR="${SKYLIFT_ASSET_DIR}")
+  sky_defaults(play_bench)
+endif()
