@@ -210,7 +210,9 @@ void GlUiPainter::Quad(const UiRect& rect, Vec2 uvMin, Vec2 uvMax, Color color, 
         batchFill_ = int(fill);
     }
     Vec2 size = rect.Size();
-    if (size.x <= 0 || size.y <= 0) return;
+    // Nothing shows of a fully transparent quad (a full-window hit area, a faded-out panel):
+    // every pixel of it would be shaded only to be discarded.
+    if (size.x <= 0 || size.y <= 0 || color.a <= 0) return;
     Vec2 centre = (rect.min + rect.max) * 0.5f;
     // Positive rotation turns counter-clockwise on screen (window y grows downwards).
     float r = glm::radians(rotation), c = std::cos(r), s = std::sin(r);
@@ -268,6 +270,7 @@ void GlUiPainter::DrawText(const UiRect& rect, std::string_view text, float pixe
 
 void GlUiPainter::DrawTexture(const UiRect& rect, uint32_t textureId, Color tint) {
     if (textureId == 0) return;
+    renderer_.NoteTextureShown(textureId, rect.Size());
     GLuint texture = renderer_.RenderTexture(textureId);
     if (!texture) return;
     // Render textures hold their bottom row first.
