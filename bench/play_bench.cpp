@@ -128,8 +128,10 @@ void BM_Play(benchmark::State& state, const Case& c) {
     intervals.reserve(size_t(state.max_iterations));
     const double cpuBefore = ProcessCpuSeconds();
     auto last = std::chrono::steady_clock::now();
+    int layerDraws = 0;
     for (auto _ : state) {
         engine.RunFrame(kFrame);
+        layerDraws += LastFrameStats().shadowLayerDraws;
         const auto now = std::chrono::steady_clock::now();
         intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
@@ -145,6 +147,9 @@ void BM_Play(benchmark::State& state, const Case& c) {
     state.counters["all_threads_cpu_ms"] = cpuMs;
     state.counters["draw_calls"] = LastFrameDrawCalls();
     state.counters["drawn"] = LastFrameDrawnObjects();
+    state.counters["held"] = LastFrameStats().heldView ? 1 : 0;
+    // How often the still casters' shadow layer had to be drawn anew (1: every frame).
+    state.counters["shadow_layer_draws"] = double(layerDraws) / double(state.iterations());
     if (const char* dir = std::getenv("SKY_BENCH_SHOTS")) {
         SetFrameCapture(true);
         engine.RunFrame(kFrame);
