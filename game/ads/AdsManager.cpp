@@ -1,8 +1,8 @@
 #include "ads/AdsManager.h"
 
-#include "ads/BuildSettings.h"
 #include "ads/SHOWBIXO.h"
 #include "ads/SceneIndex.h"
+#include "adsdk/BuildSettings.h"
 #include "core/Log.h"
 #include "flow/FlowUtil.h"
 #include "loop/Engine.h"
@@ -50,6 +50,12 @@ void AdsManager::OnCreate() {
     instance = this;
     self_ = this;
     sky::Engine::Get().KeepAcrossLoads(&GetObject());
+    // A request to leave belongs to the run that made it: one that ended with the exit ad still
+    // up (window closed, a signal) saved it, and it would end this run at its first ad's close.
+    if (Store().HasKey(kAppClose)) {
+        Store().DeleteKey(kAppClose);
+        sky::LogInfo("AdsManager: the last run's request to leave is dropped");
+    }
     Init();
 }
 
@@ -247,6 +253,10 @@ void AdsManager::HandleAdLoaded() {
                 sky::LogInfo("AdsManager: the main menu has no banner trigger");
             else if (!trigger->Enabled())
                 trigger->SetEnabled(true);
+            else if (trigger->ActiveAndEnabled())
+                // The trigger asked before this banner was there (the player came back to the
+                // menu before it loaded, or an earlier one failed and was replaced): show it now.
+                ShowBannerAd();
         }
     }
     sky::LogInfo("Banner Ad Loaded.");

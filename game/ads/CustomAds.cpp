@@ -1,10 +1,12 @@
 #include "ads/CustomAds.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
-#include "ads/BuildSettings.h"
 #include "ads/IAMAD.h"
 #include "ads/SceneIndex.h"
+#include "adsdk/BuildSettings.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "loop/Engine.h"
@@ -113,7 +115,24 @@ void CustomAds::LoadAdImageFunc(sky::Handle<sky::Image> image) {
     StartRoutine(LoadAdImage(std::move(image)));
 }
 
-sky::Routine CustomAds::LoadAdImage(sky::Handle<sky::Image> image) {
+// However a load for the hidden panel ends, it is no longer under way, and a slot it did not
+// fill makes its own pick when the panel shows.
+struct CustomAds::PanelLoad {
+    sky::Handle<CustomAds> ads;
+    sky::Handle<sky::Image> image;
+    bool active;
+    bool filled = false;
+    ~PanelLoad() {
+        if (!active) return;
+        if (CustomAds* c = ads.Get()) --c->panelLoads_;
+        if (filled) return;
+        if (sky::Image* target = image.Get())
+            if (IAMAD* slot = target->GetObject().GetComponent<IAMAD>()) slot->KeepNextEnabling(false);
+    }
+};
+
+sky::Routine CustomAds::LoadAdImage(sky::Handle<sky::Image> image, bool forHiddenPanel) {
+    PanelLoad panelLoad{this, image, forHiddenPanel};
     if (!jsonData) {
         if (std::shared_ptr<sky::HttpRequest> request = RequestDocument()) {
             while (!request->Done()) co_await sky::NextFrame();
@@ -163,17 +182,39 @@ sky::Routine CustomAds::LoadAdImage(sky::Handle<sky::Image> image) {
     target->color = sky::Color{1, 1, 1, 1};
     slot->myLink = link;
     target->SetEnabled(true);
+    panelLoad.filled = true;
+    if (!forHiddenPanel || sky::Engine::Get().ActiveScene().Index() != kMenuSceneIndex) co_return;
+    if (sky::Object* panel = Panel("with its first house ad"); panel && !panel->ActiveSelf())
+        panel->SetActive(true);
+}
+
+sky::Object* CustomAds::Panel(const char* when) {
+    MainMenuUiManager* menu = MainMenuUiManager::instance;
+    sky::Object* panel = menu ? menu->AdsObject.Get() : nullptr;
+    if (!panel)
+        sky::LogInfo(std::string("CustomAds: no house-ads panel to show ") + when +
+                     " (the main menu is not open)");
+    return panel;
 }
 
 void CustomAds::ShowPanel(const char* when) {
-    MainMenuUiManager* menu = MainMenuUiManager::instance;
-    sky::Object* panel = menu ? menu->AdsObject.Get() : nullptr;
-    if (!panel) {
-        sky::LogInfo(std::string("CustomAds: no house-ads panel to show ") + when +
-                     " (the main menu is not open)");
+    sky::Object* panel = Panel(when);
+    if (!panel || panel->ActiveSelf()) return;
+    const std::vector<IAMAD*> slots = panel->GetComponentsInChildren<IAMAD>(true);
+    // "OUR OTHER GAMES" with nothing under it is no ad: the panel waits for a picture.
+    if (std::any_of(slots.begin(), slots.end(), [](const IAMAD* slot) { return slot->picture != nullptr; })) {
+        panel->SetActive(true);
         return;
     }
-    panel->SetActive(true);
+    if (panelLoads_ > 0) return;  // its slots are being filled already
+    for (IAMAD* slot : slots) {
+        sky::Image* image =
+            slot->_adImage ? slot->_adImage.Get() : slot->GetObject().GetComponent<sky::Image>();
+        if (!image) continue;
+        slot->KeepNextEnabling(true);
+        ++panelLoads_;
+        StartRoutine(LoadAdImage(image, true));
+    }
 }
 
 void CustomAds::ChangedActiveScene(const std::string&, const std::string&) {

@@ -1,8 +1,8 @@
 #pragma once
 // House ads: our own pictures with click-through addresses, listed in a JSON document fetched
 // over HTTP. Downloads and keeps the document, shows the main menu's house-ads panel when the
-// document arrives and whenever the main menu opens, and fills each slot (IAMAD) with a
-// randomly chosen entry's picture and address.
+// document arrives and whenever the main menu opens, but only once a house ad is ready in it,
+// and fills each slot (IAMAD) with a randomly chosen entry's picture and address.
 //
 //   {"adsUnits": [{"imgurl": "http://.../a.png", "adurl": "https://..."}, ...]}
 //
@@ -55,8 +55,9 @@ public:
 
     sky::Routine DownloadJsonFile();
     void PickRandomAds();
-    /// Fills one slot's image (and the slot beside it) with a random entry.
-    sky::Routine LoadAdImage(sky::Handle<sky::Image> image);
+    /// Fills one slot's image (and the slot beside it) with a random entry. A load for a panel
+    /// that is still hidden shows the panel when the picture is in.
+    sky::Routine LoadAdImage(sky::Handle<sky::Image> image, bool forHiddenPanel = false);
     /// Starts LoadAdImage as a routine of this (persistent) component.
     void LoadAdImageFunc(sky::Handle<sky::Image> image);
     void ChangedActiveScene(const std::string& previous, const std::string& next);
@@ -69,10 +70,18 @@ private:
     std::shared_ptr<sky::HttpRequest> RequestDocument();
     /// Keeps the document a finished request brought, or logs why there is none.
     void KeepDocument(const sky::HttpRequest& request);
+    /// Shows the main menu's panel when one of its slots has a picture; otherwise fills its
+    /// slots while it stays hidden, and the first picture that arrives shows it.
     void ShowPanel(const char* when);
+    /// The main menu's panel, or null with the reason logged.
+    sky::Object* Panel(const char* when);
     bool HasAddress();
 
+    struct PanelLoad;
+
     int sceneChangedToken_ = 0;
+    /// Loads under way for a hidden panel.
+    int panelLoads_ = 0;
     bool noAddressLogged_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "ads/IAMAD.h"
 
+#include <utility>
+
 #include "ads/CustomAds.h"
 #include "core/Log.h"
 #include "reflect/Reflect.h"
@@ -15,6 +17,7 @@ SKY_REGISTER(IAMAD) {
 
 void IAMAD::OnEnable() {
     if (!_adImage) _adImage = GetObject().GetComponent<sky::Image>();
+    if (std::exchange(keepNextEnabling_, false)) return;
     if (CustomAds::instance)
         CustomAds::instance->LoadAdImageFunc(_adImage);
     else

@@ -1,6 +1,7 @@
 #pragma once
 // A house-ad slot: an image that shows one randomly chosen house ad and opens its address
-// when tapped. Each time it is enabled it asks CustomAds for a new pick and picture.
+// when tapped. Each time it is enabled it asks CustomAds for a new pick and picture (but for
+// the enabling that shows a panel CustomAds has just filled).
 
 #include <memory>
 #include <string>
@@ -27,6 +28,13 @@ public:
     void OnEnable() override;
     /// Bound to the slot's tap.
     void OnMeClick();
+
+    /// CustomAds fills the slot while its panel is still hidden; the enabling that shows the
+    /// panel then keeps that picture instead of making a new pick.
+    void KeepNextEnabling(bool keep) { keepNextEnabling_ = keep; }
+
+private:
+    bool keepNextEnabling_ = false;
 };
 
 }  // namespace skylift

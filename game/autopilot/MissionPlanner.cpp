@@ -5,7 +5,6 @@
 
 #include "autopilot/PilotHands.h"
 #include "autopilot/PilotTerrain.h"
-#include "flow/Checkpoint.h"
 #include "flow/CollectableStar.h"
 #include "flow/FlowUtil.h"
 #include "flow/LevelHandler.h"
@@ -13,6 +12,7 @@
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
 #include "missions/ChaseableCar.h"
+#include "missions/Checkpoint.h"
 #include "missions/DropContainerPoint.h"
 #include "missions/DroppingContainerHandler.h"
 #include "missions/FireEndScript.h"
@@ -436,7 +436,8 @@ void MissionPlanner::PlanFire(const Stop& stop, const Pilot& p, Plan& plan) {
     sky::Object* button = hud->waterreleaseBtn.Get();
     if (!PilotHands::Usable(button)) return;
     const sky::Object* stream = p.heli.water.Get();
-    // Closed (or left open by a tank that ran dry): the button opens it.
+    // Closed (also by a tank that ran dry), or opened while it was empty: the button opens it,
+    // or closes it first.
     if (!p.heli.isWaterTankOpen || !(stream && stream->ActiveInHierarchy())) {
         if (!p.heli.isWaterTankOpen || hud->waterfillCount > 0.5f) plan.taps.push_back(button);
     }

@@ -1,5 +1,8 @@
 #include "flow/GameData.h"
 
+#include <limits>
+#include <string>
+
 #include "core/Log.h"
 #include "flow/FlowUtil.h"
 #include "loop/Engine.h"
@@ -28,15 +31,19 @@ void GameData::OnRemove() {
 }
 
 void GameData::AddCoins(int32_t amount) {
-    auto& store = Store();
-    int32_t total;
-    if (instance) {
-        instance->totalCoins += amount;
-        total = instance->totalCoins;
-    } else {
-        sky::LogWarning("GameData: no coin total in this run; the stored total is raised instead");
-        total = store.GetInt("Coins") + amount;
+    if (amount < 0) {
+        sky::LogError("GameData: a reward of " + std::to_string(amount) + " coins is refused");
+        return;
     }
+    auto& store = Store();
+    if (!instance) sky::LogWarning("GameData: no coin total in this run; the stored total is raised instead");
+    const int32_t before = instance ? instance->totalCoins : store.GetInt("Coins");
+    // The total stops at the largest count it can hold instead of wrapping round to a debt.
+    const int32_t total = before > std::numeric_limits<int32_t>::max() - amount
+                              ? std::numeric_limits<int32_t>::max()
+                              : before + amount;
+    if (total != before + int64_t(amount)) sky::LogWarning("GameData: the coin total is full");
+    if (instance) instance->totalCoins = total;
     store.SetInt("Coins", total);
     store.Flush();
 }

@@ -17,8 +17,9 @@ public:
     void OnCreate() override;
     void OnRemove() override;
 
-    /// Adds to the coin total and writes it through to "Coins" with a flush. Without a live
-    /// GameData the stored total itself is raised, so no coin is lost.
+    /// Adds a reward (0 or more) to the coin total and writes it through to "Coins" with a
+    /// flush; the total stops at the largest int32. Without a live GameData the stored total
+    /// itself is raised, so no coin is lost.
     static void AddCoins(int32_t amount);
 };
 

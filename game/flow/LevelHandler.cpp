@@ -1,7 +1,5 @@
 #include "flow/LevelHandler.h"
 
-#include <algorithm>
-
 #include "core/Log.h"
 #include "flow/FlowUtil.h"
 #include "flow/GameManager.h"
@@ -16,6 +14,8 @@ namespace skylift {
 SKY_REGISTER(LevelHandler) {
     r.Field("mainObjective", &LevelHandler::mainObjective);
     r.Field("missions", &LevelHandler::missions);
+    r.Field("steps", &LevelHandler::steps);
+    r.Field("starLine", &LevelHandler::starLine);
     r.Field("totalCheckpoints", &LevelHandler::totalCheckpoints);
     r.Field("currentCheckpoints", &LevelHandler::currentCheckpoints);
     r.Field("totalContainers", &LevelHandler::totalContainers);
@@ -41,7 +41,6 @@ SKY_REGISTER(LevelHandler) {
     r.Method("UpdateCheckPointCount", &LevelHandler::UpdateCheckPointCount);
     r.Method("UpdateContainerCount", &LevelHandler::UpdateContainerCount);
     r.Method("LevelSuccess", &LevelHandler::LevelSuccess);
-    r.Method("NextMissionLine", &LevelHandler::NextMissionLine);
 }
 
 std::string LevelHandler::StarKey(int32_t levelNumber) { return "LevelsStar" + std::to_string(levelNumber); }
@@ -82,18 +81,11 @@ void LevelHandler::OnFirstFrame() {
             total->SetText("/" + std::to_string(totalContainers));
 }
 
-std::string LevelHandler::CurrentMissionLine() const {
-    if (missions.empty()) return "";
-    auto counted = [&](int32_t done, int32_t total, bool all) {
-        if (all) return missions.back();
-        return missions.front() + " (" + std::to_string(done) + "/" + std::to_string(total) + ")";
-    };
-    if (checkPointLevel) return counted(currentCheckpoints, totalCheckpoints, allCheckpointsAchieved);
-    if (saveContainers) return counted(currentContainer, totalContainers, allContainersDropped);
-    return missions[size_t(std::min<int32_t>(missionLine_, int32_t(missions.size()) - 1))];
+bool LevelHandler::ThirdStarByDistance() const {
+    // The first set flag decides, as in LevelSuccess.
+    if (checkPointLevel) return false;
+    return chaseLevel || policeChase || (!shipParking && isTankChase);
 }
-
-void LevelHandler::NextMissionLine() { ++missionLine_; }
 
 void LevelHandler::UpdateCheckPointCount() {
     if (!checkPointLevel) return;
@@ -110,50 +102,83 @@ void LevelHandler::UpdateContainerCount() {
     if (currentContainer == totalContainers) allContainersDropped = true;
 }
 
+namespace {
+
+// A star record only rises; a stored value that is no star count (hand-edited) is replaced.
+void RaiseStarRecord(const std::string& key, int32_t stars) {
+    auto& store = Store();
+    const int32_t stored = store.GetInt(key);
+    if (stored >= 0 && stored <= 3 && stored >= stars) return;
+    store.SetInt(key, stars);
+}
+
+}  // namespace
+
+int32_t LevelHandler::ShownStars(int32_t levelNumber) {
+    const GameManager* gm = GameManager::instance;
+    const LevelHandler* level = GameManager::CurrentLevel();
+    if (level && gm && gm->currentLevelNumber == levelNumber && level->earnedStars_ > 0)
+        return level->earnedStars_;
+    return Store().GetInt(StarKey(levelNumber));
+}
+
+void LevelHandler::PauseVehicles() {
+    for (const auto& v : vehicles)
+        if (sky::PathFollower* follower = v.Get()) follower->Pause();
+}
+
+void LevelHandler::LevelLost() {
+    // A passed gate (2 or 3 stars) is a win, and the success screen is final.
+    if (lost_ || earnedStars_ >= 2) return;
+    lost_ = true;
+    PauseVehicles();
+    const int32_t number = GameManager::instance ? GameManager::instance->currentLevelNumber : -1;
+    sky::LogInfo("level " + std::to_string(number) + " is lost: nothing wins it until it is started again");
+}
+
 void LevelHandler::LevelSuccess() {
     GameManager* gm = GameManager::instance;
     if (!gm) {
         sky::LogError("LevelHandler: LevelSuccess without a GameManager; nothing is stored");
         return;
     }
-    const std::string key = StarKey(gm->currentLevelNumber);
-    auto& store = Store();
-    store.SetInt(key, 1);
-
-    auto pauseVehicles = [this] {
-        for (const auto& v : vehicles)
-            if (sky::PathFollower* follower = v.Get()) follower->Pause();
-    };
+    if (lost_) {
+        sky::LogInfo("LevelHandler: level " + std::to_string(gm->currentLevelNumber) +
+                     " was lost; LevelSuccess changes nothing");
+        return;
+    }
+    // This call's result: 1 for reaching here, 2 for a passed gate, 3 with the bonus.
+    int32_t stars = 1;
     // The three mission types whose bonus is never having fallen behind the chased vehicle.
     auto distanceBonus = [&] {
-        store.SetInt(key, 2);
+        stars = 2;
         if (!distanceNotMaintained) {
-            store.SetInt(key, 3);
-            sky::LogInfo("here iam");
+            stars = 3;
+            sky::LogNoise("here iam");
         }
     };
-    auto starBonus = [&] {
-        store.SetInt(key, 2);
-        if (collectedStar) store.SetInt(key, 3);
-    };
+    auto starBonus = [&] { stars = collectedStar ? 3 : 2; };
 
+    bool won = true;
     if (checkPointLevel) {
-        if (!allCheckpointsAchieved) return;
-        levelComplete = true;
-        starBonus();
-        sky::LogInfo("CheckPoint Achieved Finish");
+        won = allCheckpointsAchieved;
+        if (won) {
+            levelComplete = true;
+            starBonus();
+            sky::LogInfo("CheckPoint Achieved Finish");
+        }
     } else if (chaseLevel) {
         sky::LogInfo("Chase complete....Level Finished");
-        pauseVehicles();
+        PauseVehicles();
         levelComplete = true;
         distanceBonus();
     } else if (policeChase) {
         sky::LogInfo("Police Chase complete....Level Finished");
-        pauseVehicles();
+        PauseVehicles();
         levelComplete = true;
         distanceBonus();
     } else if (shipParking) {
-        pauseVehicles();
+        PauseVehicles();
         levelComplete = true;
         starBonus();
     } else if (isTankChase) {
@@ -167,16 +192,21 @@ void LevelHandler::LevelSuccess() {
         sky::LogInfo("Succesfully Fire Extinguish....Level Finished");
         starBonus();
     } else if (saveContainers) {
-        if (!allContainersDropped) return;
-        sky::LogInfo("Succesfully SaveContainers....Level Finished");
-        starBonus();
+        won = allContainersDropped;
+        if (won) {
+            sky::LogInfo("Succesfully SaveContainers....Level Finished");
+            starBonus();
+        }
     } else if (oxygenTanks) {
         sky::LogInfo("Succesfully OxygenCylinder....Level Finished");
         starBonus();
     } else {
-        return;
+        won = false;
     }
 
+    earnedStars_ = std::max(earnedStars_, stars);
+    RaiseStarRecord(StarKey(gm->currentLevelNumber), stars);
+    if (!won) return;
     if (GamePlayUiManager* hud = GamePlayUiManager::instance) hud->LevelFinish();
 }
 

@@ -156,6 +156,8 @@ void HelicopterController::GameOver() {
     // A second crash (the water hazard under a wreck) would throw off hull parts as rotors.
     if (crashed_) return;
     crashed_ = true;
+    // The level is lost from this moment, not only when the failure screen comes up.
+    if (LevelHandler* level = GameManager::CurrentLevel()) level->LevelLost();
     if (HeliSoundManager) HeliSoundManager->SetEnabled(false);
 
     // Nose straight up; the yaw is the rotation's y component read as degrees.

@@ -128,7 +128,7 @@ void GamePlayUiManager::OnFirstFrame() {
     if (sky::Light* sun = SunLight()) ShowGraphicsChoice(sun->shadows);
 
     if (!SwapWanted()) return;
-    sky::LogInfo("hererererere");
+    sky::LogNoise("hererererere");
     SwapControlGroups();
 }
 
@@ -169,12 +169,21 @@ void GamePlayUiManager::ShowGraphicsChoice(sky::ShadowMode shadows) {
 void GamePlayUiManager::OnClickGraphicsHandle(float value) {
     const char* label = "Graphics: High";
     sky::ShadowMode shadows = sky::ShadowMode::Hard;
+    int32_t quality = 2;
     if (value == 0) {
         label = "Graphics: Low";
         shadows = sky::ShadowMode::None;
+        quality = 0;
     } else if (value == 1) {
         label = "Graphics: Medium";
         shadows = sky::ShadowMode::Soft;
+        quality = 1;
+    }
+    // Kept like the options screen's choice, which every scene start applies again; the options
+    // screen applying the kept value through here writes nothing.
+    if (!Store().HasKey(kGraphicsKey) || Store().GetInt(kGraphicsKey) != quality) {
+        Store().SetInt(kGraphicsKey, quality);
+        Store().Flush();
     }
     if (sky::Text* t = _graphicsText.Get()) t->SetText(label);
     ShowGraphicsChoice(shadows);
@@ -259,6 +268,8 @@ void GamePlayUiManager::PostLevelLoading() {
 void GamePlayUiManager::HidePostLoadingImage() { SetShown(fadeInImage, false); }
 
 void GamePlayUiManager::LevelFinish() {
+    // A lost level stays lost: no success screen, no payout, until it is started again.
+    if (const LevelHandler* level = GameManager::CurrentLevel(); level && level->IsLost()) return;
     isFinish = true;
     SetShown(gamePlayUi, false);
     SetShown(finishScreen, true);
@@ -270,7 +281,7 @@ void GamePlayUiManager::LevelFinish() {
     if (sky::Text* coins = coinsText.Get()) {
         // The stars paid as the star group came up; the gold star paid when it was picked up.
         GameManager* gm = GameManager::instance;
-        const int32_t stars = gm ? Store().GetInt(LevelHandler::StarKey(gm->currentLevelNumber)) : 0;
+        const int32_t stars = gm ? LevelHandler::ShownStars(gm->currentLevelNumber) : 0;
         const LevelHandler* level = GameManager::CurrentLevel();
         const int32_t star = level && level->collectedStar ? 1 : 0;
         const int32_t total = GameData::instance ? GameData::instance->totalCoins : Store().GetInt("Coins");
@@ -302,6 +313,7 @@ std::string GamePlayUiManager::FailureReason() const {
 
 void GamePlayUiManager::GameOver() {
     if (isFinish) return;
+    if (LevelHandler* level = GameManager::CurrentLevel()) level->LevelLost();
     if (sky::Text* reason = failureReasonText.Get()) reason->SetText(FailureReason());
     failureReason_.clear();
     SetShown(gamePlayUi, false);

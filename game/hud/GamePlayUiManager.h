@@ -27,6 +27,9 @@ class GamePlayUiManager : public sky::Component {
 public:
     /// The first live HUD; a later one is left alone and not published.
     static GamePlayUiManager* instance;
+    /// The settings key of the graphics quality (0 Low, 1 Medium, 2 High), shared with the
+    /// options screen: a choice made in either place is the one kept.
+    static constexpr const char* kGraphicsKey = "GraphicsQuality";
 
     sky::Handle<sky::RectTransform> joyStickObject;
     sky::Handle<sky::RectTransform> movementButtonsObject;

@@ -9,8 +9,10 @@
 #include "flow/GameConstants.h"
 #include "flow/GameData.h"
 #include "helicopter/AudioManager.h"
+#include "helicopter/ControlBindings.h"
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
+#include "loop/FramePacing.h"
 #include "menu/MainMenuUiManager.h"
 #include "render/GraphicsQuality.h"
 #include "render/Light.h"
@@ -30,22 +32,27 @@ SKY_REGISTER(OptionsScreen) {
     r.Field("graphicsButtons", &OptionsScreen::graphicsButtons);
     r.Field("graphicsSelectedColor", &OptionsScreen::graphicsSelectedColor);
     r.Field("graphicsIdleColor", &OptionsScreen::graphicsIdleColor);
+    r.Field("frameRateText", &OptionsScreen::frameRateText);
     r.Field("fullscreenToggle", &OptionsScreen::fullscreenToggle);
     r.Field("muteToggle", &OptionsScreen::muteToggle);
     r.Field("leftHandToggle", &OptionsScreen::leftHandToggle);
     r.Field("engineVolumeSlider", &OptionsScreen::engineVolumeSlider);
     r.Field("effectsVolumeSlider", &OptionsScreen::effectsVolumeSlider);
+    r.Field("musicVolumeSlider", &OptionsScreen::musicVolumeSlider);
     r.Field("engineVolumeText", &OptionsScreen::engineVolumeText);
     r.Field("effectsVolumeText", &OptionsScreen::effectsVolumeText);
+    r.Field("musicVolumeText", &OptionsScreen::musicVolumeText);
     r.Field("confirmDialog", &OptionsScreen::confirmDialog);
     r.Method("Open", &OptionsScreen::Open);
     r.Method("Close", &OptionsScreen::Close);
     r.Method("OnClickGraphics", &OptionsScreen::OnClickGraphics);
+    r.Method("OnClickFrameRate", &OptionsScreen::OnClickFrameRate);
     r.Method("OnToggleFullscreen", &OptionsScreen::OnToggleFullscreen);
     r.Method("OnToggleMute", &OptionsScreen::OnToggleMute);
     r.Method("OnToggleLeftHand", &OptionsScreen::OnToggleLeftHand);
     r.Method("OnEngineVolume", &OptionsScreen::OnEngineVolume);
     r.Method("OnEffectsVolume", &OptionsScreen::OnEffectsVolume);
+    r.Method("OnMusicVolume", &OptionsScreen::OnMusicVolume);
     r.Method("OnClickResetProgress", &OptionsScreen::OnClickResetProgress);
     r.Method("OnClickConfirmReset", &OptionsScreen::OnClickConfirmReset);
     r.Method("OnClickCancelReset", &OptionsScreen::OnClickCancelReset);
@@ -55,10 +62,14 @@ namespace {
 
 constexpr const char* kEngineGroup = "engine";
 constexpr const char* kEffectsGroup = "effects";
+constexpr const char* kMusicGroup = "music";
 
-int SavedVolume(const char* key) {
-    return Store().HasKey(key) ? std::clamp(Store().GetInt(key), 0, 100) : 100;
+int SavedVolume(const char* key, int absent = 100) {
+    return Store().HasKey(key) ? std::clamp(Store().GetInt(key), 0, 100) : absent;
 }
+
+int SavedMusicVolume() { return SavedVolume(OptionsScreen::kMusicVolumeKey, OptionsScreen::kDefaultMusicVolume); }
+
 
 // A volume key holds whole percent; the slider may stand between two.
 int Percent(float value) { return std::isfinite(value) ? std::clamp(int(std::lround(value)), 0, 100) : 100; }
@@ -70,6 +81,26 @@ sky::Light* SceneSun() {
 
 int Quality(float value) { return value == 0 ? 0 : value == 1 ? 1 : 2; }
 
+// The frame-rate limits in the order the button steps through them, with their labels.
+struct FrameRateChoice {
+    int limit;
+    const char* label;
+};
+constexpr FrameRateChoice kFrameRates[] = {
+    {sky::kFrameRateDisplay, "AUTO"}, {30, "30 FPS"}, {60, "60 FPS"}, {120, "120 FPS"}, {sky::kFrameRateUnlimited, "UNLIMITED"}};
+
+// The place of a limit in kFrameRates (an unknown one reads as AUTO).
+size_t FrameRateIndex(int limit) {
+    for (size_t i = 0; i < std::size(kFrameRates); ++i)
+        if (kFrameRates[i].limit == limit) return i;
+    return 0;
+}
+
+int SavedFrameRate() {
+    const int saved = Store().HasKey(OptionsScreen::kFrameRateKey) ? Store().GetInt(OptionsScreen::kFrameRateKey) : 0;
+    return kFrameRates[FrameRateIndex(saved)].limit;
+}
+
 void SetToggle(const sky::Handle<sky::Toggle>& toggle, bool on) {
     if (sky::Toggle* t = toggle.Get()) t->SetIsOnWithoutNotify(on);
 }
@@ -80,6 +111,13 @@ void SetSlider(const sky::Handle<sky::Slider>& slider, float value) {
 
 void SetPercentText(const sky::Handle<sky::Text>& text, int percent) {
     if (sky::Text* t = text.Get()) t->SetText(std::to_string(percent) + "%");
+}
+
+// A volume slider moved: the key, its label and the running audio follow.
+void SetVolume(const char* key, const char* group, const sky::Handle<sky::Text>& label, int percent) {
+    Store().SetInt(key, percent);
+    SetPercentText(label, percent);
+    if (sky::AudioSystem* audio = sky::AudioSystem::Instance()) audio->SetGroupVolume(group, float(percent) / 100);
 }
 
 // The menu's own two switches show the same keys.
@@ -103,6 +141,7 @@ void OptionsScreen::ApplySavedAudio() {
                     store.GetInt(GameConstants::PLAYER_PREFS_Sound) == 1);
     audio->SetGroupVolume(kEngineGroup, float(SavedVolume(kEngineVolumeKey)) / 100);
     audio->SetGroupVolume(kEffectsGroup, float(SavedVolume(kEffectsVolumeKey)) / 100);
+    audio->SetGroupVolume(kMusicGroup, float(SavedMusicVolume()) / 100);
 }
 
 bool OptionsScreen::SavedFullscreen(bool* fullscreen) {
@@ -111,12 +150,17 @@ bool OptionsScreen::SavedFullscreen(bool* fullscreen) {
     return true;
 }
 
+void OptionsScreen::ApplySavedFrameRate() { sky::SetFrameRateLimit(SavedFrameRate()); }
+
 void OptionsScreen::ResetProgress() {
     auto& store = Store();
     const std::string kept[] = {GameConstants::PLAYER_PREFS_Sound, GameConstants::PLAYER_PREFS_LeftHandedMode,
-                                kGraphicsKey, kFullscreenKey, kEngineVolumeKey, kEffectsVolumeKey};
+                                kGraphicsKey, kFullscreenKey, kEngineVolumeKey, kEffectsVolumeKey,
+                                kMusicVolumeKey, kFrameRateKey};
     for (const std::string& key : store.Keys())
-        if (std::find(std::begin(kept), std::end(kept), key) == std::end(kept)) store.DeleteKey(key);
+        if (std::find(std::begin(kept), std::end(kept), key) == std::end(kept) &&
+            key.rfind(ControlBindings::kStorePrefix, 0) != 0)
+            store.DeleteKey(key);
     store.Flush();
     if (GameData::instance) GameData::instance->totalCoins = 0;
     sky::LogInfo("OptionsScreen: progress reset");
@@ -125,6 +169,7 @@ void OptionsScreen::ResetProgress() {
 void OptionsScreen::OnCreate() {
     // The menu's mute switch only writes its key; every scene start brings the audio in line.
     ApplySavedAudio();
+    ApplySavedFrameRate();
 }
 
 void OptionsScreen::OnFirstFrame() {
@@ -152,9 +197,14 @@ void OptionsScreen::ShowGraphicsChoice(int quality) {
             button->SetColor(int(i) == quality ? graphicsSelectedColor : graphicsIdleColor);
 }
 
+void OptionsScreen::ShowFrameRateChoice(int limit) {
+    if (sky::Text* text = frameRateText.Get()) text->SetText(kFrameRates[FrameRateIndex(limit)].label);
+}
+
 void OptionsScreen::Refresh() {
     auto& store = Store();
     ShowGraphicsChoice(QualityInForce());
+    ShowFrameRateChoice(SavedFrameRate());
     bool fullscreen = false;
     SavedFullscreen(&fullscreen);
 #ifdef SKYLIFT_HAS_WINDOW
@@ -168,10 +218,13 @@ void OptionsScreen::Refresh() {
     SetToggle(leftHandToggle, !(store.HasKey(GameConstants::PLAYER_PREFS_LeftHandedMode) &&
                                 store.GetInt(GameConstants::PLAYER_PREFS_LeftHandedMode) == 0));
     const int engine = SavedVolume(kEngineVolumeKey), effects = SavedVolume(kEffectsVolumeKey);
+    const int music = SavedMusicVolume();
     SetSlider(engineVolumeSlider, float(engine));
     SetSlider(effectsVolumeSlider, float(effects));
+    SetSlider(musicVolumeSlider, float(music));
     SetPercentText(engineVolumeText, engine);
     SetPercentText(effectsVolumeText, effects);
+    SetPercentText(musicVolumeText, music);
 }
 
 void OptionsScreen::Open() {
@@ -198,6 +251,14 @@ void OptionsScreen::OnClickGraphics(float value) {
     ShowGraphicsChoice(quality);
 }
 
+void OptionsScreen::OnClickFrameRate() {
+    const int limit = kFrameRates[(FrameRateIndex(SavedFrameRate()) + 1) % std::size(kFrameRates)].limit;
+    Store().SetInt(kFrameRateKey, limit);
+    Store().Flush();
+    sky::SetFrameRateLimit(limit);
+    ShowFrameRateChoice(limit);
+}
+
 void OptionsScreen::OnToggleFullscreen(bool on) {
     Store().SetInt(kFullscreenKey, on ? 1 : 0);
     Store().Flush();
@@ -222,20 +283,13 @@ void OptionsScreen::OnToggleLeftHand(bool on) {
     SyncMenuToggles();
 }
 
-void OptionsScreen::OnEngineVolume(float value) {
-    const int percent = Percent(value);
-    Store().SetInt(kEngineVolumeKey, percent);
-    SetPercentText(engineVolumeText, percent);
-    if (sky::AudioSystem* audio = sky::AudioSystem::Instance()) audio->SetGroupVolume(kEngineGroup, float(percent) / 100);
-}
+void OptionsScreen::OnEngineVolume(float value) { SetVolume(kEngineVolumeKey, kEngineGroup, engineVolumeText, Percent(value)); }
 
 void OptionsScreen::OnEffectsVolume(float value) {
-    const int percent = Percent(value);
-    Store().SetInt(kEffectsVolumeKey, percent);
-    SetPercentText(effectsVolumeText, percent);
-    if (sky::AudioSystem* audio = sky::AudioSystem::Instance())
-        audio->SetGroupVolume(kEffectsGroup, float(percent) / 100);
+    SetVolume(kEffectsVolumeKey, kEffectsGroup, effectsVolumeText, Percent(value));
 }
+
+void OptionsScreen::OnMusicVolume(float value) { SetVolume(kMusicVolumeKey, kMusicGroup, musicVolumeText, Percent(value)); }
 
 void OptionsScreen::OnClickResetProgress() { SetShown(confirmDialog, true); }
 

@@ -14,7 +14,7 @@
 
 namespace skylift {
 
-SKY_REGISTER(DetectFire) { r.Method("delayedfire", &DetectFire::delayedfire); }
+SKY_REGISTER(DetectFire) {}
 
 namespace {
 
@@ -66,9 +66,11 @@ void DetectFire::Douse(const sky::TriggerNotice& notice) {
         // Never below 0: a health the scene set off the 0.5 grid still ends exactly at 0.
         fire->FireHealth = std::max(0.0f, fire->FireHealth - kDousePerStep);
         SetHudText(&GamePlayUiManager::fireHealthText, sky::FormatHash(fire->FireHealth));
-        StartRoutine(delayedfire());
+        if (fire->StartGoingOut()) fire->StartRoutine(delayedfire(fire));
         return;
     }
+    // A spent fire is won once, not on every step the stream stays on it.
+    if (!fire->PutOut()) return;
     SetHudText(&GamePlayUiManager::fireHealthText, "0");
     isFirEnd = true;
     for (const auto& effect : fire->FirePrticles)
@@ -78,14 +80,10 @@ void DetectFire::Douse(const sky::TriggerNotice& notice) {
     sky::LogInfo("Fire finish");
 }
 
-FireEndScript* DetectFire::RememberedFire() const { return FireOf(BR.Get()); }
-
-sky::Routine DetectFire::delayedfire() {
+sky::Routine DetectFire::delayedfire(sky::Handle<FireEndScript> fire) const {
     for (size_t index = 0;; ++index) {
-        FireEndScript* fire = RememberedFire();
         if (!fire || index >= fire->FirePrticles.size()) co_return;
         co_await sky::Wait(kEffectInterval);
-        fire = RememberedFire();
         if (!fire || index >= fire->FirePrticles.size()) co_return;
         if (sky::Object* effect = fire->FirePrticles[index].Get()) effect->SetActive(false);
     }

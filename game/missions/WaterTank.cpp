@@ -28,11 +28,16 @@ constexpr float kStep = 0.25f;
 // Water sources are known by their name, whatever their tag.
 bool IsWaterSource(const sky::TriggerNotice& notice) { return notice.otherName == "Water"; }
 
-void CloseTankDoors() {
+// The doors close and the water button with them, so that the first press after refilling
+// opens the tank again (the button's counter back to its closed start, as the rescue does
+// with the ladder's).
+void CloseTank() {
     HelicopterController* heli = PlayerHelicopter();
     if (!heli) return;
     if (sky::Animator* door = heli->Left.Get()) door->SetBool("open", false);
     if (sky::Animator* door = heli->right.Get()) door->SetBool("open", false);
+    heli->isWaterTankOpen = false;
+    heli->OpenWater = 1;
 }
 
 }  // namespace
@@ -71,7 +76,7 @@ void WaterTank::OnFrame() {
         // The last quarter stays in the tank: the stream ends with 0.25 left.
         if (level <= kStep) {
             SetHudText(&GamePlayUiManager::waterfillText, "0");
-            CloseTankDoors();
+            CloseTank();
             if (!stream->Children().empty())
                 if (auto* box = stream->Children()[0]->GetComponent<sky::BoxCollider>()) sky::Destroy(box);
             stream->SetActive(false);

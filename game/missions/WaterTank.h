@@ -1,7 +1,8 @@
 #pragma once
 // The helicopter's water tank, on the volume that dips into water sources (objects named
 // "Water"): it fills the tank while it stays in one, drains it while the stream runs and ends
-// the stream when the tank runs dry. The level itself is the HUD's waterfillCount.
+// the stream when the tank runs dry, closing the doors and the water button. The level itself
+// is the HUD's waterfillCount.
 
 #include "scene/Component.h"
 #include "scene/Handle.h"

@@ -115,6 +115,11 @@ public:
                 if (!e.File().empty() && e.Reason().find("cannot open") == std::string::npos) throw;
                 Fail(scope.file, ptr + "/template", "unknown template \"" + t.get<std::string>() + "\"");
             }
+            templateBytes_ += tpl->Bytes();
+            if (templateBytes_ > kMaxTemplateBytesPerLoad)
+                Fail(scope.file, ptr,
+                     "more than " + std::to_string(kMaxTemplateBytesPerLoad >> 20) +
+                         " MiB of templates in one load (templates instancing templates?)");
             // The template's objects get a scope of their own.
             scopes_.push_back(std::make_unique<Scope>());
             Scope& inner = *scopes_.back();
@@ -247,6 +252,10 @@ private:
     }
 
     void AddComponent(Object& obj, const nlohmann::json& c, const JsonPtr& ptr, Scope& scope) {
+        if (++components_ > maxObjects_)
+            Fail(scope.file, ptr,
+                 "more than " + std::to_string(maxObjects_) +
+                     " components in one load (templates instancing templates?)");
         if (!c.is_object()) Fail(scope.file, ptr, "expected a component object");
         if (!c.contains("type") || !c["type"].is_string()) Fail(scope.file, ptr, "a component needs a \"type\"");
         std::string typeName = c["type"].get<std::string>();
@@ -343,7 +352,9 @@ private:
     const Component* currentComponent_ = nullptr;
     const FieldInfo* currentField_ = nullptr;
     int objects_ = 0;
+    int components_ = 0;
     int maxObjects_;
+    size_t templateBytes_ = 0;
 };
 
 // Whatever else the JSON library throws while a document is read (a value out of range, say)
@@ -412,7 +423,10 @@ std::unique_ptr<Object> Template::Build(Engine& engine) const {
 
 std::unique_ptr<Template> ReadTemplateFile(const std::string& path, const std::string& name, Engine& engine) {
     (void)engine;
-    return std::make_unique<Template>(name, path, ReadJsonFile(path));
+    nlohmann::json root = ReadJsonFile(path);
+    std::error_code ec;
+    const uintmax_t bytes = std::filesystem::file_size(path, ec);
+    return std::make_unique<Template>(name, path, std::move(root), ec ? 0 : size_t(bytes));
 }
 
 std::vector<std::unique_ptr<Object>> BuildScene(const nlohmann::json& doc, const std::string& file, Engine& engine) {

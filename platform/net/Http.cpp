@@ -227,9 +227,12 @@ private:
             Finished(*t->request);
         }
         transfers_.clear();
-        std::lock_guard lock(mutex_);
-        curl_multi_cleanup(multi_);
-        multi_ = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            curl_multi_cleanup(multi_);
+            multi_ = nullptr;
+        }
+        EndPictureDecodingOnThisThread();
     }
 
     std::mutex mutex_;

@@ -141,4 +141,10 @@ std::shared_ptr<const Picture> DecodePicture(std::string_view bytes, int maxSide
     return picture;
 }
 
+void EndPictureDecodingOnThisThread() {
+    // SDL keeps its per-thread data (the error text) until told; a thread SDL did not start is
+    // never cleaned up by SDL itself.
+    SDL_TLSCleanup();
+}
+
 }  // namespace sky

@@ -1,4 +1,4 @@
-#include "render/GlRenderer.h"
+#include "GlRenderer.h"
 
 #include <algorithm>
 #include <array>
@@ -8,11 +8,11 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <limits>
 
+#include "GlShaders.h"
 #include "core/Log.h"
 #include "render/ActiveList.h"
 #include "render/Camera.h"
 #include "render/Frustum.h"
-#include "render/GlShaders.h"
 #include "render/GraphicsQuality.h"
 #include "render/Light.h"
 #include "render/MeshRenderer.h"
@@ -155,7 +155,7 @@ GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &stillTexture_);
 }
 
-bool GlRenderer::Init(std::string* error) {
+bool GlRenderer::Init(const std::string& fontFile, std::string* error) {
     // The programs of the Medium frame are built now (the rest when first drawn with), so
     // that shaders that do not build show at once.
     const bool meshBuilds = MeshProgram(kMeshShadows | kMeshFog) && MeshProgram(kMeshFog);
@@ -189,8 +189,7 @@ bool GlRenderer::Init(std::string* error) {
         if (error) *error = "the shadow map cannot be made";
         return false;
     }
-    if (!font_.Load(SKY_FONT_DIR "/DejaVuSans.ttf")) LogWarning("world text is not drawn without a font");
-    return true;
+    return font_.Load(fontFile, error);
 }
 
 GLuint GlRenderer::MeshProgram(uint32_t features) {

@@ -203,9 +203,14 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-// Writes a new file and makes its contents durable before it is renamed anywhere.
+bool ClearTempPath(const std::string& path, std::string& problem);
+
+// Writes a new file and makes its contents durable before it is renamed anywhere. The path is
+// one of our temporary ones, cleared first; the file is made anew (never through a link, never
+// a FIFO that would wait for a reader).
 bool WriteDurably(const std::string& path, const std::string& text, std::string& problem) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!ClearTempPath(path, problem)) return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return problem = ErrnoText(errno), false;
     bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
     int error = errno;
@@ -241,6 +246,32 @@ std::string SetAside(const std::string& path) {
         return "";
     }
     return "";
+}
+
+// Makes way at one of our temporary paths: a leftover of a save that was cut short is removed;
+// whatever else stands there (a directory, a FIFO, a link, a file this session may not write)
+// is moved aside like a damaged file, so that saving goes on. False with the reason when the
+// path stays blocked.
+bool ClearTempPath(const std::string& path, std::string& problem) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return true;
+        return problem = ErrnoText(errno), false;
+    }
+    if (S_ISREG(info.st_mode) && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) {
+        if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+        return problem = ErrnoText(errno), false;
+    }
+    const char* what = S_ISDIR(info.st_mode)    ? "a directory"
+                       : S_ISFIFO(info.st_mode) ? "a FIFO"
+                       : S_ISLNK(info.st_mode)  ? "a link"
+                       : S_ISREG(info.st_mode)  ? "a file that may not be written"
+                                                : "something that is not a file";
+    std::string aside = SetAside(path);
+    if (aside.empty())
+        return problem = std::string(what) + " stands at " + path + ": " + ErrnoText(errno), false;
+    LogError("Settings path " + path + " was taken by " + what + "; moved it aside as " + aside);
+    return true;
 }
 
 // Renames a new file into place; a directory that took the place meanwhile is moved aside
@@ -321,6 +352,7 @@ void SettingsStore::SetValue(const std::string& key, Value value) {
     if (it != entries_.end() && it->second == value) return;
     entries_[cleanKey] = std::move(value);
     dirty_ = true;
+    ++revision_;
 }
 
 bool SettingsStore::HasKey(const std::string& key) const {
@@ -338,7 +370,10 @@ std::vector<std::string> SettingsStore::Keys() const {
 
 void SettingsStore::DeleteKey(const std::string& key) {
     std::lock_guard lock(mutex_);
-    if (entries_.erase(ValidUtf8(key)) > 0) dirty_ = true;
+    if (entries_.erase(ValidUtf8(key)) > 0) {
+        dirty_ = true;
+        ++revision_;
+    }
 }
 
 void SettingsStore::Flush() {
@@ -361,6 +396,11 @@ bool SettingsStore::LastFlushOk() const {
     return lastFlushOk_;
 }
 
+std::string SettingsStore::SaveProblem() const {
+    std::lock_guard lock(mutex_);
+    return open_ ? saveProblem_ : "";
+}
+
 std::string SettingsStore::Path(const char* name) const { return (fs::path(dir_) / name).string(); }
 
 bool SettingsStore::AcquireLock() {
@@ -368,17 +408,26 @@ bool SettingsStore::AcquireLock() {
     // the folder's file system from being remounted read-only.
     std::string path = Path(kLockName);
     int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        LogError("Cannot create settings lock " + path + ": " + ErrnoText(errno) +
-                 "; settings will not be saved this session");
-        return false;
+        // A lock file that is there already may still be opened where none may be made.
+        const int createError = errno;
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            // Its absence is no news: the reason it could not be made is (a read-only folder).
+            const int error = errno == ENOENT ? createError : errno;
+            saveProblem_ = "the folder " + dir_ + " cannot be written (" + ErrnoText(error) + ")";
+            LogError("Cannot create settings lock " + path + ": " + ErrnoText(error) +
+                     "; settings will not be saved this session");
+            return false;
+        }
     }
     // flock locks belong to the open file description, so a second Open() conflicts even inside
     // the same process.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int error = errno;
         ::close(fd);
+        saveProblem_ = error == EWOULDBLOCK ? "another Skylift that is running uses the folder " + dir_
+                                            : "the folder " + dir_ + " cannot be locked (" + ErrnoText(error) + ")";
         if (error == EWOULDBLOCK) {
             LogWarning("Settings in " + dir_ +
                        " are in use by another running instance of the game; this session reads them but "
@@ -404,12 +453,14 @@ bool SettingsStore::Open(const std::string& dir) {
     held_.reset();
     dir_ = dir;
     entries_.clear();
+    ++revision_;
     mainText_.clear();
     open_ = true;
     writable_ = false;
     dirty_ = false;
     mainGood_ = false;
     lastFlushOk_ = true;
+    saveProblem_.clear();
     failing_ = false;
     warnedNotSaved_ = false;
     warnedNoBackup_ = false;
@@ -426,20 +477,28 @@ bool SettingsStore::Open(const std::string& dir) {
             }
         }
         if (error) {
+            saveProblem_ = "the folder " + dir + " cannot be used (" + error.message() + ")";
             LogError("Cannot use settings folder '" + dir + "': " + error.message() +
                      "; settings will not be saved this session");
             return false;
         }
     } catch (const std::exception& e) {
+        saveProblem_ = "the folder " + dir + " cannot be used (" + e.what() + ")";
         LogError("Cannot use settings folder '" + dir + "': " + e.what());
         return false;
     }
 
     writable_ = AcquireLock();
+    // A folder that takes the lock but no new file (a read-only mount) fails at the first save;
+    // it is named now, so that the player learns it before playing for nothing.
+    if (writable_ && ::access(dir.c_str(), W_OK) != 0)
+        saveProblem_ = "the folder " + dir + " cannot be written (" + ErrnoText(errno) + ")";
     if (writable_) {
-        // Leftovers of a save that was cut short; the real files are untouched by them.
-        ::unlink(Path(kTempName).c_str());
-        ::unlink(Path(kBackupTempName).c_str());
+        // Leftovers of a save that was cut short, or whatever else took those paths; the real
+        // files are untouched by them. (Each save clears them again.)
+        std::string problem;
+        for (const char* name : {kTempName, kBackupTempName})
+            if (!ClearTempPath(Path(name), problem)) LogWarning("Settings: " + problem);
     }
 
     const std::string mainPath = Path(kMainName);
@@ -463,6 +522,7 @@ bool SettingsStore::Open(const std::string& dir) {
         return true;
     }
     if (main.state == FileState::Unreadable) {
+        saveProblem_ = "the file " + mainPath + " cannot be read (" + main.problem + ")";
         LogError("Cannot read settings file " + mainPath + ": " + main.problem +
                  "; this session will not save settings so the file is left as it is");
         writable_ = false;
@@ -493,6 +553,7 @@ bool SettingsStore::Open(const std::string& dir) {
             LogError("Cannot read settings backup " + backupPath + ": " + backup.problem +
                      "; moved it aside as " + aside);
         } else {
+            saveProblem_ = "the file " + backupPath + " cannot be read (" + backup.problem + ")";
             LogError("Cannot read settings backup " + backupPath + ": " + backup.problem +
                      "; this session will not save settings");
             writable_ = false;
@@ -527,6 +588,7 @@ bool SettingsStore::FlushFailed(const std::string& why) {
     }
     failing_ = true;
     lastFlushOk_ = false;
+    if (saveProblem_.empty()) saveProblem_ = "it cannot be written to " + dir_ + " (" + why + ")";
     return false;
 }
 
@@ -545,6 +607,7 @@ void SettingsStore::DropHeldChanges() {
 void SettingsStore::DropHeldLocked() {
     if (!held_) return;
     entries_ = std::move(*held_);
+    ++revision_;
     dirty_ = heldDirty_;
     held_.reset();
 }
@@ -576,12 +639,14 @@ bool SettingsStore::FlushLocked() {
         // replaced in one rename below, after the new contents are already on disk.
         if (mainGood_) {
             const std::string backupTemp = Path(kBackupTempName);
-            ::unlink(backupTemp.c_str());
-            bool made = ::link(mainPath.c_str(), backupTemp.c_str()) == 0;
-            if (!made) problem = ErrnoText(errno);
+            const bool cleared = ClearTempPath(backupTemp, problem);
+            bool made = cleared && ::link(mainPath.c_str(), backupTemp.c_str()) == 0;
+            const int linkError = errno;
+            if (cleared && !made) problem = ErrnoText(linkError);
+            // The main file went away meanwhile: there is nothing to keep.
+            bool gone = cleared && !made && linkError == ENOENT;
             // Some file systems have no hard links; copy the bytes instead.
-            bool gone = !made && errno == ENOENT;
-            if (!made && !gone) made = WriteDurably(backupTemp, mainText_, problem);
+            if (cleared && !made && !gone) made = WriteDurably(backupTemp, mainText_, problem);
             if (made && !RenameOver(backupTemp, Path(kBackupName))) {
                 problem = ErrnoText(errno);
                 made = false;
@@ -609,6 +674,7 @@ bool SettingsStore::FlushLocked() {
         }
         if (failing_) LogInfo("Settings saved again to " + mainPath);
         failing_ = false;
+        saveProblem_.clear();
         return lastFlushOk_ = true;
     } catch (const std::exception& e) {
         return FlushFailed(e.what());

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "ads/DesktopAds.h"
 #include "ads/SHOWBIXO.h"
 #include "ads_fixture.h"
+#include "adsdk/DesktopAds.h"
 #include "ui/Image.h"
 
 using namespace sky;
@@ -110,6 +110,24 @@ TEST_F(Ads, BackKeyEndsTheAppAtOnceUnlessAnInterstitialIsLoaded) {
         EXPECT_TRUE(QuitAsked());
         EXPECT_FALSE(store().HasKey("AppClose"));
     }
+}
+
+// A run that ended while the exit ad was up saved "AppClose"; the next run drops it at start, so
+// closing its launch ad does not end it.
+TEST_F(Ads, AStaleLeaveRequestDoesNotEndTheNextRun) {
+    store().SetInt("AppClose", 1);
+    store().Flush();
+    Launch();
+    EXPECT_FALSE(store().HasKey("AppClose"));
+    sdk.Loaded(sdk.Interstitial());
+    Seconds(1.0625);
+    ASSERT_EQ(Shows(), 1) << "the launch ad is up";
+    sdk.Closed(sdk.Interstitial());
+    Frames(1);
+    EXPECT_FALSE(QuitAsked());
+    Seconds(2);
+    EXPECT_FALSE(QuitAsked());
+    EXPECT_EQ(sdk.interstitials.size(), 2u) << "the next ad is requested as usual";
 }
 
 TEST_F(Ads, ClosingRequestsTheNextAdTwoSecondsLater) {
@@ -260,6 +278,37 @@ TEST_F(Ads, TheBannerShowsWhileItsTriggerIsEnabled) {
     // Back in the menu, the scene change enables the menu's new trigger.
     Go("MainMenu");
     EXPECT_TRUE(MainMenuUiManager::instance->_showBixoScript->Enabled());
+    EXPECT_TRUE(sdk.Banner()->visible);
+}
+
+// The menu's trigger can be on before its banner has loaded: back in the menu before the first
+// loads, or with a banner made anew after a failed load. The banner shows when it loads.
+TEST_F(Ads, ABannerThatLoadsWhileItsTriggerIsOnShows) {
+    LogCapture log;
+    Launch();
+    Go("Game");
+    Go("MainMenu");
+    SHOWBIXO* trigger = MainMenuUiManager::instance->_showBixoScript.Get();
+    ASSERT_TRUE(trigger && trigger->ActiveAndEnabled());
+    EXPECT_TRUE(log.HasContaining(LogLevel::Info, "no banner to show yet"));
+    sdk.Loaded(sdk.Interstitial());
+    Frames(1);
+    ASSERT_NE(sdk.Banner(), nullptr);
+    EXPECT_FALSE(sdk.Banner()->visible);
+    sdk.Loaded(sdk.Banner());
+    Frames(1);
+    EXPECT_TRUE(sdk.Banner()->visible) << "shown as it loads";
+
+    // A failed load, a game visit, and the banner made again 15 s after the failure.
+    sdk.Failed(sdk.Banner(), "timeout");
+    Frames(1);
+    Go("Game");
+    Go("MainMenu");
+    Seconds(15.5);
+    ASSERT_EQ(sdk.banners.size(), 2u);
+    EXPECT_FALSE(sdk.Banner()->visible);
+    sdk.Loaded(sdk.Banner());
+    Frames(1);
     EXPECT_TRUE(sdk.Banner()->visible);
 }
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "ads/DesktopAds.h"
+#include "adsdk/DesktopAds.h"
 #include "core/Log.h"
 #include "input/Gamepads.h"
 #include "local_http_server.h"
@@ -426,6 +426,37 @@ TEST_F(DesktopSdk, BrokenCatalogueEntriesAreLeftOut) {
     EXPECT_EQ(shipped->banners.size(), 3u);
     EXPECT_EQ(shipped->interstitials.size(), 3u);
     EXPECT_EQ(shipped->videos.size(), 1u);
+}
+
+// A rewarded video that fails to load ("no fill", a catalogue that cannot be read) is tried
+// again after a while, as a failed interstitial is, and is ready once a load works.
+TEST_F(DesktopSdk, AFailedVideoLoadIsTriedAgain) {
+    std::atomic<bool> serving{false};
+    LocalHttpServer server([&](const std::string& path) {
+        if (!serving) return Reply::Status(503);
+        if (path == "/ads/catalogue.json")
+            return Reply::Text(R"({"videos": [{"frames": ["p.png"], "seconds": 2, "headline": "Remote"}]})");
+        if (path == "/ads/p.png")
+            return Reply::Text(adstest::ReadFile(std::string(SKY_ASSET_DIR) + "/ads/icon_rotor_rush.png"));
+        return Reply::Status(404);
+    });
+    DesktopAdsConfig config;
+    config.latency = 20ms;
+    config.videoRetry = 100ms;
+    config.catalogue = server.Url("/ads/catalogue.json");
+    ads = std::make_unique<DesktopAds>(*engine, config);
+    LogCapture log;
+    ads->Rewarded().Initialize("game", true);
+    auto until = std::chrono::steady_clock::now() + 10s;
+    while (server.Requests("/ads/catalogue.json") < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_GE(server.Requests("/ads/catalogue.json"), 2) << "the failed load is tried again";
+    EXPECT_FALSE(ads->Rewarded().IsReady("rewarded"));
+    EXPECT_TRUE(log.HasContaining(LogLevel::Info, "trying again in 100 ms"));
+    serving = true;
+    while (!ads->Rewarded().IsReady("rewarded") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(ads->Rewarded().IsReady("rewarded")) << "a later try loads the video";
 }
 
 TEST_F(DesktopSdk, ACatalogueComesOverHttpToo) {

@@ -93,6 +93,31 @@ TEST_F(Chase, VehiclesStartAfterTheirDelayAndStopWhenTheLevelIsWon) {
     EXPECT_TRUE(Obj("Car")->ActiveInHierarchy()) << "paused, not removed";
 }
 
+// A chase that is lost stays lost: the car stops where it is, and what would have won the level
+// (a detector's bound LevelSuccess, the police meter full) changes nothing.
+TEST_F(Chase, ALostChaseStopsItsVehiclesAndCannotBeWon) {
+    for (Kind kind : {Kind::Plain, Kind::Police}) {
+        SCOPED_TRACE(kind == Kind::Plain ? "plain" : "police");
+        TearDown();
+        SetUp();
+        Start(kind);
+        Follow(10, 70);
+        ASSERT_TRUE(follower().Enabled());
+        Follow(kind == Kind::Plain ? 50 : 250, 1);
+        ASSERT_TRUE(Lost());
+        const Vec3 stopped = carAt();
+        Frames(50);
+        EXPECT_TRUE(Near(carAt(), stopped)) << "the car stops when the level is lost";
+        EXPECT_TRUE(follower().Paused());
+        if (kind == Kind::Police) hud().capturedCount = 100;
+        Follow(10, 5);
+        level()->LevelSuccess();
+        EXPECT_FALSE(Won());
+        EXPECT_TRUE(Lost());
+        EXPECT_FALSE(store().HasKey(LevelHandler::StarKey(3)));
+    }
+}
+
 // Distances around the fixture's danger (20 m) and allowed (40 m) distances, per chase kind.
 TEST_F(Chase, DistanceRules) {
     struct Row {

@@ -157,6 +157,29 @@ TEST_F(Combat, ATargetDestroyedWinsOnceEvenWhenASecondHitArrivesInTheSameStep) {
     EXPECT_EQ(store().GetInt(LevelHandler::StarKey(9)), 3);
 }
 
+// A missile still in flight when the helicopter crashes may destroy the target, but it wins
+// nothing: the level is lost from the crash on, before the failure screen comes up.
+TEST_F(Combat, AMissileLandingAfterACrashWinsNothing) {
+    store().SetInt("Coins", 4);
+    GameData::instance->totalCoins = 4;
+    Start(9, 20);
+    Follow(15, 80);
+    ASSERT_TRUE(chase().targetLocked);
+    gm().Helicopter()->GameOver();
+    Missile(tankAt(), Vec3(0, 0, 1))->GetComponent<HomingMissile>()->speed = 0;
+    Frames(3);
+    EXPECT_LE(health_().CurrentHealth, 0) << "the hit lands";
+    EXPECT_FALSE(hud().isFinish);
+    EXPECT_FALSE(store().HasKey(LevelHandler::StarKey(9)));
+    Frames(20);
+    EXPECT_TRUE(Shown("Finish")) << "the failure screen follows the crash";
+    EXPECT_FALSE(hud().isFinish);
+    EXPECT_FALSE(Shown("StarsWin"));
+    EXPECT_EQ(store().GetInt("Coins"), 4);
+    EXPECT_EQ(GameData::instance->totalCoins, 4);
+    EXPECT_FALSE(store().HasKey(LevelHandler::StarKey(9)));
+}
+
 TEST_F(Combat, HealthPanelReadsPerLevelAndUnevenHealthEndsBelowZero) {
     for (int n : {9, 24}) {
         SCOPED_TRACE(n);

@@ -3,6 +3,7 @@
 // Rumble: a crash rumbles the pads that have motors, when a controller is the device in use.
 
 #include <SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -94,6 +95,59 @@ TEST_F(ControllerMappingsTest, FileNamedByTheUserIsKept) {
     setenv("SDL_GAMECONTROLLERCONFIG_FILE", own.c_str(), 1);
     EXPECT_EQ(sky::UseControllerMappings(dir_.string()), own.string());
     EXPECT_EQ(PadName(), "Named Pad");
+}
+
+// A file past the limits (bytes or lines) is cut after its last whole line within them, and
+// SDL reads only that part; the log says so. Here a sparse file of 2 GB that starts with the
+// pad's mapping, and one whose pad comes after thousands of other mappings.
+TEST_F(ControllerMappingsTest, ALongFileIsCutAndTheLogSaysSo) {
+    const fs::path file = dir_ / sky::kControllerMappingsName;
+    {
+        std::ofstream(file) << Mapping("Hangar Pad") << "\n";
+        fs::resize_file(file, uintmax_t(2) << 30);
+    }
+    sky::LogCapture log;
+    std::string used = sky::UseControllerMappings(dir_.string());
+    ASSERT_NE(used, "");
+    EXPECT_NE(used, file.string()) << "SDL reads a cut copy";
+    EXPECT_LE(fs::file_size(used), sky::kMaxControllerMappingsBytes);
+    EXPECT_TRUE(log.HasContaining(sky::LogLevel::Warning, "only its first 1 lines are read"));
+    EXPECT_EQ(PadName(), "Hangar Pad");
+
+    {
+        std::ofstream out(file, std::ios::trunc);
+        for (size_t i = 0; i < sky::kMaxControllerMappingsLines + 100; ++i)
+            out << "03000000" << std::hex << (0x10000000 + i) << "0000000000000000,Pad " << std::dec << i
+                << ",a:b0,b:b1,platform:Linux,\n";
+        out << Mapping("Hangar Pad") << "\n";
+    }
+    log.Clear();
+    used = sky::UseControllerMappings(dir_.string());
+    EXPECT_TRUE(
+        log.HasContaining(sky::LogLevel::Warning,
+                          "only its first " + std::to_string(sky::kMaxControllerMappingsLines) + " lines"));
+    std::ifstream copy(used);
+    size_t lines = 0;
+    for (std::string line; std::getline(copy, line);) ++lines;
+    EXPECT_EQ(lines, sky::kMaxControllerMappingsLines);
+    EXPECT_EQ(PadName(), "(not a game controller)") << "the mapping past the limit is not read";
+}
+
+// What is no readable file at the path is skipped with a line in the log, and a FIFO there
+// does not hold up the start.
+TEST_F(ControllerMappingsTest, WhatIsNoFileIsSkippedAndSaid) {
+    const fs::path file = dir_ / sky::kControllerMappingsName;
+    for (const char* what : {"fifo", "directory"}) {
+        SCOPED_TRACE(what);
+        fs::remove_all(file);
+        if (std::string(what) == "fifo")
+            ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        else
+            fs::create_directories(file);
+        sky::LogCapture log;
+        EXPECT_EQ(sky::UseControllerMappings(dir_.string()), "");
+        EXPECT_TRUE(log.HasContaining(sky::LogLevel::Warning, "skipped"));
+    }
 }
 
 class CrashRumbleTest : public HeliFixture {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/Log.h"
 #include "data/SceneFile.h"
@@ -338,35 +339,71 @@ TEST(ContentNames, LettersDigitsDashUnderscoreInParts) {
     EXPECT_FALSE(IsContentName(std::string(129, 'a')));
 }
 
-// Templates that each instance the next one twice would make 2^31 objects: the load stops at
-// the cap with a clear error instead of hanging.
-TEST_F(DataTest, TemplateFanOutStopsAtTheObjectCap) {
-    char scratch[] = "/tmp/skylift-data-XXXXXX";
-    ASSERT_NE(mkdtemp(scratch), nullptr);
-    std::string dir = scratch;
-    std::filesystem::create_directory(dir + "/templates");
-    std::filesystem::create_directory(dir + "/scenes");
-    for (int i = 0; i < 31; ++i) {
-        std::string next = "fan" + std::to_string(i + 1);
-        std::ofstream(dir + "/templates/fan" + std::to_string(i) + ".json")
-            << (i == 30 ? std::string(R"({"name": "leaf"})")
-                        : R"({"name": "n", "children": [{"template": ")" + next + R"("}, {"template": ")" +
-                              next + R"("}]})");
+// Hostile content that multiplies through templates is refused, with a clear error, long before
+// memory runs out: templates that each instance the next one twice (2^31 objects; at a lowered
+// cap and at the shipped one, some ten times the world), a template of many components
+// instanced many times, and a template carrying a lot of text instanced many times.
+TEST_F(DataTest, TemplateFanOutStopsAtItsBudgets) {
+    struct Case {
+        const char* name;
+        int cap;  // Engine::Config's, 0 for the shipped one
+        std::string reason;
+        std::function<void(const std::string& dir)> make;
+    };
+    auto fanOut = [](int levels) {
+        return [levels](const std::string& dir) {
+            for (int i = 0; i < levels; ++i) {
+                std::string next = "fan" + std::to_string(i + 1);
+                std::ofstream(dir + "/templates/fan" + std::to_string(i) + ".json")
+                    << (i == levels - 1 ? std::string(R"({"name": "leaf"})")
+                                        : R"({"name": "n", "children": [{"template": ")" + next +
+                                              R"("}, {"template": ")" + next + R"("}]})");
+            }
+            std::ofstream(dir + "/scenes/Fan.json") << R"({"objects": [{"template": "fan0"}]})";
+        };
+    };
+    auto instancedMany = [](const std::string& inner, int times) {
+        return [inner, times](const std::string& dir) {
+            std::ofstream(dir + "/templates/fan0.json") << inner;
+            json children = json::array();
+            for (int i = 0; i < times; ++i) children.push_back({{"template", "fan0"}});
+            std::ofstream(dir + "/scenes/Fan.json")
+                << json{{"objects", {{{"name", "root"}, {"children", children}}}}};
+        };
+    };
+    json components = json::array();
+    for (int i = 0; i < 1000; ++i) components.push_back({{"type", "DataProbe"}});
+    const Case cases[] = {
+        {"2^31 objects, lowered cap", 5000, "more than 5000 objects", fanOut(31)},
+        {"2^17 objects", 0, "more than " + std::to_string(kMaxObjectsPerLoad) + " objects", fanOut(18)},
+        {"a thousand components, 200 times", 0,
+         "more than " + std::to_string(kMaxObjectsPerLoad) + " components",
+         instancedMany(json{{"name", "many"}, {"components", components}}.dump(), 200)},
+        {"1 MiB of template, 70 times", 0, "MiB of templates in one load",
+         instancedMany(json{{"name", "big"}, {"comment", std::string(size_t(1) << 20, 'x')}}.dump(), 70)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char scratch[] = "/tmp/skylift-data-XXXXXX";
+        ASSERT_NE(mkdtemp(scratch), nullptr);
+        std::string dir = scratch;
+        std::filesystem::create_directory(dir + "/templates");
+        std::filesystem::create_directory(dir + "/scenes");
+        c.make(dir);
+        engine.reset();
+        engine = std::make_unique<Engine>(Engine::Config{dir, 0.02f, 1.0f / 3.0f, 0, c.cap});
+        EXPECT_EQ(engine->MaxObjectsPerLoad(), c.cap ? c.cap : kMaxObjectsPerLoad);
+        try {
+            engine->LoadSceneNow("Fan");
+            ADD_FAILURE() << "loaded";
+        } catch (const DataError& e) {
+            EXPECT_NE(e.Reason().find(c.reason), std::string::npos) << e.what();
+            EXPECT_NE(e.File().find(dir), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(engine->ActiveScene().Roots().empty());
+        engine.reset();
+        std::filesystem::remove_all(dir);
     }
-    std::ofstream(dir + "/scenes/Fan.json") << R"({"objects": [{"template": "fan0"}]})";
-    engine.reset();
-    engine = std::make_unique<Engine>(Engine::Config{dir, 0.02f, 1.0f / 3.0f, 0, 5000});
-    EXPECT_EQ(engine->MaxObjectsPerLoad(), 5000);
-    try {
-        engine->LoadSceneNow("Fan");
-        ADD_FAILURE() << "loaded";
-    } catch (const DataError& e) {
-        EXPECT_NE(e.Reason().find("more than 5000 objects"), std::string::npos) << e.what();
-        EXPECT_NE(e.File().find("fan"), std::string::npos) << e.what();
-    }
-    EXPECT_TRUE(engine->ActiveScene().Roots().empty());
-    engine.reset();
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

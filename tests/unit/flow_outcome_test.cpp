@@ -2,11 +2,12 @@
 // the collectable star.
 
 #include <functional>
+#include <limits>
 
 #include "anim/Animator.h"
-#include "flow/Checkpoint.h"
 #include "flow/LevelComplateStarsHandler.h"
 #include "flow_fixture.h"
+#include "missions/Checkpoint.h"
 #include "path/PathFollower.h"
 #include "physics/BoxCollider.h"
 #include "physics/Rigidbody.h"
@@ -153,17 +154,52 @@ TEST_F(Outcome, FirstFlagInTableOrderDecides) {
     EXPECT_EQ(Stars(2), 3);
 }
 
-TEST_F(Outcome, PoorerWinLowersTheStoredStars) {
-    LevelHandler* l = MakeLevel(4);
-    l->shipParking = true;
-    l->collectedStar = true;
-    l->LevelSuccess();
-    ASSERT_EQ(Stars(4), 3);
-    Load();
-    l = MakeLevel(4);
-    l->shipParking = true;
-    l->LevelSuccess();
-    EXPECT_EQ(Stars(4), 2);
+// A stored record never goes down: a landing short of the gate only raises an empty record to
+// 1, and a win stores the better of the record and its own result. The success screen shows and
+// pays what this run earned.
+TEST_F(Outcome, TheStoredRecordNeverGoesDown) {
+    struct Case {
+        int stored;  // -1: absent
+        bool gate;
+        bool star;
+        int record;  // stored afterwards
+        int paid;    // coins of the success screen (-1: no screen)
+    };
+    const Case cases[] = {
+        {-1, false, false, 1, -1}, {0, false, false, 1, -1},
+        {3, false, false, 3, -1},  {2, false, true, 2, -1},
+        {-1, true, false, 2, 2},   {1, true, true, 3, 3},
+        {3, true, false, 3, 2},    {2, true, true, 3, 3},
+        {7, true, false, 2, 2},  // a value that is no star count is replaced
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stored " + std::to_string(c.stored) + (c.gate ? ", gate passed" : ", gate not passed") +
+                     (c.star ? ", star" : ""));
+        Load();
+        if (c.stored < 0)
+            store().DeleteKey(LevelHandler::StarKey(4));
+        else
+            store().SetInt(LevelHandler::StarKey(4), c.stored);
+        store().SetInt("Coins", 10);
+        GameData::instance->totalCoins = 10;
+        LevelHandler* l = MakeLevel(4);
+        l->saveContainers = true;
+        l->allContainersDropped = c.gate;
+        l->collectedStar = c.star;
+        l->LevelSuccess();
+        EXPECT_EQ(Stars(4), c.record);
+        EXPECT_EQ(hud().isFinish, c.paid >= 0);
+        EXPECT_EQ(store().GetInt("Coins"), 10 + std::max(c.paid, 0));
+        if (c.paid >= 0) {
+            EXPECT_EQ(l->EarnedStars(), c.paid);
+            const Image* glow = Obj("GlowStar")->GetComponent<Image>();
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(
+                    Obj("WinStar" + std::to_string(i + 1))->GetComponent<Image>()->color.r == glow->color.r,
+                    i < c.paid)
+                    << "star " << i + 1 << " shows this run's result";
+        }
+    }
 }
 
 TEST_F(Outcome, SuccessScreenPaysTheStoredValueEachTimeItIsShown) {
@@ -171,13 +207,17 @@ TEST_F(Outcome, SuccessScreenPaysTheStoredValueEachTimeItIsShown) {
         int stored;
         int lit;  // stars given the lit look and animated
         const char* message;
+        int paid;
     };
-    for (Case c : {Case{0, 0, "All stars false"}, Case{1, 1, ""}, Case{2, 2, "here is second star true"},
-                   Case{3, 3, "here is Third star true"}, Case{7, -1, ""}}) {
+    // A value that is no star count is neither shown nor paid.
+    for (Case c :
+         {Case{0, 0, "All stars false", 0}, Case{1, 1, "", 1}, Case{2, 2, "here is second star true", 2},
+          Case{3, 3, "here is Third star true", 3}, Case{7, -1, "", 0}}) {
         SCOPED_TRACE("stored " + std::to_string(c.stored));
         Load();
         LogCapture log;
         GameData::instance->totalCoins = 10;
+        store().SetInt("Coins", 10);
         gm().currentLevelNumber = 6;
         store().SetInt("LevelsStar6", c.stored);
         Obj("Finish")->SetActive(true);
@@ -187,8 +227,8 @@ TEST_F(Outcome, SuccessScreenPaysTheStoredValueEachTimeItIsShown) {
         if (*c.message) {
             EXPECT_TRUE(log.Has(c.message));
         }
-        EXPECT_EQ(GameData::instance->totalCoins, 10 + c.stored);
-        EXPECT_EQ(store().GetInt("Coins"), 10 + c.stored);
+        EXPECT_EQ(GameData::instance->totalCoins, 10 + c.paid);
+        EXPECT_EQ(store().GetInt("Coins"), 10 + c.paid);
         const Image* glow = Obj("GlowStar")->GetComponent<Image>();
         for (int i = 0; i < 3; ++i) {
             Object* star = Obj("WinStar" + std::to_string(i + 1));
@@ -200,7 +240,7 @@ TEST_F(Outcome, SuccessScreenPaysTheStoredValueEachTimeItIsShown) {
         }
         group->SetActive(false);
         group->SetActive(true);
-        EXPECT_EQ(GameData::instance->totalCoins, 10 + 2 * c.stored) << "shown again, paid again";
+        EXPECT_EQ(GameData::instance->totalCoins, 10 + 2 * c.paid) << "shown again, paid again";
     }
 }
 
@@ -298,6 +338,50 @@ TEST_F(CoinTotal, SurvivesLoadsAndLaterCopiesRemoveThemselves) {
     EXPECT_EQ(GameData::instance, first);
     EXPECT_EQ(GameData::instance->totalCoins, 20);
     EXPECT_EQ(engine->FindComponents<GameData>().size(), 1u);
+}
+
+// Near the largest total a won level or a star pick-up stops there instead of wrapping round to
+// a debt, with or without a live total; a negative reward pays nothing.
+TEST_F(CoinTotal, TotalsStopAtTheLargestCountAndRewardsAreChecked) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    struct Case {
+        int32_t start;
+        int32_t reward;
+        int32_t total;
+    };
+    for (bool live : {true, false}) {
+        for (Case c : {Case{kMax - 1, 3, kMax}, Case{kMax, 1, kMax}, Case{kMax - 3, 3, kMax}, Case{5, -2, 5},
+                       Case{-4, 3, -1}}) {
+            SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.reward) +
+                         (live ? "" : ", no GameData"));
+            store().SetInt("Coins", c.start);
+            Load();
+            GameData::instance->totalCoins = c.start;
+            if (!live) {
+                engine->Destroy(&GameData::instance->GetObject());
+                Frames(1);
+            }
+            GameData::AddCoins(c.reward);
+            if (live) {
+                EXPECT_EQ(GameData::instance->totalCoins, c.total);
+            }
+            EXPECT_EQ(store().GetInt("Coins"), c.total);
+        }
+    }
+    // A won level pays through the success screen, with the same stop.
+    store().SetInt("Coins", kMax - 1);
+    Load();
+    GameData::instance->totalCoins = kMax - 1;
+    Object* root = engine->CreateObject("Level3");
+    auto* l = root->AddComponent<LevelHandler>();
+    gm()._levelManager = &root->GetTransform();
+    gm().currentLevelNumber = 3;
+    l->shipParking = true;
+    l->collectedStar = true;
+    l->LevelSuccess();
+    EXPECT_TRUE(hud().isFinish);
+    EXPECT_EQ(GameData::instance->totalCoins, kMax);
+    EXPECT_EQ(store().GetInt("Coins"), kMax);
 }
 
 TEST_F(CoinTotal, PaymentsWithoutATotalRaiseTheStoredOne) {

@@ -52,7 +52,9 @@ protected:
             r.mode = documentMode;
             return r;
         }
-        if (path == "/a.png") return Reply::Text(ReadAsset("icon_rotor_rush.png"), "image/png");
+        if (path == "/a.png")
+            return picturesFail ? Reply::Status(503)
+                                : Reply::Text(ReadAsset("icon_rotor_rush.png"), "image/png");
         if (path == "/b.png") return Reply::Text(ReadAsset("interstitial_harbour_haul.png"), "image/png");
         if (path == "/c.jpg") return Reply::Text(ReadAsset("house_harbour_haul.jpg"), "image/jpeg");
         if (path == "/truncated.png") {
@@ -138,6 +140,7 @@ protected:
     std::string document;
     Reply::Mode documentMode = Reply::Mode::Normal;
     int documentFailures = 0;
+    bool picturesFail = false;
 };
 
 TEST_F(HouseAds, OneEntryFillsEverySlotAndOpensItsAddress) {
@@ -286,10 +289,7 @@ TEST_F(HouseAds, FaultsLeaveTheSlotsAsTheyWereAndNeverHoldAFrame) {
         Frames(30);
         Settle();
         EXPECT_EQ(CustomAds::instance->jsonData.has_value(), c.documentKept);
-        if (c.documentKept) {
-            EXPECT_TRUE(Shown("HouseAds"));
-            Settle();
-        }
+        EXPECT_FALSE(Shown("HouseAds")) << "no house ad is ready: no empty panel";
         for (int i : {0, 1}) {
             EXPECT_FALSE(SlotImage(i).Enabled()) << "slot " << i;
             EXPECT_EQ(Slot(i).myLink, "NULL");
@@ -342,6 +342,31 @@ TEST_F(HouseAds, HostileAddressesAreNeverOpened) {
             EXPECT_EQ(opened[0], c.adurl);
         }
     }
+}
+
+// The panel ("OUR OTHER GAMES") shows only with a house ad in it: not while its pictures fail,
+// and as soon as one has arrived on a later opening of the menu, each slot fetching once.
+TEST_F(HouseAds, ThePanelWaitsForAHouseAdToShow) {
+    SetDocument({{"/a.png", "https://example.com/a"}});
+    {
+        std::lock_guard lock(mutex);
+        picturesFail = true;
+    }
+    Launch();
+    ASSERT_TRUE(CustomAds::instance->jsonData.has_value());
+    EXPECT_FALSE(Shown("HouseAds")) << "no picture: no empty panel";
+    EXPECT_EQ(server->Requests("/a.png"), 2) << "each slot tried its picture";
+    {
+        std::lock_guard lock(mutex);
+        picturesFail = false;
+    }
+    Go("Game");
+    Go("MainMenu");
+    Settle();
+    EXPECT_TRUE(Shown("HouseAds"));
+    EXPECT_EQ(ShownWidth(0), 256);
+    EXPECT_EQ(ShownWidth(1), 256);
+    EXPECT_EQ(server->Requests("/a.png"), 4) << "once more per slot, not again when the panel shows";
 }
 
 TEST_F(HouseAds, WithoutAnAddressNothingIsFetchedAndThePanelStaysHidden) {

@@ -160,25 +160,73 @@ TEST_F(Fire, FireIsWonOnThe201stStepOfContactAndItsEffectsGoHalfASecondApart) {
     EXPECT_EQ(sky::SettingsStore::Get().GetInt(LevelHandler::StarKey(2)), 2);
 }
 
-TEST_F(Fire, EffectsGoOutEvenWhenTheStreamSlidesOffAtOnce) {
+// One touch starts the flames' schedule, and it runs on whether the stream slides off the fire
+// at once or the tank is closed (the stream's object goes inactive).
+TEST_F(Fire, EffectsGoOutOnScheduleWhenTheStreamSlidesOffOrIsClosed) {
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "slid off");
+        TearDown();
+        SetUp();
+        StreamOn();
+        OverFire();
+        Frames(1);
+        if (closed)
+            Heli().water->SetActive(false);
+        else
+            AwayFromFire();
+        Frames(1);
+        EXPECT_EQ(FireScript().FireHealth, 99.5f);
+        Frames(21);  // 23 frames after the contact
+        EXPECT_TRUE(Shown("Flame1"));
+        Frames(4);
+        EXPECT_FALSE(Shown("Flame1"));
+        Frames(21);  // 48
+        EXPECT_TRUE(Shown("Flame2"));
+        Frames(4);
+        EXPECT_FALSE(Shown("Flame2"));
+        EXPECT_TRUE(Shown("Smoke"));
+        Frames(25);  // 77
+        EXPECT_FALSE(Shown("Smoke"));
+        EXPECT_EQ(FireScript().FireHealth, 99.5f);
+    }
+}
+
+// A fire that is out wins once, however long the stream stays on it.
+TEST_F(Fire, ASpentFireWinsOnce) {
+    FireScript().FireHealth = 1;
     StreamOn();
     OverFire();
-    Frames(1);
-    AwayFromFire();
-    Frames(1);
-    EXPECT_EQ(FireScript().FireHealth, 99.5f);
-    Frames(21);  // 23 frames after the contact
-    EXPECT_TRUE(Shown("Flame1"));
-    Frames(4);
-    EXPECT_FALSE(Shown("Flame1"));
-    Frames(21);  // 48
-    EXPECT_TRUE(Shown("Flame2"));
-    Frames(4);
-    EXPECT_FALSE(Shown("Flame2"));
-    EXPECT_TRUE(Shown("Smoke"));
-    Frames(25);  // 77
-    EXPECT_FALSE(Shown("Smoke"));
-    EXPECT_EQ(FireScript().FireHealth, 99.5f);
+    LogCapture log;
+    Frames(60);
+    EXPECT_TRUE(Won());
+    size_t wins = 0, outs = 0;
+    for (const auto& e : log.Entries()) {
+        wins += e.text == "Succesfully Fire Extinguish....Level Finished";
+        outs += e.text == "Fire finish";
+    }
+    EXPECT_EQ(wins, 1u);
+    EXPECT_EQ(outs, 1u);
+}
+
+// A tank that runs dry closes the doors and the water button together: after refilling, one
+// press opens the tank again and the water comes out.
+TEST_F(Fire, AfterTheTankRanDryOnePressOpensItAgain) {
+    HelicopterController& h = Heli();
+    PlaceHeli(Vec3(0, 30, 0));
+    Tank() = 2;
+    Frames(2);
+    h.WaterTankBtn();
+    ASSERT_TRUE(h.isWaterTankOpen);
+    ASSERT_TRUE(h.water->ActiveSelf());
+    Frames(20);
+    ASSERT_FALSE(h.water->ActiveSelf()) << "the tank ran dry";
+    EXPECT_FALSE(h.isWaterTankOpen);
+    EXPECT_FALSE(h.Left->GetBool("open") || h.right->GetBool("open"));
+    Tank() = 50;
+    h.WaterTankBtn();
+    EXPECT_TRUE(h.isWaterTankOpen);
+    EXPECT_TRUE(h.Left->GetBool("open") && h.right->GetBool("open"));
+    EXPECT_TRUE(h.water->ActiveSelf()) << "the first press lets the water out";
 }
 
 TEST_F(Fire, AFireCanBePutOutInTwoPasses) {

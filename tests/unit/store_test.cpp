@@ -715,6 +715,101 @@ TEST(SettingsStoreTest, WhatStandsInTheWayIsMovedAsideAndSavingGoesOn) {
     }
 }
 
+// The two temporary paths of a save (of the file and of its backup) blocked by a directory, a
+// FIFO or a file this session may not write, before the game starts or while it runs: whatever
+// blocks them is moved aside, saving goes on and the backup is kept, and nothing waits on the
+// FIFO.
+TEST(SettingsStoreTest, WhatBlocksATemporaryPathIsMovedAsideAndSavingGoesOn) {
+    struct Blocker {
+        const char* name;
+        void (*make)(const std::string& path);
+        fs::file_type type;
+    };
+    const Blocker blockers[] = {
+        {"directory",
+         [](const std::string& path) {
+             fs::create_directories(path + "/inside");
+             WriteFile(path + "/inside/keep", "keep");
+         },
+         fs::file_type::directory},
+        {"fifo", [](const std::string& path) { ::mkfifo(path.c_str(), 0644); }, fs::file_type::fifo},
+        {"file without permission",
+         [](const std::string& path) {
+             WriteFile(path, "not ours");
+             ::chmod(path.c_str(), 0);
+         },
+         fs::file_type::regular},
+    };
+    for (const char* temp : {"settings.json.tmp", "settings.json.bak.tmp"})
+        for (const Blocker& b : blockers)
+            for (bool atStart : {true, false}) {
+                SCOPED_TRACE(std::string(temp) + ", " + b.name +
+                             (atStart ? ", before the start" : ", while running"));
+                TempDir dir;
+                const std::string blocked = dir / temp;
+                if (atStart) b.make(blocked);
+                std::optional<std::string> report = RunInChild([&]() -> std::string {
+                    if (::geteuid() == 0 && !DropFileAccessOverride())
+                        return "cannot drop file access override";
+                    ::alarm(20);  // a save that waits on the FIFO ends the child instead of the test
+                    LogCapture log;
+                    SettingsStore store;
+                    store.Open(dir.Path());
+                    store.SetInt("Level", 1);
+                    store.Flush();
+                    bool ok = store.LastFlushOk();
+                    if (!atStart) b.make(blocked);
+                    store.SetInt("Level", 2);
+                    store.Flush();
+                    ok = ok && store.LastFlushOk();
+                    store.Close();
+                    return std::string(ok ? "saved" : "not saved") +
+                           (log.HasContaining(LogLevel::Error, "moved it aside") ? " moved" : "") +
+                           (log.Count(LogLevel::Warning) ? " warned" : "");
+                });
+                ASSERT_TRUE(report.has_value()) << "the child did not finish (a save waited on the FIFO?)";
+                if (*report == "cannot drop file access override") GTEST_SKIP() << *report;
+                EXPECT_EQ(*report, "saved moved");
+                std::vector<std::string> aside =
+                    FilesStartingWith(dir.Path(), std::string(temp) + ".damaged-");
+                ASSERT_EQ(aside.size(), 1u) << "the blocker is kept aside";
+                EXPECT_EQ(fs::symlink_status(aside[0]).type(), b.type);
+                EXPECT_FALSE(fs::exists(fs::symlink_status(blocked))) << "no temporary file is left";
+                SettingsStore main;
+                ASSERT_TRUE(main.Open(dir.Path()));
+                EXPECT_EQ(main.GetInt("Level"), 2);
+                main.Close();
+                fs::remove(dir / "settings.json");
+                SettingsStore backup;
+                ASSERT_TRUE(backup.Open(dir.Path()));
+                EXPECT_EQ(backup.GetInt("Level"), 1) << "the backup holds the save before";
+            }
+}
+
+// A data folder that may not be written: the lock's message gives that reason, not the absence
+// of the lock file that a second try finds.
+TEST(SettingsStoreTest, AReadOnlyFolderIsNamedAsTheReason) {
+    TempDir dir;
+    const std::string data = dir / "data";
+    fs::create_directories(data);
+    ::chmod(data.c_str(), 0555);
+    std::optional<std::string> report = RunInChild([&]() -> std::string {
+        if (::geteuid() == 0 && !DropFileAccessOverride()) return "cannot drop file access override";
+        LogCapture log;
+        SettingsStore store;
+        store.Open(data);
+        for (const auto& e : log.Entries())
+            if (e.level == LogLevel::Error && e.text.find("settings lock") != std::string::npos)
+                return e.text;
+        return "no error";
+    });
+    ::chmod(data.c_str(), 0755);
+    ASSERT_TRUE(report.has_value());
+    if (*report == "cannot drop file access override") GTEST_SKIP() << *report;
+    EXPECT_NE(report->find(std::strerror(EACCES)), std::string::npos) << *report;
+    EXPECT_EQ(report->find(std::strerror(ENOENT)), std::string::npos) << *report;
+}
+
 // A directory that takes the file's place while the game runs is moved aside at the next save.
 TEST(SettingsStoreTest, DirectoryAppearingAtThePathIsMovedAsideAtTheNextFlush) {
     TempDir dir;

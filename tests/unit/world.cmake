@@ -1,5 +1,6 @@
 # The shipped world: its generated parts, landmarks, boundary and water, level start points,
-# starting the game on a chosen level, each level's shape and marker, and its objectives.
+# starting the game on a chosen level, each level's shape and marker, its objectives, outcomes
+# that must not be won or lowered, and the volumes of its mission buttons and placement cues.
 sky_unit_test(unit_world world_test.cpp world_launch_test.cpp world_levels_test.cpp
-              world_objectives_test.cpp flow_fixture.cpp)
-sky_link_whole(unit_world game)
+              world_objectives_test.cpp world_outcome_test.cpp world_zones_test.cpp flow_fixture.cpp
+              LINKS game)

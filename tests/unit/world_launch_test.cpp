@@ -2,38 +2,13 @@
 // runs as if its marker had been touched, the tutorial counts as over for the run, and the
 // store gets only the key the marker writes.
 
-#include "flow/LevelLaunch.h"
-#include "flow_fixture.h"
+#include "level_launch_fixture.h"
 
 namespace {
 
 using namespace skylift;
 
-class LevelLaunch : public flowtest::FlowFixture {
-protected:
-    void SetUp() override {
-        FlowFixture::SetUp();
-        engine.reset();
-        engine = std::make_unique<sky::Engine>(sky::Engine::Config{SKY_ASSET_DIR, 0.02f, 1.0f / 3.0f});
-        sky::AddPhysics(*engine);
-        ResetLevelLaunch();
-        sky::SetTimeScale(1);
-    }
-    void TearDown() override {
-        ResetLevelLaunch();
-        sky::SetTimeScale(1);
-        FlowFixture::TearDown();
-    }
-    /// Loads the game scene, asks for the level and runs the first frames as the app does.
-    bool Launch(int level, std::string* error) {
-        engine->LoadSceneNow("Game");
-        if (!PrepareLevelLaunch(*engine, level, error)) return false;
-        Frames(1);
-        FinishLevelLaunch(*engine);
-        Frames(2);
-        return true;
-    }
-};
+using LevelLaunch = flowtest::LevelLaunchFixture;
 
 TEST_F(LevelLaunch, StartsTheLevelAsItsMarkerWouldAndResumesItAfterARestart) {
     std::string error;
