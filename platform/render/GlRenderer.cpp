@@ -128,20 +128,12 @@ GlRenderer::GlRenderer() = default;
 GlRenderer::~GlRenderer() {
     for (auto& [shape, mesh] : meshes_) Release(*mesh);
     for (auto& [owner, t] : terrains_) Release(t.mesh);
-    for (auto& [id, t] : targets_) {
-        glDeleteFramebuffers(1, &t.fbo);
-        glDeleteTextures(1, &t.color);
-        glDeleteRenderbuffers(1, &t.depth);
-    }
+    for (auto& [id, t] : targets_) ReleaseTarget(t);
     for (auto& [features, p] : meshPrograms_)
         if (p) glDeleteProgram(p);
     for (GLuint p : {depthProgram_, skyProgram_, sunProgram_, particleProgram_, textProgram_})
         if (p) glDeleteProgram(p);
-    if (scene_.fbo) {
-        glDeleteFramebuffers(1, &scene_.fbo);
-        glDeleteTextures(1, &scene_.color);
-        glDeleteRenderbuffers(1, &scene_.depth);
-    }
+    ReleaseTarget(scene_);
     glDeleteVertexArrays(1, &domeVao_);
     glDeleteBuffers(1, &domeVbo_);
     glDeleteBuffers(1, &domeEbo_);
@@ -439,6 +431,15 @@ void GlRenderer::MakeTarget(Target& t, int width, int height, const std::string&
         LogError(name + " cannot be made");
 }
 
+void GlRenderer::ReleaseTarget(Target& t) {
+    if (!t.fbo) return;
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteTextures(1, &t.color);
+    glDeleteRenderbuffers(1, &t.depth);
+    t = {};
+    heldValid_ = heldValid_ && &t != &scene_;
+}
+
 GlRenderer::Target& GlRenderer::TargetFor(uint32_t id, int width, int height) {
     Target& t = targets_[id];
     if (t.fbo && t.width == width && t.height == height) return t;
@@ -540,8 +541,10 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
     }
     stats_.viewWidth = viewWidth;
     stats_.viewHeight = viewHeight;
-    // Straight into the screen's framebuffer unless the picture is smaller or is to be kept.
+    // Straight into the screen's framebuffer unless the picture is smaller or is to be kept
+    // (a picture of its own is then not needed: its memory goes back).
     if (viewWidth == width && viewHeight == height && !holdStill_) {
+        ReleaseTarget(scene_);
         RenderView(makeView(*screen, width, height), screenFbo, true);
         return;
     }

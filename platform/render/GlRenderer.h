@@ -120,6 +120,7 @@ private:
     GLuint MeshProgram(uint32_t features);
     /// (Re)makes a colour texture and depth buffer of that size.
     static void MakeTarget(Target& t, int width, int height, const std::string& name);
+    void ReleaseTarget(Target& t);
     /// Copies the scene picture into the screen's framebuffer, scaled to its size.
     void ShowScenePicture(GLuint screenFbo, int width, int height);
     void ResizeShadowMap(int size);
