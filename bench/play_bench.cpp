@@ -61,8 +61,14 @@ int Quality() {
     return name == "Low" ? 0 : name == "High" ? 2 : 1;
 }
 
+std::unique_ptr<Engine>& EngineSlot() {
+    static std::unique_ptr<Engine> engine;
+    return engine;
+}
+
 Engine& TheEngine() {
-    static std::unique_ptr<Engine> engine = [] {
+    std::unique_ptr<Engine>& engine = EngineSlot();
+    if (!engine) engine = [] {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         SetLogToStderr(false);
         char pattern[] = "/tmp/skylift_play_bench_XXXXXX";
@@ -179,4 +185,12 @@ const bool kRegistered = [] {
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The scene goes before the statics its components use at removal.
+    EngineSlot().reset();
+    return 0;
+}
