@@ -528,7 +528,7 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
             size *= std::clamp(std::max(shown->second.x / size.x, shown->second.y / size.y), 1.0f / 16, 1.0f);
         const int w = std::max(1, int(std::ceil(size.x))), h = std::max(1, int(std::ceil(size.y)));
         Target& t = TargetFor(c->TextureId(), w, h);
-        RenderView(makeView(*c, w, h), t.fbo, false);
+        RenderView(makeView(*c, w, h), t.fbo);
         stats_.texturePixels += int64_t(w) * h;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
@@ -541,16 +541,24 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
     }
     stats_.viewWidth = viewWidth;
     stats_.viewHeight = viewHeight;
+    // The screen camera's view; its labels are laid out in the window's pixels even when the
+    // view is drawn smaller.
+    auto screenView = [&](int w, int h) {
+        View v = makeView(*screen, w, h);
+        v.screen = true;
+        v.window = Vec2(float(width), float(height));
+        return v;
+    };
     // Straight into the screen's framebuffer unless the picture is smaller or is to be kept
     // (a picture of its own is then not needed: its memory goes back).
     if (viewWidth == width && viewHeight == height && !holdStill_) {
         ReleaseTarget(scene_);
-        RenderView(makeView(*screen, width, height), screenFbo, true);
+        RenderView(screenView(width, height), screenFbo);
         return;
     }
     if (scene_.width != viewWidth || scene_.height != viewHeight || !scene_.fbo)
         MakeTarget(scene_, viewWidth, viewHeight, "the 3D view's picture");
-    RenderView(makeView(*screen, viewWidth, viewHeight), scene_.fbo, true);
+    RenderView(screenView(viewWidth, viewHeight), scene_.fbo);
     ShowScenePicture(screenFbo, width, height);
     if (holdStill_) {
         heldValid_ = true;
@@ -677,8 +685,10 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
     stats_.shadowMapSize = shadowDrawn_;
     BuildCasterGrid();
     // By mesh for instancing, then nearest the sun first, so that hidden depth fails early.
+    // Meshes go by their GL names, given in the order they were made: an order by address
+    // would change from run to run, and with it which of two surfaces at one depth shows.
     std::sort(casterOrder_.begin(), casterOrder_.end(), [](const LightBox* a, const LightBox* b) {
-        if (a->item->mesh != b->item->mesh) return a->item->mesh < b->item->mesh;
+        if (a->item->mesh != b->item->mesh) return a->item->mesh->vao < b->item->mesh->vao;
         return a->hi.z > b->hi.z;
     });
     std::vector<const Item*> still;
@@ -866,11 +876,11 @@ void GlRenderer::DrawSky(const View& v) {
     glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::RenderView(const View& v, GLuint fbo, bool screen) {
+void GlRenderer::RenderView(const View& v, GLuint fbo) {
     const SkyLook& sky = CurrentSky();
     Light* sun = Light::Sun();
     ShadowMode mode = sun ? sun->shadows : ShadowMode::None;
-    if (!screen) mode = ShadowMode::None;  // texture cameras (the minimap) go without shadows
+    if (!v.screen) mode = ShadowMode::None;  // texture cameras (the minimap) go without shadows
     Mat4 lightViewProjection(1);
     if (mode != ShadowMode::None) {
         RenderShadowMap(v, *sun, &lightViewProjection);
@@ -915,7 +925,7 @@ void GlRenderer::RenderView(const View& v, GLuint fbo, bool screen) {
             continue;
         }
         ++stats_.objectsDrawn;
-        if (screen) screenObjects_.push_back(it.renderer);
+        if (v.screen) screenObjects_.push_back(it.renderer);
         if (it.renderer->transparency > 0 || it.renderer->color.a < 1) {
             transparent.push_back(&it);
             continue;
@@ -939,7 +949,7 @@ void GlRenderer::RenderView(const View& v, GLuint fbo, bool screen) {
     // depth test early.
     auto depth = [&](const Item* it) { return glm::dot(it->centre - v.position, v.forward) - it->radius; };
     auto order = [&](const Item* a, const Item* b) {
-        if (a->mesh != b->mesh) return a->mesh < b->mesh;
+        if (a->mesh != b->mesh) return a->mesh->vao < b->mesh->vao;
         return depth(a) < depth(b);
     };
     for (auto* lists : {&objectLists_, &groundLists_})
