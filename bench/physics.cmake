@@ -4,3 +4,5 @@ add_executable(bench_physics physics_bench.cpp)
 target_link_libraries(bench_physics PRIVATE benchmark::benchmark PkgConfig::BULLET)
 sky_link_whole(bench_physics platform_path platform_physics)
 sky_defaults(bench_physics)
+# Its CSV report holds together (every run's counters are columns of the one header).
+add_test(NAME Bench.PhysicsCsv COMMAND bench_physics --benchmark_format=csv)

@@ -232,7 +232,8 @@ void RunSteps(benchmark::State& state, A... args) {
         times.push_back(t);
         state.SetIterationTime(t);
     }
-    state.counters["median_us"] = Median(times) * 1e6;
+    // Named as in BM_OurLayerAgainstRawBullet: a CSV report has one set of columns for all.
+    state.counters["raw_median_us"] = Median(times) * 1e6;
 }
 
 // Both worlds step in turns in one loop, so a change in machine load hits both alike.

@@ -1,9 +1,12 @@
-# The render cost of a fixture city through the window (SDL's offscreen driver by default).
+# The render cost of a fixture city through the window (SDL's offscreen driver by default): the
+# full frame beside its floor (the bench shows its frames through SDL itself).
 if(SKYLIFT_WINDOW)
+  find_package(SDL2 REQUIRED)
   add_executable(render_bench ${CMAKE_CURRENT_SOURCE_DIR}/render_bench.cpp)
-  target_link_libraries(render_bench PRIVATE benchmark::benchmark)
+  target_link_libraries(render_bench PRIVATE benchmark::benchmark SDL2::SDL2)
   sky_link_whole(render_bench platform_render)
   target_include_directories(render_bench SYSTEM PRIVATE /usr/include/GLES3)
+  target_compile_definitions(render_bench PRIVATE SKY_TEST_SCENES="${CMAKE_SOURCE_DIR}/tests/scenes")
   sky_defaults(render_bench)
 endif()
 

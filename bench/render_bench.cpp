@@ -1,17 +1,27 @@
-// Render cost of a fixture city: 2,000 boxes, a sun with soft shadows, 1280x720, through the
-// real window (SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise). Compared with a
-// minimal instanced renderer drawing the same boxes in one call, in the same run. Run it with
-// LP_NUM_THREADS unset and with LP_NUM_THREADS=2 to see how llvmpipe scales.
+// Render cost of a fixture city: 2,000 boxes on a ground plane, a sun with soft shadows, the
+// sky, a HUD like the game's and a minimap camera (tests/scenes/templates/bench_hud.json), at
+// 1280x720 through the real window (SDL's offscreen driver unless SDL_VIDEODRIVER says
+// otherwise): the full Medium frame. Beside it, in the same run, its floor on this driver:
+// the very meshes the frame's camera drew (the renderer's own culling), each with depth and one
+// flat colour in one instanced call per shape, near to far, shown the same way, with no sky,
+// shadows, HUD or minimap. BM_CityFrame / BM_CityFloor is the renderer's overhead over what the
+// scene itself costs. Run it with LP_NUM_THREADS=2 and with it unset to see how llvmpipe scales.
 //
 // Also reports the time from process start to the first presented frame. SKY_BENCH_SCREENSHOT=FILE
-// writes that frame as a PNG.
+// writes that frame as a PNG. SKY_BENCH_ITERATIONS=N runs exactly N frames per benchmark (for
+// callgrind: bench/render_cost.sh counts the instructions of a frame of each).
+// SKY_BENCH_WITHOUT=hud,minimap leaves those parts out, to see what each costs.
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <tuple>
 
 #include "BenchWindow.h"
 #include "core/Log.h"
@@ -22,6 +32,8 @@
 #include "render/MeshBuilder.h"
 #include "render/MeshRenderer.h"
 #include "render/Window.h"
+#include "scene/Object.h"
+#include "ui/UiSystem.h"
 
 using namespace sky;
 using namespace sky::gl;
@@ -33,7 +45,6 @@ constexpr int kWidth = 1280, kHeight = 720, kBoxes = 2000;
 
 struct City {
     std::unique_ptr<Engine> engine;
-    std::vector<Mat4> boxes;  ///< world matrices, for the minimal renderer
     double firstFrameSeconds = 0;
     Camera* camera = nullptr;
 };
@@ -42,8 +53,11 @@ City& TheCity() {
     static City city = [] {
         City c;
         SetLogToStderr(false);
-        c.engine = std::make_unique<Engine>(Engine::Config{"", 0.02f, 1.0f / 3.0f});
+        c.engine = std::make_unique<Engine>(Engine::Config{SKY_TEST_SCENES, 0.02f, 1.0f / 3.0f});
         bench::AddBenchWindow(*c.engine, kWidth, kHeight);
+        UiSystem* ui = AddUi(*c.engine);
+        const Vec2 size = WindowSize();
+        ui->SetWindowSize(int(size.x), int(size.y));
         c.engine->AddSystem(CreatePresentSystem());
         const char* shot = std::getenv("SKY_BENCH_SCREENSHOT");
         SetFrameCapture(shot != nullptr);
@@ -69,7 +83,15 @@ City& TheCity() {
             auto* r = o->AddComponent<MeshRenderer>();
             r->size = Vec3(5, h, 5);
             r->color = Color{0.6f + 0.02f * float(gx % 10), 0.6f, 0.65f, 1};
-            c.boxes.push_back(r->GetTransform().LocalToWorld() * glm::scale(Mat4(1), r->size));
+        }
+        // The HUD and the minimap of the game scene, in their places.
+        Object* hud = c.engine->Instantiate("bench_hud", Vec3(0), Quat(1, 0, 0, 0));
+        const std::string without = std::getenv("SKY_BENCH_WITHOUT") ? std::getenv("SKY_BENCH_WITHOUT") : "";
+        if (without.find("hud") != std::string::npos)
+            hud->GetTransform().Find("Hud")->GetObject().SetActive(false);
+        if (without.find("minimap") != std::string::npos) {
+            hud->GetTransform().Find("MapCamera")->GetObject().SetActive(false);
+            hud->GetTransform().Find("Hud/Minimap")->GetObject().SetActive(false);
         }
         c.engine->RunFrame(1.0 / 60);
         WaitForGpu();
@@ -79,95 +101,162 @@ City& TheCity() {
             SaveScreenshot(shot);
             SetFrameCapture(false);
         }
+        // Past the frames after which unmoved objects count as still (their shadows then kept).
+        for (int i = 0; i < 30; ++i) c.engine->RunFrame(1.0 / 60);
+        WaitForGpu();
         return c;
     }();
     return city;
 }
 
-void BM_CityFrame(benchmark::State& state) {
-    City& city = TheCity();
-    for (auto _ : state) {
-        city.engine->RunFrame(1.0 / 60);
-        WaitForGpu();
-    }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draw_calls"] = LastFrameDrawCalls();
-    state.counters["culled"] = LastFrameCulledObjects();
-    state.counters["shadow_casters"] = LastFrameShadowCasters();
-    state.counters["first_frame_s"] = city.firstFrameSeconds;
+void Label(benchmark::State& state) {
     const char* threads = std::getenv("LP_NUM_THREADS");
     state.SetLabel(std::string("LP_NUM_THREADS=") + (threads ? threads : "unset") + ", " + GlVersion());
 }
-BENCHMARK(BM_CityFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-// The floor to compare with: the same boxes, one instanced call, a plain lit shader, no sky,
-// shadows or fog, straight into the window's back buffer.
-void BM_MinimalInstancedBoxes(benchmark::State& state) {
+void BM_CityFrame(benchmark::State& state) {
     City& city = TheCity();
+    int layerDraws = 0;
+    for (auto _ : state) {
+        city.engine->RunFrame(1.0 / 60);
+        WaitForGpu();
+        layerDraws += LastFrameStats().shadowLayerDraws;
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["shadow_layer_draws"] = double(layerDraws) / double(state.iterations());
+    state.counters["draw_calls"] = LastFrameDrawCalls();
+    state.counters["culled"] = LastFrameCulledObjects();
+    state.counters["drawn"] = LastFrameDrawnObjects();
+    state.counters["shadow_casters"] = LastFrameShadowCasters();
+    state.counters["first_frame_s"] = city.firstFrameSeconds;
+    Label(state);
+}
+
+// The floor: what the full frame's camera drew (after the renderer's culling), depth-tested in
+// one flat colour, one instanced call per shape with the instances near to far, then shown.
+void BM_CityFloor(benchmark::State& state) {
+    City& city = TheCity();
+    city.engine->RunFrame(1.0 / 60);
+    WaitForGpu();
+    const std::vector<const MeshRenderer*> visible = LastFrameScreenObjects();
     const char* vs = R"(
 layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aM0;
 layout(location = 3) in vec4 aM1;
 layout(location = 4) in vec4 aM2;
 layout(location = 5) in vec4 aM3;
 uniform mat4 uViewProjection;
-out vec3 vNormal;
-void main() {
-    mat4 m = mat4(aM0, aM1, aM2, aM3);
-    vNormal = mat3(m) * aNormal;
-    gl_Position = uViewProjection * m * vec4(aPosition, 1.0);
-})";
+void main() { gl_Position = uViewProjection * mat4(aM0, aM1, aM2, aM3) * vec4(aPosition, 1.0); })";
     const char* fs = R"(
-in vec3 vNormal;
 out vec4 fragColor;
-void main() { fragColor = vec4(vec3(0.4 + 0.5 * max(normalize(vNormal).y, 0.0)), 1.0); })";
-    GLuint program = BuildProgram("minimal", vs, fs);
-    MeshData box = BuildMesh({MeshKind::Box});
-    GLuint vao, vbo, ibo;
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(1, &vbo);
-    glGenBuffers(1, &ibo);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(box.vertices.size() * 4), box.vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(12));
-    glBindBuffer(GL_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(city.boxes.size() * sizeof(Mat4)), city.boxes.data(),
-                 GL_STATIC_DRAW);
-    for (GLuint i = 0; i < 4; ++i) {
-        glEnableVertexAttribArray(2 + i);
-        glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                              reinterpret_cast<const void*>(size_t(i) * 16));
-        glVertexAttribDivisor(2 + i, 1);
+void main() { fragColor = vec4(0.5, 0.55, 0.6, 1.0); })";
+    GLuint program = BuildProgram("floor", vs, fs);
+
+    const Vec3 eye = city.camera->GetTransform().Position(), forward = city.camera->GetTransform().Forward();
+    struct Shape {
+        GLuint vao = 0, vbo = 0, ebo = 0, instances = 0;
+        GLsizei count = 0, instanceCount = 0;
+        bool ground = false;
+    };
+    std::map<std::tuple<int, int, float>, std::vector<std::pair<float, Mat4>>> byShape;
+    for (const MeshRenderer* r : visible) {
+        const Mat4 model = r->GetTransform().LocalToWorld() * glm::scale(Mat4(1), r->MeshScale());
+        const MeshShape shape = r->Shape();
+        byShape[{int(shape.kind), shape.segments, shape.param}].emplace_back(
+            glm::dot(Vec3(model[3]) - eye, forward), model);
     }
-    Mat4 vp = city.camera->ProjectionMatrix(float(kWidth) / kHeight) * city.camera->ViewMatrix();
+    std::vector<Shape> shapes;
+    for (auto& [key, instances] : byShape) {
+        const MeshData mesh = BuildMesh({MeshKind(std::get<0>(key)), std::get<1>(key), std::get<2>(key)});
+        // Welded positions, indexed: each corner shaded once, as the renderer's own meshes.
+        std::vector<float> positions;
+        std::vector<uint32_t> indices;
+        for (size_t i = 0; i < mesh.VertexCount(); ++i) {
+            const float* p = &mesh.vertices[i * 6];
+            size_t found = positions.size() / 3;
+            for (size_t j = 0; j < positions.size() / 3; ++j)
+                if (positions[j * 3] == p[0] && positions[j * 3 + 1] == p[1] &&
+                    positions[j * 3 + 2] == p[2]) {
+                    found = j;
+                    break;
+                }
+            if (found == positions.size() / 3) positions.insert(positions.end(), p, p + 3);
+            indices.push_back(uint32_t(found));
+        }
+        std::sort(instances.begin(), instances.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Mat4> matrices;
+        for (const auto& [depth, m] : instances) matrices.push_back(m);
+        Shape s;
+        s.ground = MeshKind(std::get<0>(key)) == MeshKind::Plane;
+        s.count = GLsizei(indices.size());
+        s.instanceCount = GLsizei(matrices.size());
+        glGenVertexArrays(1, &s.vao);
+        glGenBuffers(1, &s.vbo);
+        glGenBuffers(1, &s.ebo);
+        glGenBuffers(1, &s.instances);
+        glBindVertexArray(s.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions.size() * 4), positions.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, s.instances);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(matrices.size() * sizeof(Mat4)), matrices.data(),
+                     GL_STATIC_DRAW);
+        for (GLuint i = 0; i < 4; ++i) {
+            glEnableVertexAttribArray(2 + i);
+            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                                  reinterpret_cast<const void*>(size_t(i) * 16));
+            glVertexAttribDivisor(2 + i, 1);
+        }
+        glBindVertexArray(0);
+        shapes.push_back(s);
+    }
+    // What stands on the ground first: it hides much of it.
+    std::stable_sort(shapes.begin(), shapes.end(),
+                     [](const Shape& a, const Shape& b) { return !a.ground && b.ground; });
+
+    const Mat4 vp = city.camera->ProjectionMatrix(float(kWidth) / kHeight) * city.camera->ViewMatrix();
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
     for (auto _ : state) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(0.7f, 0.8f, 0.9f, 1);
+        glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        // Back faces left out, as by the renderer (its view flips z: outward faces wind clockwise).
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
         glUseProgram(program);
         glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(vp));
-        glBindVertexArray(vao);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, GLsizei(box.VertexCount()), GLsizei(city.boxes.size()));
+        for (const Shape& s : shapes) {
+            glBindVertexArray(s.vao);
+            glDrawElementsInstanced(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, nullptr, s.instanceCount);
+        }
+        glBindVertexArray(0);
+        SDL_GL_SwapWindow(window);
         glFinish();
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    glBindVertexArray(0);
-    glDeleteBuffers(1, &vbo);
-    glDeleteBuffers(1, &ibo);
-    glDeleteVertexArrays(1, &vao);
+    state.counters["drawn"] = double(visible.size());
+    Label(state);
+    for (Shape& s : shapes) {
+        glDeleteBuffers(1, &s.vbo);
+        glDeleteBuffers(1, &s.ebo);
+        glDeleteBuffers(1, &s.instances);
+        glDeleteVertexArrays(1, &s.vao);
+    }
     glDeleteProgram(program);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
 }
-BENCHMARK(BM_MinimalInstancedBoxes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-// Our renderer on the same boxes with the sun's shadows off: the cost of the shadow pass is
-// the difference to BM_CityFrame.
+// The full frame with the sun's shadows off: the shadows' share is the difference to BM_CityFrame.
 void BM_CityFrameNoShadows(benchmark::State& state) {
     City& city = TheCity();
     Light* sun = Light::Sun();
@@ -178,8 +267,22 @@ void BM_CityFrameNoShadows(benchmark::State& state) {
     }
     sun->shadows = ShadowMode::Soft;
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    Label(state);
 }
-BENCHMARK(BM_CityFrameNoShadows)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+const bool kRegistered = [] {
+    const char* iterations = std::getenv("SKY_BENCH_ITERATIONS");
+    const int n = iterations ? std::atoi(iterations) : 0;
+    for (auto [name, f] : {std::pair{"BM_CityFrame", &BM_CityFrame}, std::pair{"BM_CityFloor", &BM_CityFloor},
+                           std::pair{"BM_CityFrameNoShadows", &BM_CityFrameNoShadows}}) {
+        auto* b = benchmark::RegisterBenchmark(name, f)->Unit(benchmark::kMillisecond)->UseRealTime();
+        if (n > 0)
+            b->Iterations(n);
+        else
+            b->MinTime(2.0);
+    }
+    return true;
+}();
 
 }  // namespace
 

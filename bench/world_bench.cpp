@@ -112,7 +112,8 @@ void BM_WorldView(benchmark::State& state, const Viewpoint& view, bool pipelined
         game.camera->GetTransform().SetPosition(view.position);
         game.camera->GetTransform().SetEulerAngles(view.euler);
     }
-    for (int i = 0; i < 3; ++i) game.engine->RunFrame(1.0 / 60);
+    // Past the frames after which unmoved objects count as still (their shadows then kept).
+    for (int i = 0; i < 30; ++i) game.engine->RunFrame(1.0 / 60);
     const char* dir = std::getenv("SKY_BENCH_SHOTS");
     if (dir && !pipelined) {
         SetFrameCapture(true);
@@ -130,10 +131,14 @@ void BM_WorldView(benchmark::State& state, const Viewpoint& view, bool pipelined
                1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
     };
     const double cpuBefore = processCpu();
+    int layerDraws = 0;
     for (auto _ : state) {
         game.engine->RunFrame(1.0 / 60);
         if (!pipelined) WaitForGpu();
+        layerDraws += LastFrameStats().shadowLayerDraws;
     }
+    // How often the still casters' shadow layer had to be drawn anew (1: every frame).
+    state.counters["shadow_layer_draws"] = double(layerDraws) / double(state.iterations());
     WaitForGpu();
     state.counters["all_threads_cpu_ms"] = 1000 * (processCpu() - cpuBefore) / double(state.iterations());
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

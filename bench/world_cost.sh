@@ -14,6 +14,9 @@ bench=$build/bench/world_bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
+# Every run compiles its shaders: a run that found them in Mesa's disk cache, written by the
+# other run of the pair, would count fewer instructions in its set-up.
+export MESA_SHADER_CACHE_DISABLE=true
 
 for view in Start City Harbour Forest Mountains; do
     for n in 1 5; do echo "$view $n"; done

@@ -11,6 +11,7 @@
 #include "helicopter/FuelManager.h"
 #include "hud/ViewCover.h"
 #include "loop/Engine.h"
+#include "render/GraphicsQuality.h"
 #include "render/Light.h"
 #include "render/WorldText.h"
 #include "ui/Image.h"
@@ -193,6 +194,8 @@ void GamePlayUiManager::OnClickGraphicsHandle(float value) {
     }
     if (sky::Text* t = _graphicsText.Get()) t->SetText(label);
     ShowGraphicsChoice(shadows);
+    // The rest of the level's look (Low: a smaller 3D view, scaled up under the sharp HUD).
+    sky::SetGraphicsQuality(sky::GraphicsQualityOfLevel(value == 0 ? 0 : value == 1 ? 1 : 2));
     if (sky::Light* light = SunLight())
         light->shadows = shadows;
     else

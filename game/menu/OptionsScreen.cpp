@@ -14,6 +14,7 @@
 #include "loop/Engine.h"
 #include "loop/FramePacing.h"
 #include "menu/MainMenuUiManager.h"
+#include "render/GraphicsQuality.h"
 #include "render/Light.h"
 #include "ui/Image.h"
 #include "ui/Slider.h"
@@ -185,6 +186,7 @@ int OptionsScreen::QualityInForce() {
 void OptionsScreen::ApplyGraphics(int quality) {
     // In the game scene the HUD's graphics control does it, so that its label and buttons follow.
     if (GamePlayUiManager* hud = GamePlayUiManager::instance) return hud->OnClickGraphicsHandle(float(quality));
+    sky::SetGraphicsQuality(sky::GraphicsQualityOfLevel(quality));
     if (sky::Light* sun = SceneSun())
         sun->shadows = quality == 0 ? sky::ShadowMode::None : quality == 1 ? sky::ShadowMode::Soft : sky::ShadowMode::Hard;
 }

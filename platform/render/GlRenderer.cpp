@@ -13,6 +13,7 @@
 #include "render/ActiveList.h"
 #include "render/Camera.h"
 #include "render/Frustum.h"
+#include "render/GraphicsQuality.h"
 #include "render/Light.h"
 #include "render/MeshRenderer.h"
 #include "render/RenderSettings.h"
@@ -40,19 +41,39 @@ Vec3 SkyColor(const SkyLook& sky, Vec3 dir) {
                       : glm::mix(Rgb(sky.horizon), Rgb(sky.ground), std::pow(-dir.y, 0.4f));
 }
 
+// A hash (FNV-1a over 64-bit words) of what decides something drawn: unchanged, it may be kept.
+struct Fingerprint {
+    uint64_t value = 1469598103934665603ull;
+    void Add(uint64_t v) { value = (value ^ v) * 1099511628211ull; }
+    void Add(const void* data, size_t bytes) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (; bytes >= 8; bytes -= 8, b += 8) {
+            uint64_t word;
+            std::memcpy(&word, b, 8);
+            Add(word);
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, b, bytes);
+        Add(tail);
+    }
+    template <class T>
+    void AddValue(const T& v) {
+        Add(&v, sizeof v);
+    }
+};
+
 // Where the matrix of a renderer comes from: every transform up its parent chain and its
 // version, so that a move anywhere above it (or a re-parenting) shows as a new key.
 uint64_t ChainKey(const MeshRenderer& r) {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    Fingerprint h;
     for (const Transform* t = &r.GetTransform(); t; t = t->Parent()) {
-        mix(uint64_t(reinterpret_cast<uintptr_t>(t)));
-        mix(t->Version());
+        h.Add(uint64_t(reinterpret_cast<uintptr_t>(t)));
+        h.Add(t->Version());
     }
-    mix(r.TerrainVersion());
-    mix(uint64_t(r.heights.size()));
-    mix(uint64_t(uint32_t(r.resolution)));
-    return h;
+    h.Add(r.TerrainVersion());
+    h.Add(uint64_t(r.heights.size()));
+    h.Add(uint64_t(uint32_t(r.resolution)));
+    return h.value;
 }
 
 // The box around a local box [lo, hi] after an affine transform.
@@ -67,6 +88,10 @@ void TransformBox(const Mat4& m, Vec3 lo, Vec3 hi, Vec3* outLo, Vec3* outHi) {
 // The next size up in steps of an eighth of an octave, so the light's box changes size
 // (and the shadow texels with it) only now and then as the camera turns.
 float StepUp(float s) { return std::exp2(std::ceil(std::log2(std::max(s, 0.01f)) * 8) / 8); }
+
+// Convex shapes cannot shade themselves where the sun reaches them (their faces turned away
+// are unlit anyway); a terrain or a ring can.
+bool ShadesItself(const MeshRenderer& r) { return r.mesh == MeshKind::Terrain || r.mesh == MeshKind::Torus; }
 
 }  // namespace
 
@@ -103,14 +128,12 @@ GlRenderer::GlRenderer() = default;
 GlRenderer::~GlRenderer() {
     for (auto& [shape, mesh] : meshes_) Release(*mesh);
     for (auto& [owner, t] : terrains_) Release(t.mesh);
-    for (auto& [id, t] : targets_) {
-        glDeleteFramebuffers(1, &t.fbo);
-        glDeleteTextures(1, &t.color);
-        glDeleteRenderbuffers(1, &t.depth);
-    }
-    for (GLuint p : {meshProgram_, unshadowedProgram_, depthProgram_, skyProgram_, sunProgram_,
-                     particleProgram_, textProgram_})
+    for (auto& [id, t] : targets_) ReleaseTarget(t);
+    for (auto& [features, p] : meshPrograms_)
         if (p) glDeleteProgram(p);
+    for (GLuint p : {depthProgram_, skyProgram_, sunProgram_, particleProgram_, textProgram_})
+        if (p) glDeleteProgram(p);
+    ReleaseTarget(scene_);
     glDeleteVertexArrays(1, &domeVao_);
     glDeleteBuffers(1, &domeVbo_);
     glDeleteBuffers(1, &domeEbo_);
@@ -120,23 +143,20 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &quadVao_);
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteTextures(1, &shadowTexture_);
+    glDeleteFramebuffers(1, &stillFbo_);
+    glDeleteTextures(1, &stillTexture_);
 }
 
 bool GlRenderer::Init(const std::string& fontFile, std::string* error) {
-    {
-        const std::string define = "#define SKY_SHADOWS\n";
-        meshProgram_ = BuildProgram("mesh", (define + shaders::kMeshVertex).c_str(),
-                                    (define + shaders::kMeshFragment).c_str());
-        unshadowedProgram_ =
-            BuildProgram("mesh without shadows", shaders::kMeshVertex, shaders::kMeshFragment);
-    }
+    // The programs of the Medium frame are built now (the rest when first drawn with), so
+    // that shaders that do not build show at once.
+    const bool meshBuilds = MeshProgram(kMeshShadows | kMeshFog) && MeshProgram(kMeshFog);
     depthProgram_ = BuildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
     skyProgram_ = BuildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
     sunProgram_ = BuildProgram("sun", shaders::kSunVertex, shaders::kSunFragment);
     particleProgram_ = BuildProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
     textProgram_ = BuildProgram("world text", shaders::kTextVertex, shaders::kTextFragment);
-    if (!meshProgram_ || !unshadowedProgram_ || !depthProgram_ || !skyProgram_ || !sunProgram_ ||
-        !particleProgram_ || !textProgram_) {
+    if (!meshBuilds || !depthProgram_ || !skyProgram_ || !sunProgram_ || !particleProgram_ || !textProgram_) {
         if (error) *error = "the renderer's shaders do not build (see the log)";
         return false;
     }
@@ -147,23 +167,15 @@ bool GlRenderer::Init(const std::string& fontFile, std::string* error) {
     BuildDome();
 
     glGenTextures(1, &shadowTexture_);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    shadowFilter_ = GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glGenFramebuffers(1, &shadowFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glGenTextures(1, &stillTexture_);
+    glGenFramebuffers(1, &stillFbo_);
+    ResizeShadowMap(CurrentQualityProfile().shadowMapSize);
+    bool complete = true;
+    for (GLuint fbo : {shadowFbo_, stillFbo_}) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
         if (error) *error = "the shadow map cannot be made";
@@ -172,10 +184,56 @@ bool GlRenderer::Init(const std::string& fontFile, std::string* error) {
     return font_.Load(fontFile, error);
 }
 
-// Rings of directions from straight down to straight up, closer together near the horizon
-// where the gradient changes fastest.
+GLuint GlRenderer::MeshProgram(uint32_t features) {
+    for (auto& [f, program] : meshPrograms_)
+        if (f == features) return program;
+    std::string defines, name = "mesh";
+    if (features & kMeshShadows) {
+        defines += "#define SKY_SHADOWS\n";
+        name += " with shadows";
+    }
+    if (features & kMeshFog) {
+        defines += "#define SKY_FOG\n";
+        name += " with fog";
+    }
+    GLuint program = BuildProgram(name.c_str(), (defines + shaders::kMeshVertex).c_str(),
+                                  (defines + shaders::kMeshFragment).c_str());
+    // A program that does not build is not tried again every frame.
+    meshPrograms_.emplace_back(features, program);
+    return program;
+}
+
+void GlRenderer::ResizeShadowMap(int size) {
+    size = std::clamp(size, 64, 4096);
+    if (size == shadowSize_) return;
+    shadowSize_ = size;
+    stillLayerValid_ = false;
+    for (auto [texture, fbo] : {std::pair{shadowTexture_, shadowFbo_}, std::pair{stillTexture_, stillFbo_}}) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+    }
+    shadowFilter_ = GL_LINEAR;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// Rings of directions from the horizon to straight up, closer together near the horizon where
+// the gradient changes fastest. Below the horizon the view is cleared to the horizon's colour,
+// the colour fog gives distant ground too: the ground hides that half of the sky anyway, and a
+// dome there would have every pixel of it depth-tested for nothing.
 void GlRenderer::BuildDome() {
-    const float elevations[] = {-90, -60, -35, -18, -8, -3, 0, 2, 5, 10, 17, 27, 40, 55, 72, 90};
+    const float elevations[] = {0, 2, 5, 10, 17, 27, 40, 55, 72, 90};
     const int rings = int(std::size(elevations)), around = 32;
     std::vector<float> vertices;
     std::vector<uint16_t> indices;
@@ -271,9 +329,11 @@ const GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshRenderer& r) {
     return meshes_.back().second.get();
 }
 
-void GlRenderer::Gather() {
+uint64_t GlRenderer::Gather() {
     ++frame_;
     items_.clear();
+    // What decides the picture, hashed only while a still view may be held.
+    Fingerprint signature;
     auto& active = ActiveList<MeshRenderer>::Items();
     for (MeshRenderer* r : active) {
         if (r->transparency >= 1) continue;
@@ -300,6 +360,7 @@ void GlRenderer::Gather() {
                 {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
             c.owner = r;
             c.key = key;
+            c.moved = frame_;
             c.meshScale = meshScale;
             c.mesh = mesh;
             c.item = {mesh, model, Vec3(model * Vec4(mesh->centre, 1)), mesh->radius * scale, r, {}, {}};
@@ -312,7 +373,19 @@ void GlRenderer::Gather() {
                 c.item.radius = boxRadius;
             }
         }
+        // Unmoved for a while: its shadow goes into the kept layer of still casters.
+        c.item.still = frame_ - c.moved > kStillFrames;
         items_.push_back(c.item);
+        if (holdStill_) {
+            const float look[] = {
+                r->color.r,    r->color.g,    r->color.b,      r->color.a,      r->emissive.r,
+                r->emissive.g, r->emissive.b, r->transparency, r->drawDistance, r->castShadows ? 1.0f : 0.0f};
+            // The matrix rather than the transforms' versions: a mover that sets the same
+            // place again every frame (a path follower at a standstill) changes nothing seen.
+            signature.AddValue(c.item.model);
+            signature.AddValue(c.mesh);
+            signature.AddValue(look);
+        }
     }
     // Slots of meshes that are gone or hidden go back to the free list.
     if (itemCache_.size() > items_.size() + freeSlots_.size()) {
@@ -332,11 +405,10 @@ void GlRenderer::Gather() {
             ++it;
         }
     }
+    return holdStill_ ? signature.value : 0;
 }
 
-GlRenderer::Target& GlRenderer::TargetFor(uint32_t id, int width, int height) {
-    Target& t = targets_[id];
-    if (t.fbo && t.width == width && t.height == height) return t;
+void GlRenderer::MakeTarget(Target& t, int width, int height, const std::string& name) {
     if (!t.fbo) {
         glGenFramebuffers(1, &t.fbo);
         glGenTextures(1, &t.color);
@@ -356,8 +428,28 @@ GlRenderer::Target& GlRenderer::TargetFor(uint32_t id, int width, int height) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        LogError("render texture " + RenderTextureName(id) + " cannot be made");
+        LogError(name + " cannot be made");
+}
+
+void GlRenderer::ReleaseTarget(Target& t) {
+    if (!t.fbo) return;
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteTextures(1, &t.color);
+    glDeleteRenderbuffers(1, &t.depth);
+    t = {};
+    heldValid_ = heldValid_ && &t != &scene_;
+}
+
+GlRenderer::Target& GlRenderer::TargetFor(uint32_t id, int width, int height) {
+    Target& t = targets_[id];
+    if (t.fbo && t.width == width && t.height == height) return t;
+    MakeTarget(t, width, height, "render texture " + RenderTextureName(id));
     return t;
+}
+
+void GlRenderer::NoteTextureShown(uint32_t id, Vec2 pixels) {
+    Vec2& shown = shownNow_[id];
+    shown = glm::max(shown, glm::abs(pixels));
 }
 
 GLuint GlRenderer::RenderTexture(uint32_t id) const {
@@ -367,7 +459,13 @@ GLuint GlRenderer::RenderTexture(uint32_t id) const {
 
 void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
     stats_ = {};
-    Gather();
+    screenObjects_.clear();
+    // The UI of the last frame said where render textures were shown; this frame's UI tells anew.
+    shownBefore_.swap(shownNow_);
+    shownNow_.clear();
+    Fingerprint signature{Gather()};
+    const QualityProfile& quality = CurrentQualityProfile();
+    ResizeShadowMap(quality.shadowMapSize);
     auto makeView = [](const Camera& c, int w, int h) {
         View v;
         v.view = c.ViewMatrix();
@@ -379,23 +477,104 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
         v.height = h;
         return v;
     };
+    Camera* screen = Camera::ScreenCamera();
+    const float scale = std::clamp(quality.renderScale, 0.25f, 1.0f);
+    const int viewWidth = std::max(1, int(std::lround(float(width) * scale)));
+    const int viewHeight = std::max(1, int(std::lround(float(height) * scale)));
+
+    // A still view: every camera, the sky, the sun and the quality as in the held picture.
+    if (holdStill_) {
+        for (Camera* c : ActiveList<Camera>::Items()) {
+            signature.AddValue(c);
+            signature.AddValue(c->ProjectionMatrix(1) * c->ViewMatrix());
+            signature.AddValue(c->textureSize);
+        }
+        const int sizes[] = {width, height, viewWidth, viewHeight, int(CurrentGraphicsQuality())};
+        signature.AddValue(sizes);
+        signature.AddValue(screen);
+        const SkyLook& sky = CurrentSky();
+        signature.Add(sky.name.data(), sky.name.size());
+        const float fog[] = {sky.fogStart, sky.fogEnd};
+        signature.AddValue(fog);
+        if (Light* sun = Light::Sun()) {
+            const Vec3 dir = sun->Direction();
+            const float light[] = {dir.x,
+                                   dir.y,
+                                   dir.z,
+                                   sun->color.r,
+                                   sun->color.g,
+                                   sun->color.b,
+                                   sun->intensity,
+                                   sun->shadowStrength,
+                                   sun->shadowDistance,
+                                   float(sun->shadows)};
+            signature.AddValue(light);
+        }
+        if (heldValid_ && signature.value == heldSignature_ && scene_.fbo) {
+            stats_.heldView = true;
+            stats_.viewWidth = scene_.width;
+            stats_.viewHeight = scene_.height;
+            ShowScenePicture(screenFbo, width, height);
+            return;
+        }
+    }
+    heldValid_ = false;
+
     for (Camera* c : ActiveList<Camera>::Items()) {
         if (c->targetTexture.empty()) continue;
-        int w = std::clamp(int(c->textureSize.x), 1, 4096), h = std::clamp(int(c->textureSize.y), 1, 4096);
+        Vec2 size = glm::clamp(c->textureSize, Vec2(1), Vec2(4096));
+        // At the size the UI showed it at (a texel a pixel), in the texture's own proportions.
+        if (auto shown = shownBefore_.find(c->TextureId()); shown != shownBefore_.end())
+            size *= std::clamp(std::max(shown->second.x / size.x, shown->second.y / size.y), 1.0f / 16, 1.0f);
+        const int w = std::max(1, int(std::ceil(size.x))), h = std::max(1, int(std::ceil(size.y)));
         Target& t = TargetFor(c->TextureId(), w, h);
         RenderView(makeView(*c, w, h), t.fbo);
+        stats_.texturePixels += int64_t(w) * h;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
     glViewport(0, 0, width, height);
-    if (Camera* c = Camera::ScreenCamera()) {
-        View v = makeView(*c, width, height);
-        v.screen = true;
-        RenderView(v, screenFbo);
+    if (!screen) {
+        Color fog = CurrentSky().horizon;
+        glClearColor(fog.r, fog.g, fog.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
-    Color fog = CurrentSky().horizon;
-    glClearColor(fog.r, fog.g, fog.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    stats_.viewWidth = viewWidth;
+    stats_.viewHeight = viewHeight;
+    // The screen camera's view; its labels are laid out in the window's pixels even when the
+    // view is drawn smaller.
+    auto screenView = [&](int w, int h) {
+        View v = makeView(*screen, w, h);
+        v.screen = true;
+        v.window = Vec2(float(width), float(height));
+        return v;
+    };
+    // Straight into the screen's framebuffer unless the picture is smaller or is to be kept
+    // (a picture of its own is then not needed: its memory goes back).
+    if (viewWidth == width && viewHeight == height && !holdStill_) {
+        ReleaseTarget(scene_);
+        RenderView(screenView(width, height), screenFbo);
+        return;
+    }
+    if (scene_.width != viewWidth || scene_.height != viewHeight || !scene_.fbo)
+        MakeTarget(scene_, viewWidth, viewHeight, "the 3D view's picture");
+    RenderView(screenView(viewWidth, viewHeight), scene_.fbo);
+    ShowScenePicture(screenFbo, width, height);
+    if (holdStill_) {
+        heldValid_ = true;
+        heldSignature_ = signature.value;
+    }
+}
+
+void GlRenderer::ShowScenePicture(GLuint screenFbo, int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screenFbo);
+    const bool same = scene_.width == width && scene_.height == height;
+    glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    ++stats_.drawCalls;
+    glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
+    glViewport(0, 0, width, height);
 }
 
 void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightViewProjection) {
@@ -458,30 +637,44 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
         }
         return lowest <= highest;
     };
-    // Casters over the box, up to the highest of them towards the sun.
-    std::vector<const Item*>& casters = casters_;
+    // A close view's shadowed ground is small: a corner of the map with texels of about
+    // kShadowTexel is enough, and fewer texels are cheaper to draw and to look up.
+    constexpr float kShadowTexel = 0.1f;
+    const float extent = StepUp(std::max(rectHi.x - rectLo.x, rectHi.y - rectLo.y));
+    shadowDrawn_ =
+        std::clamp(int(std::ceil(extent / kShadowTexel / 64)) * 64, std::min(shadowSize_, 256), shadowSize_);
+    const float n = float(shadowDrawn_);
+    // The box in steps: a size that changes by eighths of an octave, a corner on a grid of a
+    // sixteenth of it, and depths on a grid too. Shadow edges hold still as the camera moves,
+    // and the still casters' depths (below) stay valid until the box takes its next step.
+    Vec2 size(StepUp((rectHi.x - rectLo.x) / (1 - 2 / n)), StepUp((rectHi.y - rectLo.y) / (1 - 2 / n)));
+    const Vec2 step = size / 16.0f;
+    size += step;
+    const Vec2 texel = size / n;
+    const Vec2 origin = glm::floor(rectLo / step) * step;
+    // Casters over the box, up to the highest of them towards the sun. Still ones (unmoved for
+    // a while) are drawn into a layer of their own that is kept from frame to frame while the
+    // box and they stay the same; the moving ones are drawn over a copy of it every frame.
     casterOrder_.clear();
+    const float depthStep = StepUp(std::max(hi.z - lo.z, 1.0f)) / 16.0f;
+    const float farZ = std::floor(lo.z / depthStep) * depthStep - depthStep;
     float top = hi.z;
-    const float minCaster = std::max(rectHi.x - rectLo.x, rectHi.y - rectLo.y) / float(shadowSize_);
+    const float minCaster = std::max(size.x, size.y) / n;
     for (const LightBox& b : lightBoxes_) {
-        if (b.hi.x < rectLo.x || b.lo.x > rectHi.x || b.hi.y < rectLo.y || b.lo.y > rectHi.y || b.hi.z < lo.z)
+        if (b.hi.x < origin.x || b.lo.x > origin.x + size.x || b.hi.y < origin.y ||
+            b.lo.y > origin.y + size.y || b.hi.z < farZ)
             continue;
-        if (!shadowReachesView(*b.item)) continue;
         // A caster smaller than a texel leaves no shadow worth its draw.
         if (std::max(b.hi.x - b.lo.x, b.hi.y - b.lo.y) < minCaster) continue;
+        // A moving caster only if its shadow can land on something seen (still ones regardless:
+        // their layer outlives this view).
+        if (!b.item->still && !shadowReachesView(*b.item)) continue;
         casterOrder_.push_back(&b);
         top = std::max(top, b.hi.z);
     }
-    // Whole texels of a size that changes in steps, so shadow edges hold still as the camera
-    // moves; the margin keeps the box covering after the snap.
-    const float n = float(shadowSize_);
-    Vec2 size(StepUp((rectHi.x - rectLo.x) / (1 - 2 / n)), StepUp((rectHi.y - rectLo.y) / (1 - 2 / n)));
-    Vec2 texel = size / n;
-    Vec2 centre = (rectLo + rectHi) * 0.5f;
-    Vec2 origin = glm::floor((centre - size * 0.5f) / texel) * texel;
-    float margin = 0.01f * (top - lo.z) + 0.1f;
-    Mat4 projection =
-        glm::ortho(origin.x, origin.x + size.x, origin.y, origin.y + size.y, -top - margin, -lo.z + margin);
+    const float nearZ = std::ceil(top / depthStep) * depthStep + depthStep;
+    const Mat4 projection =
+        glm::ortho(origin.x, origin.x + size.x, origin.y, origin.y + size.y, -nearZ, -farZ);
     *lightViewProjection = projection * view;
     shadowTexelWorld_ = std::max(texel.x, texel.y);
     lightView_ = view;
@@ -489,6 +682,8 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
     shadowRectHi_ = origin + size;
 
     stats_.shadowCasters = int(casterOrder_.size());
+    stats_.shadowMapSize = shadowDrawn_;
+    BuildCasterGrid();
     // By mesh for instancing, then nearest the sun first, so that hidden depth fails early.
     // Meshes go by their GL names, given in the order they were made: an order by address
     // would change from run to run, and with it which of two surfaces at one depth shows.
@@ -496,25 +691,108 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
         if (a->item->mesh != b->item->mesh) return a->item->mesh->vao < b->item->mesh->vao;
         return a->hi.z > b->hi.z;
     });
-    casters.clear();
-    for (const LightBox* b : casterOrder_) casters.push_back(b->item);
+    std::vector<const Item*> still;
+    casters_.clear();
+    // The layer holds while the box and the set of still casters stay the same (a still
+    // caster that moves leaves the set, being no longer still).
+    Fingerprint signature;
+    signature.AddValue(*lightViewProjection);
+    signature.AddValue(shadowDrawn_);
+    for (const LightBox* b : casterOrder_) {
+        if (b->item->still) {
+            still.push_back(b->item);
+            signature.AddValue(b->item->renderer);
+        } else {
+            casters_.push_back(b->item);
+        }
+    }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, shadowSize_, shadowSize_);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    // Only faces turned to the sun: the light's view has no z flip, so they wind anticlockwise.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
-    glUseProgram(depthProgram_);
-    Uniform(depthProgram_, "uViewProjection", *lightViewProjection);
-    DrawItems(casters, true);
-    glDisable(GL_POLYGON_OFFSET_FILL);
+    auto begin = [&](GLuint fbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, shadowDrawn_, shadowDrawn_);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        // Only faces turned to the sun: the light's view has no z flip, so they wind anticlockwise.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        // A lit border a texel wide: lookups beyond the map clamp to it (the mesh shader then
+        // needs no test of its own for being outside).
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(1, 1, shadowDrawn_ - 2, shadowDrawn_ - 2);
+        glUseProgram(depthProgram_);
+        Uniform(depthProgram_, "uViewProjection", *lightViewProjection);
+    };
+    auto end = [] {
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    };
+    if (!stillLayerValid_ || signature.value != stillSignature_) {
+        // All of it cleared (the scissor is not on yet): the filter of a lookup at the drawn
+        // corner's edge reads a texel past it.
+        glBindFramebuffer(GL_FRAMEBUFFER, stillFbo_);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        begin(stillFbo_);
+        DrawItems(still, true);
+        end();
+        stillLayerValid_ = true;
+        stillSignature_ = signature.value;
+        ++stats_.shadowLayerDraws;
+    }
+    // Without moving casters the still layer is the map.
+    lookupTexture_ = stillTexture_;
+    if (casters_.empty()) return;
+    lookupTexture_ = shadowTexture_;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+    glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_, GL_DEPTH_BUFFER_BIT,
+                      GL_NEAREST);
+    begin(shadowFbo_);
+    DrawItems(casters_, true);
+    end();
+}
+
+void GlRenderer::BuildCasterGrid() {
+    grid_.assign(size_t(kGrid * kGrid), GridCell{});
+    const Vec2 cell = (shadowRectHi_ - shadowRectLo_) / float(kGrid);
+    gridCell_ = cell;
+    for (const LightBox* b : casterOrder_) {
+        const int x0 = std::clamp(int((b->lo.x - shadowRectLo_.x) / cell.x), 0, kGrid - 1);
+        const int x1 = std::clamp(int((b->hi.x - shadowRectLo_.x) / cell.x), 0, kGrid - 1);
+        const int y0 = std::clamp(int((b->lo.y - shadowRectLo_.y) / cell.y), 0, kGrid - 1);
+        const int y1 = std::clamp(int((b->hi.y - shadowRectLo_.y) / cell.y), 0, kGrid - 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                GridCell& g = grid_[size_t(y * kGrid + x)];
+                if (b->hi.z > g.top) {
+                    g.second = g.top;
+                    g.top = b->hi.z;
+                    g.topItem = b->item;
+                } else if (b->hi.z > g.second) {
+                    g.second = b->hi.z;
+                }
+            }
+    }
+}
+
+bool GlRenderer::CasterAbove(const Item& it, Vec3 lo, Vec3 hi) const {
+    const Vec2 cell = gridCell_;
+    const int x0 = std::clamp(int((lo.x - shadowRectLo_.x) / cell.x), 0, kGrid - 1);
+    const int x1 = std::clamp(int((hi.x - shadowRectLo_.x) / cell.x), 0, kGrid - 1);
+    const int y0 = std::clamp(int((lo.y - shadowRectLo_.y) / cell.y), 0, kGrid - 1);
+    const int y1 = std::clamp(int((hi.y - shadowRectLo_.y) / cell.y), 0, kGrid - 1);
+    const bool self = ShadesItself(*it.renderer);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const GridCell& g = grid_[size_t(y * kGrid + x)];
+            const float top = g.topItem == &it && !self ? g.second : g.top;
+            if (top > lo.z) return true;
+        }
+    return false;
 }
 
 void GlRenderer::DrawItems(const std::vector<const Item*>& items, bool shadowPass) {
@@ -602,29 +880,23 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     const SkyLook& sky = CurrentSky();
     Light* sun = Light::Sun();
     ShadowMode mode = sun ? sun->shadows : ShadowMode::None;
-    bool toScreen = true;
-    for (auto& [id, t] : targets_)
-        if (t.fbo == fbo) toScreen = false;
-    if (!toScreen) mode = ShadowMode::None;  // texture cameras (the minimap) go without shadows
+    if (!v.screen) mode = ShadowMode::None;  // texture cameras (the minimap) go without shadows
     Mat4 lightViewProjection(1);
     if (mode != ShadowMode::None) {
         RenderShadowMap(v, *sun, &lightViewProjection);
-        if (casters_.empty()) mode = ShadowMode::None;  // nothing to shade anything
+        if (casterOrder_.empty()) mode = ShadowMode::None;  // nothing to shade anything
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, v.width, v.height);
     glDepthMask(GL_TRUE);
-    // Every pixel gets a mesh or the sky dome, so only depth needs clearing. A view without
-    // perspective looks along one direction everywhere: its sky is one colour, a clear.
+    // A perspective view is cleared to the horizon's colour and gets the dome over it above the
+    // horizon (see BuildDome). A view without perspective looks along one direction everywhere:
+    // its sky is one colour, a clear.
     const bool perspective = v.projection[3][3] == 0;
-    if (perspective) {
-        glClear(GL_DEPTH_BUFFER_BIT);
-    } else {
-        Vec3 c = SkyColor(sky, v.forward);
-        glClearColor(c.x, c.y, c.z, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    const Vec3 clear = perspective ? Rgb(sky.horizon) : SkyColor(sky, v.forward);
+    glClearColor(clear.x, clear.y, clear.z, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // Pixels per world unit at unit depth (perspective) or anywhere (orthographic): objects
     // whose bounding sphere would be under kMinPixels pixels across are left out (at that size
@@ -632,7 +904,15 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     constexpr float kMinPixels = 4.0f;
     const float pixelScale = v.projection[1][1] * 0.5f * float(v.height);
     Frustum frustum = Frustum::FromMatrix(v.viewProjection);
-    std::vector<const Item*> shadowed, unshadowed, transparent;
+    // What each opaque object is drawn with: the shadow lookups where shadows can fall on it,
+    // fog where it reaches past the fog's start (both cost every pixel they are on). Objects
+    // and ground (planes, terrain) apart: the ground is drawn after everything that stands on
+    // it, since that hides much of it.
+    const uint32_t allowed = CurrentQualityProfile().meshFeatures | kMeshShadows;
+    const bool fogAllowed = (allowed & kMeshFog) != 0;
+    for (auto& list : objectLists_) list.clear();
+    for (auto& list : groundLists_) list.clear();
+    std::vector<const Item*> transparent;
     for (const Item& it : items_) {
         if (!frustum.SphereVisible(it.centre, it.radius)) {
             ++stats_.objectsCulled;
@@ -645,34 +925,35 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
             continue;
         }
         ++stats_.objectsDrawn;
+        if (v.screen) screenObjects_.push_back(it.renderer);
         if (it.renderer->transparency > 0 || it.renderer->color.a < 1) {
             transparent.push_back(&it);
             continue;
         }
+        uint32_t features = fogAllowed && depth + it.radius > sky.fogStart ? uint32_t(kMeshFog) : 0u;
         // Shadows fall only inside the map's box across the sun's rays, and are drawn only up to
-        // the shadow distance: what lies wholly beyond it skips the map's lookups.
-        bool receives = false;
+        // the shadow distance: what lies wholly beyond it skips the map's lookups, as does what
+        // has no caster above it towards the sun.
         if (mode != ShadowMode::None) {
             Vec3 lo, hi;
             TransformBox(lightView_, it.boundsMin, it.boundsMax, &lo, &hi);
-            receives = hi.x >= shadowRectLo_.x && lo.x <= shadowRectHi_.x && hi.y >= shadowRectLo_.y &&
-                       lo.y <= shadowRectHi_.y && shadowSlice_.BoxVisible(it.boundsMin, it.boundsMax);
+            if (hi.x >= shadowRectLo_.x && lo.x <= shadowRectHi_.x && hi.y >= shadowRectLo_.y &&
+                lo.y <= shadowRectHi_.y && shadowSlice_.BoxVisible(it.boundsMin, it.boundsMax) &&
+                CasterAbove(it, lo, hi))
+                features |= kMeshShadows;
         }
-        (receives ? shadowed : unshadowed).push_back(&it);
+        const bool ground = it.renderer->mesh == MeshKind::Plane || it.renderer->mesh == MeshKind::Terrain;
+        (ground ? groundLists_ : objectLists_)[features].push_back(&it);
     }
-    // By mesh for instancing, then near to far so that hidden fragments fail the depth test
-    // early; ground (planes, terrain) last, since what stands on it hides much of it.
+    // Each list by mesh for instancing, then near to far, so that hidden fragments fail the
+    // depth test early.
     auto depth = [&](const Item* it) { return glm::dot(it->centre - v.position, v.forward) - it->radius; };
-    auto ground = [](const Item* it) {
-        return it->renderer->mesh == MeshKind::Plane || it->renderer->mesh == MeshKind::Terrain;
-    };
     auto order = [&](const Item* a, const Item* b) {
-        if (ground(a) != ground(b)) return ground(b);
         if (a->mesh != b->mesh) return a->mesh->vao < b->mesh->vao;
         return depth(a) < depth(b);
     };
-    std::sort(shadowed.begin(), shadowed.end(), order);
-    std::sort(unshadowed.begin(), unshadowed.end(), order);
+    for (auto* lists : {&objectLists_, &groundLists_})
+        for (auto& list : *lists) std::sort(list.begin(), list.end(), order);
     std::sort(transparent.begin(), transparent.end(), [&](const Item* a, const Item* b) {
         return glm::dot(a->centre - v.position, v.forward) > glm::dot(b->centre - v.position, v.forward);
     });
@@ -683,10 +964,14 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     glCullFace(GL_BACK);
     // The view flips z (see Camera::ViewMatrix), which turns outward faces clockwise on screen.
     glFrontFace(GL_CW);
-    // From the light's clip space to the shadow map's texture space.
-    const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
-    auto useMeshProgram = [&](GLuint program) {
+    // From the light's clip space to the shadow map's texture space: the corner drawn.
+    const float extent = shadowSize_ > 0 ? float(shadowDrawn_) / float(shadowSize_) : 1.0f;
+    const Mat4 bias = glm::scale(Mat4(1), Vec3(extent, extent, 1)) * glm::translate(Mat4(1), Vec3(0.5f)) *
+                      glm::scale(Mat4(1), Vec3(0.5f));
+    auto useMeshProgram = [&](uint32_t features) {
+        const GLuint program = MeshProgram(features);
         glUseProgram(program);
+        if (!program) return false;
         Uniform(program, "uViewProjection", v.viewProjection);
         Uniform(program, "uLightViewProjection", bias * lightViewProjection);
         Uniform(program, "uSunDirection", sun ? sun->Direction() : Vec3(0, -1, 0));
@@ -702,26 +987,30 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
         glUniform1f(glGetUniformLocation(program, "uNormalBias"),
                     mode == ShadowMode::None ? 0.0f : shadowTexelWorld_ * 1.5f);
         glUniform1i(glGetUniformLocation(program, "uShadowMap"), 0);
+        return true;
     };
     glDisable(GL_BLEND);
-    if (!shadowed.empty()) {
+    if (mode != ShadowMode::None) {
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-        GLint filter = mode == ShadowMode::Hard ? GL_NEAREST : GL_LINEAR;
+        const GLint filter = mode == ShadowMode::Hard ? GL_NEAREST : GL_LINEAR;
         if (filter != shadowFilter_) {
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            for (GLuint texture : {shadowTexture_, stillTexture_}) {
+                glBindTexture(GL_TEXTURE_2D, texture);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            }
             shadowFilter_ = filter;
         }
-        useMeshProgram(meshProgram_);
-        DrawItems(shadowed);
+        glBindTexture(GL_TEXTURE_2D, lookupTexture_);
     }
-    useMeshProgram(unshadowedProgram_);
-    DrawItems(unshadowed);
+    // Near things first: those without fog, then the fogged ones.
+    for (auto* lists : {&objectLists_, &groundLists_})
+        for (uint32_t features :
+             {0u, uint32_t(kMeshShadows), uint32_t(kMeshFog), uint32_t(kMeshShadows | kMeshFog)})
+            if (!(*lists)[features].empty() && useMeshProgram(features)) DrawItems((*lists)[features]);
     if (perspective) DrawSky(v);
 
-    if (!transparent.empty()) {
-        useMeshProgram(unshadowedProgram_);
+    if (!transparent.empty() && useMeshProgram(fogAllowed ? uint32_t(kMeshFog) : 0u)) {
         glEnable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -1,9 +1,13 @@
 #pragma once
 // The 3D renderer over OpenGL ES 3.0: sky, instanced meshes with sun light, shadow map and
 // fog, particles and world text, for every enabled camera (texture targets first, then the
-// screen camera).
+// screen camera). The screen camera's view is drawn at the graphics quality's render scale
+// (GraphicsQuality.h): straight into the screen's framebuffer at full scale, else into a
+// smaller picture of its own that is scaled up into it.
 
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "render/Frustum.h"
 #include "render/Gl.h"
 #include "render/MeshBuilder.h"
+#include "render/RenderStats.h"
 #include "scene/Handle.h"
 
 namespace sky {
@@ -20,15 +25,6 @@ namespace sky {
 class Camera;
 class MeshRenderer;
 class Light;
-
-/// Counts of the last frame, for tests and benchmarks.
-struct RenderStats {
-    int drawCalls = 0;
-    int objectsDrawn = 0;
-    int objectsCulled = 0;
-    int shadowCasters = 0;  ///< drawn into the shadow map
-    int64_t vertices = 0;   ///< vertices put through the vertex stage, every pass counted
-};
 
 class GlRenderer {
 public:
@@ -42,8 +38,19 @@ public:
     bool Init(const std::string& fontFile, std::string* error);
     /// Draws every camera; the screen camera into `screenFbo` of that size.
     void RenderFrame(GLuint screenFbo, int width, int height);
+    /// While on, a frame in which nothing that is drawn has changed shows the last picture of
+    /// the 3D view again instead of drawing every camera anew. The window turns it on for
+    /// frames where the world stands still under a screen that covers it.
+    void SetHoldStillView(bool hold) { holdStill_ = hold; }
+    /// The meshes the screen camera drew in the last frame (benchmarks: the visible set). Valid
+    /// until the next frame or a change of the scene.
+    const std::vector<const MeshRenderer*>& ScreenObjects() const { return screenObjects_; }
     /// The GL texture of a render texture id (0 until its camera has drawn).
     GLuint RenderTexture(uint32_t id) const;
+    /// The UI shows a render texture at this size in pixels this frame. A camera's texture is
+    /// drawn at the size it was shown at in the last frame (never above its textureSize): a
+    /// minimap of 320 texels shown 187 pixels wide needs no more than 187.
+    void NoteTextureShown(uint32_t id, Vec2 pixels);
     const RenderStats& Stats() const { return stats_; }
     Font& TextFont() { return font_; }
 
@@ -76,7 +83,9 @@ private:
         float radius;
         const MeshRenderer* renderer;
         Vec3 boundsMin, boundsMax;  ///< world-space box around the mesh
+        bool still = false;         ///< unmoved for kStillFrames frames
     };
+    static constexpr uint64_t kStillFrames = 20;
     /// A renderer's world matrix and bounds, kept while its transform chain and size stay put.
     struct CachedItem {
         Handle<MeshRenderer> owner;
@@ -84,6 +93,7 @@ private:
         Vec3 meshScale{0};
         const GpuMesh* mesh = nullptr;
         uint64_t seen = 0;
+        uint64_t moved = 0;  ///< the frame its matrix was last worked out
         Item item{};
     };
     struct View {
@@ -91,6 +101,7 @@ private:
         Vec3 position, forward;
         int width, height;
         bool screen = false;  ///< the screen camera's view (labels are laid out in it alone)
+        Vec2 window{0};       ///< the screen view's window, in whose pixels its labels are laid out
     };
 
     struct Welded {
@@ -101,8 +112,20 @@ private:
     GpuMesh Upload(const MeshData& data);
     void Release(GpuMesh& mesh);
     const GpuMesh* MeshFor(const MeshRenderer& r);
-    void Gather();
+    /// Gathers what is drawn this frame; returns a hash of all that decides its picture when
+    /// a still view may be held (0 otherwise).
+    uint64_t Gather();
+    /// `screen`: the screen camera's view (the only one with shadows).
     void RenderView(const View& view, GLuint fbo);
+    /// The mesh program with those MeshFeature bits, built when first asked for (0 when it
+    /// does not build).
+    GLuint MeshProgram(uint32_t features);
+    /// (Re)makes a colour texture and depth buffer of that size.
+    static void MakeTarget(Target& t, int width, int height, const std::string& name);
+    void ReleaseTarget(Target& t);
+    /// Copies the scene picture into the screen's framebuffer, scaled to its size.
+    void ShowScenePicture(GLuint screenFbo, int width, int height);
+    void ResizeShadowMap(int size);
     void RenderShadowMap(const View& view, const Light& sun, Mat4* lightViewProjection);
     void BuildDome();
     /// The sky dome and the sun's disc, behind everything drawn so far.
@@ -113,18 +136,26 @@ private:
     void DrawWorldText(const View& view);
     Target& TargetFor(uint32_t id, int width, int height);
 
-    GLuint meshProgram_ = 0, unshadowedProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, sunProgram_ = 0,
-           particleProgram_ = 0, textProgram_ = 0;
+    std::vector<std::pair<uint32_t, GLuint>> meshPrograms_;  ///< by MeshFeature bits
+    GLuint depthProgram_ = 0, skyProgram_ = 0, sunProgram_ = 0, particleProgram_ = 0, textProgram_ = 0;
     GLuint emptyVao_ = 0, instanceVbo_ = 0, quadVao_ = 0, quadVbo_ = 0;
     GLuint domeVao_ = 0, domeVbo_ = 0, domeEbo_ = 0;
     GLsizei domeCount_ = 0;
     size_t instanceCapacity_ = 0;
     GLuint shadowFbo_ = 0, shadowTexture_ = 0;
+    /// The depths of the still casters, kept while the light's box and they stay the same; the
+    /// map is a copy of it with the moving casters drawn over (or it alone, when none moves).
+    GLuint stillFbo_ = 0, stillTexture_ = 0;
+    bool stillLayerValid_ = false;
+    uint64_t stillSignature_ = 0;
+    GLuint lookupTexture_ = 0;  ///< the map the mesh shader reads this frame
     // The light's box is fitted to the visible ground each frame, so a small map keeps the
-    // detail a large one gave around a whole bounding sphere. 768 texels, not 1024: a software
-    // rasteriser looks the map up for most pixels, and a map this size stays in its caches
-    // (the lookups cost about half as much).
-    int shadowSize_ = 768;
+    // detail a large one gave around a whole bounding sphere. 768 texels on Medium, not 1024: a
+    // software rasteriser looks the map up for most pixels, and a map this size stays in its
+    // caches (the lookups cost about half as much). A close view draws only a corner of it
+    // (shadowDrawn_ texels across), as many as its shadowed ground needs.
+    int shadowSize_ = 0;
+    int shadowDrawn_ = 0;
     float shadowTexelWorld_ = 0;
     Mat4 lightView_{1};                       ///< the last shadow map's light space (x, y across the rays)
     Vec2 shadowRectLo_{0}, shadowRectHi_{0};  ///< the map's extent in light space
@@ -142,10 +173,31 @@ private:
         Vec3 lo, hi;
     };
     std::vector<LightBox> lightBoxes_;
-    std::vector<const Item*> casters_;
+    /// The highest casters towards the sun over each cell of the map's box (light space): an
+    /// object with no caster above it anywhere under it gets no shadow and skips the lookups.
+    struct GridCell {
+        float top = -std::numeric_limits<float>::max(), second = -std::numeric_limits<float>::max();
+        const Item* topItem = nullptr;
+    };
+    static constexpr int kGrid = 32;
+    std::vector<GridCell> grid_;
+    Vec2 gridCell_{1};
+    void BuildCasterGrid();
+    /// Whether a caster other than itself (unless it can shade itself) lies above any part of
+    /// the light-space box lo..hi.
+    bool CasterAbove(const Item& it, Vec3 lo, Vec3 hi) const;
+    std::vector<const Item*> casters_;  ///< the moving casters of this frame's map
     std::vector<const LightBox*> casterOrder_;
+    /// This view's opaque objects and ground by the MeshFeature bits they are drawn with.
+    std::array<std::vector<const Item*>, 4> objectLists_, groundLists_;
     uint64_t frame_ = 0;
     std::vector<float> scratch_;
+    std::vector<const MeshRenderer*> screenObjects_;
+    std::unordered_map<uint32_t, Vec2> shownNow_, shownBefore_;  ///< render textures on screen
+    Target scene_;  ///< the screen camera's picture when it is not drawn straight to the screen
+    bool holdStill_ = false;
+    bool heldValid_ = false;  ///< scene_ holds the picture of heldSignature_
+    uint64_t heldSignature_ = 0;
     Font font_;
     RenderStats stats_;
 };

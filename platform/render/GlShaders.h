@@ -3,8 +3,12 @@
 
 namespace sky::shaders {
 
-// Built twice: with SKY_SHADOWS for what the sun's shadows can fall on, and without for the
-// rest (far away, or with no caster near), which then skips the shadow map entirely.
+// The mesh shaders, built once for each combination of features in use (MeshFeature in
+// GraphicsQuality.h): SKY_SHADOWS for what the sun's shadows can fall on (the rest, far away or
+// with no caster near, skips the shadow map entirely), SKY_FOG for distance fog. A feature is a
+// #define here and a bit there: the renderer draws each object with the bits it needs and the
+// quality level allows.
+//
 // The meshes are flat shaded, so everything but shadow and fog is the same across a triangle:
 // the light is worked out per vertex and handed on flat; only the shadow lookup and the fog
 // vary per pixel (fewer varyings to set up and interpolate). Fog goes by depth along the view:
@@ -28,12 +32,14 @@ uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
 uniform vec3 uCameraForward;
 uniform vec2 uFog;  // start, 1 / (end - start)
+#ifdef SKY_FOG
 out float vFog;
+#endif
 #ifdef SKY_SHADOWS
 out vec3 vLight;
 #endif
 flat out vec4 vBase;  // ambient-lit colour and emissive; alpha
-flat out vec4 vSun;   // colour lit by the sun when unshadowed; w > 0 when facing the sun
+flat out vec4 vSun;   // colour lit by the sun when unshadowed (0 on faces turned from it)
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -45,9 +51,11 @@ void main() {
     vec3 n = normalize(cofactor * aNormal * handedness);
     float facing = max(dot(n, -uSunDirection), 0.0);
     vec3 sky = uAmbient * (0.8 + 0.2 * n.y);
+#ifdef SKY_FOG
     vFog = (dot(world.xyz - uCameraPosition, uCameraForward) - uFog.x) * uFog.y;
+#endif
     vBase = vec4(aColor.rgb * sky + aEmissive.rgb, aColor.a);
-    vSun = vec4(aColor.rgb * uSunColor * facing, facing);
+    vSun = vec4(aColor.rgb * uSunColor * facing, 0.0);
 #ifdef SKY_SHADOWS
     // The light's projection is orthographic: w stays 1. The matrix maps into the map's
     // texture space (0 to 1).
@@ -58,7 +66,9 @@ void main() {
 )";
 
 inline constexpr const char* kMeshFragment = R"(
+#ifdef SKY_FOG
 in float vFog;
+#endif
 #ifdef SKY_SHADOWS
 in vec3 vLight;
 #endif
@@ -70,21 +80,24 @@ uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 #ifdef SKY_SHADOWS
 // One comparison: with the map's linear filter (Soft) it weighs the four texels around the
-// point, a soft edge a texel wide; with nearest filtering (Hard) it is a plain test.
-float SunVisibility() {
-    vec3 p = vLight;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    return texture(uShadowMap, p);
-}
+// point, a soft edge a texel wide; with nearest filtering (Hard) it is a plain test. No test
+// for being outside the map, and no branch for faces turned from the sun (their sunlight is 0
+// anyway): a software rasteriser pays for a branch on every pixel. Outside the map a lookup
+// clamps to its border, which is kept lit; beyond its far end the depth clamps to the end.
+float SunVisibility() { return texture(uShadowMap, vec3(vLight.xy, min(vLight.z, 1.0))); }
 #endif
 void main() {
+    // Lit by the sky, and by the sun where it reaches.
 #ifdef SKY_SHADOWS
-    float visible = vSun.w > 0.0 ? SunVisibility() : 1.0;
+    float visible = SunVisibility();
 #else
     float visible = 1.0;
 #endif
     vec3 color = vBase.rgb + vSun.rgb * mix(1.0 - uShadowStrength, 1.0, visible);
-    fragColor = vec4(mix(color, uFogColor, clamp(vFog, 0.0, 1.0)), vBase.a);
+#ifdef SKY_FOG
+    color = mix(color, uFogColor, clamp(vFog, 0.0, 1.0));
+#endif
+    fragColor = vec4(color, vBase.a);
 }
 )";
 
@@ -108,7 +121,7 @@ void main() {}
 // The sky is a dome of directions around the camera with its colour worked out per vertex:
 // the gradient and the sun's wide glow change slowly enough across it, so the pixels only
 // interpolate. It lies on the far plane and is drawn after the opaque meshes, so only pixels
-// that nothing covers run it.
+// that nothing covers run it; it spans only the sky above the horizon (see BuildDome).
 inline constexpr const char* kSkyVertex = R"(
 layout(location = 0) in vec3 aDirection;
 uniform mat4 uViewRotationProjection;

@@ -15,6 +15,7 @@
 #include "input/SdlInput.h"
 #include "render/Gl.h"
 #include "render/Screenshot.h"
+#include "ui/UiSystem.h"
 
 namespace sky {
 
@@ -186,6 +187,10 @@ public:
         SDL_GL_GetDrawableSize(window_, &w, &h);
         w = std::max(w, 1);
         h = std::max(h, 1);
+        // While the world stands still under a screen that covers it, its last picture is
+        // shown again rather than drawn anew (the renderer still draws when anything changes).
+        const UiSystem* ui = UiSystem::Find();
+        renderer_->SetHoldStillView(TimeScale() == 0 && ui && ui->CoversWindow());
         // Straight into the window's back buffer: no frame of our own to copy over at the end.
         renderer_->RenderFrame(0, w, h);
         painter_->SetTarget(0, w, h);
@@ -284,6 +289,7 @@ public:
     int Culled() const { return renderer_->Stats().objectsCulled; }
     RenderStats Stats() const { return renderer_->Stats(); }
     int ShadowCasters() const { return renderer_->Stats().shadowCasters; }
+    const std::vector<const MeshRenderer*>& ScreenObjects() const { return renderer_->ScreenObjects(); }
 
 private:
     bool Fail(std::string* error, std::string text) {
@@ -428,6 +434,10 @@ int LastFrameCulledObjects() { return gWindow ? gWindow->Culled() : 0; }
 int LastFrameDrawnObjects() { return gWindow ? gWindow->Stats().objectsDrawn : 0; }
 int64_t LastFrameVertices() { return gWindow ? gWindow->Stats().vertices : 0; }
 int LastFrameShadowCasters() { return gWindow ? gWindow->ShadowCasters() : 0; }
+RenderStats LastFrameStats() { return gWindow ? gWindow->Stats() : RenderStats{}; }
+std::vector<const MeshRenderer*> LastFrameScreenObjects() {
+    return gWindow ? gWindow->ScreenObjects() : std::vector<const MeshRenderer*>{};
+}
 void WaitForGpu() {
     if (gWindow) glFinish();
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "core/Log.h"
 #include "ui/CanvasGroup.h"
+#include "ui/Image.h"
 #include "ui/RectTransform.h"
 
 namespace sky {
@@ -181,6 +183,23 @@ UiSystem::DrawEntry UiSystem::HitAt(Vec2 windowPixel) const {
 }
 
 Graphic* UiSystem::Raycast(Vec2 windowPixel) const { return HitAt(windowPixel).graphic; }
+
+bool UiSystem::CoversWindow() const {
+    const Vec2 window = scaling_.WindowSize();
+    for (const DrawEntry& d : DrawList()) {
+        const auto* image = dynamic_cast<const Image*>(d.graphic);
+        if (!image || !image->sprite.empty() || image->fillMethod != FillMethod::None ||
+            image->color.a < 0.5f)
+            continue;
+        // A turned backdrop no longer spans the window.
+        if (std::abs(image->GetTransform().EulerAngles().z) > 0.01f) continue;
+        const UiRect rect = scaling_.ToWindow(RectTransform::RectOf(image->GetObject(), scaling_));
+        if (rect.min.x <= 0.5f && rect.min.y <= 0.5f && rect.max.x >= window.x - 0.5f &&
+            rect.max.y >= window.y - 0.5f)
+            return true;
+    }
+    return false;
+}
 
 Object* UiSystem::HandlerFor(const DrawEntry& hit) {
     if (!hit.graphic) return nullptr;

@@ -5,9 +5,11 @@
 
 #include "core/Log.h"
 #include "render/Camera.h"
+#include "render/GraphicsQuality.h"
 #include "render/RenderSettings.h"
 #include "render/Screenshot.h"
 #include "render/Window.h"
+#include "ui/UiSystem.h"
 
 namespace sky::test {
 namespace {
@@ -33,6 +35,7 @@ void RenderFixture::SetUp() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     SetLogToStderr(false);
     ResetSky();
+    SetGraphicsQuality(GraphicsQuality::Medium);
     Open(false);
 }
 
@@ -50,6 +53,8 @@ void RenderFixture::Open(bool desktopGl) {
     ASSERT_TRUE(window) << error;
     engine->AddSystem(std::move(window));
     SetFrameCapture(true);  // the frames are read back
+    // The scene's canvases draw too (and tell the window when a screen covers the 3D view).
+    AddUi(*engine)->SetWindowSize(kWidth, kHeight);
     engine->AddSystem(std::make_unique<UiStep>(&drawUi));
     engine->AddSystem(CreatePresentSystem());
 }
@@ -57,6 +62,7 @@ void RenderFixture::Open(bool desktopGl) {
 void RenderFixture::TearDown() {
     engine.reset();
     ResetSky();
+    SetGraphicsQuality(GraphicsQuality::Medium);
 }
 
 void RenderFixture::Load(const std::string& scene) { engine->LoadSceneNow(scene); }

@@ -10,6 +10,7 @@
 #include "hud/ObjectiveLine.h"
 #include "physics/BoxCollider.h"
 #include "physics/Rigidbody.h"
+#include "render/GraphicsQuality.h"
 #include "render/Light.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
@@ -72,18 +73,21 @@ TEST_F(Hud, GraphicsControlSetsTextAndSunShadowsAndShowsTheChoice) {
         float value;
         const char* text;
         ShadowMode shadows;
+        GraphicsQuality quality;  ///< the renderer's (Low: the smaller 3D view)
         const char* button;
     };
-    for (Case c : {Case{0, "Graphics: Low", ShadowMode::None, "GfxLow"},
-                   Case{1, "Graphics: Medium", ShadowMode::Soft, "GfxMedium"},
-                   Case{2, "Graphics: High", ShadowMode::Hard, "GfxHigh"},
-                   Case{0.5f, "Graphics: High", ShadowMode::Hard, "GfxHigh"},
-                   Case{-1, "Graphics: High", ShadowMode::Hard, "GfxHigh"}}) {
+    for (Case c : {Case{0, "Graphics: Low", ShadowMode::None, GraphicsQuality::Low, "GfxLow"},
+                   Case{1, "Graphics: Medium", ShadowMode::Soft, GraphicsQuality::Medium, "GfxMedium"},
+                   Case{2, "Graphics: High", ShadowMode::Hard, GraphicsQuality::High, "GfxHigh"},
+                   Case{0.5f, "Graphics: High", ShadowMode::Hard, GraphicsQuality::High, "GfxHigh"},
+                   Case{-1, "Graphics: High", ShadowMode::Hard, GraphicsQuality::High, "GfxHigh"}}) {
         hud().OnClickGraphicsHandle(c.value);
         EXPECT_EQ(TextOf("GraphicsText"), c.text) << c.value;
         EXPECT_EQ(Obj("Directional Light")->GetComponent<Light>()->shadows, c.shadows) << c.value;
+        EXPECT_EQ(CurrentGraphicsQuality(), c.quality) << c.value;
         EXPECT_EQ(lit(), c.button) << c.value;
     }
+    SetGraphicsQuality(GraphicsQuality::Medium);
 }
 
 TEST_F(Hud, FailureScreenNamesTheCause) {

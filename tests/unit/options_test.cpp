@@ -20,6 +20,7 @@
 #include "loop/InputScript.h"
 #include "menu/OptionsScreen.h"
 #include "menu_fixture.h"
+#include "render/GraphicsQuality.h"
 #include "render/Light.h"
 #include "ui/Image.h"
 #include "ui/Navigation.h"
@@ -114,6 +115,7 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
     }
     EXPECT_EQ(OnDisk("Coins"), 7) << "the cancelled reset kept the progress";
     EXPECT_EQ(sky::Light::Sun()->shadows, sky::ShadowMode::Hard);
+    EXPECT_EQ(sky::CurrentGraphicsQuality(), sky::GraphicsQuality::High) << "the renderer's, in the menu too";
     EXPECT_FALSE(IsOn("ControlsToggle")) << "the menu's own switch shows the new layout";
 
     Restart();
@@ -279,9 +281,11 @@ TEST_F(OptionsTest, PauseScreenOpensTheOptionsAndTheyTakeEffectInFlight) {
     sky::Gamepads::Get().Clear();
 
     Restart();
+    sky::SetGraphicsQuality(sky::GraphicsQuality::Medium);
     engine->LoadSceneNow("Game");
     Frames(3);
     EXPECT_EQ(sky::Light::Sun()->shadows, sky::ShadowMode::Hard) << "the saved quality at the next start";
+    EXPECT_EQ(sky::CurrentGraphicsQuality(), sky::GraphicsQuality::High);
     EXPECT_EQ(TextOf("GraphicsText"), "Graphics: High");
     EXPECT_TRUE(AudioManager::instance->muteSounds);
 }

@@ -4,6 +4,7 @@ sky_unit_test(unit_render render_test.cpp render_input_test.cpp LINKS platform_r
 
 if(SKYLIFT_WINDOW)
   add_executable(render_gl ${CMAKE_SOURCE_DIR}/tests/render/render_scene_test.cpp
+                           ${CMAKE_SOURCE_DIR}/tests/render/render_frame_test.cpp
                            ${CMAKE_SOURCE_DIR}/tests/render/render_ui_test.cpp
                            ${CMAKE_SOURCE_DIR}/tests/render/render_window_test.cpp
                            ${CMAKE_SOURCE_DIR}/tests/render/RenderFixture.cpp

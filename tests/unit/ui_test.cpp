@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/Log.h"
 #include "data/SceneFile.h"
@@ -392,6 +393,51 @@ TEST_F(UiTest, HigherSortOrderIsDrawnLastAndHitFirst) {
     Tap({960 + 250, 540});
     EXPECT_EQ(notes, (Notes{"popup", "hud"}));
     EXPECT_EQ(painter.Drawn("image"), (std::vector<std::string>{"hud", "popup"}));
+}
+
+TEST_F(UiTest, OnlyAHalfOpaquePlainBackdropOverTheWholeWindowCoversIt) {
+    // A dialog's dimmed backdrop hides the 3D view (the renderer may keep its last picture);
+    // a see-through hit area, a card, a rounded or turned panel and a hidden one do not.
+    Build(nlohmann::json::parse(R"([
+      {"name": "Ui", "components": [{"type": "Canvas"}], "children": [
+        {"name": "LookArea", "components": [
+           {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+           {"type": "Image", "color": "#00000000"}]},
+        {"name": "Card", "components": [{"type": "RectTransform", "sizeDelta": [1100, 700]}, {"type": "Image"}]},
+        {"name": "Backdrop", "active": false, "components": [
+           {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+           {"type": "Image", "color": "#050a10b0"}]}]}])"));
+    Frame();
+    EXPECT_FALSE(ui->CoversWindow());
+    Object* backdrop = &engine->Find("Ui")->GetTransform().Find("Backdrop")->GetObject();
+    backdrop->SetActive(true);
+    EXPECT_TRUE(ui->CoversWindow());
+    for (Vec2 size : {Vec2(1024, 768), Vec2(2520, 1080), Vec2(1920, 1080)}) {
+        ui->SetWindowSize(int(size.x), int(size.y));
+        EXPECT_TRUE(ui->CoversWindow()) << "at every window shape, " << size.x << "x" << size.y;
+    }
+    auto* image = backdrop->GetComponent<Image>();
+    struct Case {
+        const char* what;
+        std::function<void()> change, undo;
+    };
+    const Case cases[] = {
+        {"faint", [&] { image->color.a = 0.3f; }, [&] { image->color.a = 0.69f; }},
+        {"rounded", [&] { image->sprite = "rounded"; }, [&] { image->sprite = ""; }},
+        {"partly filled", [&] { image->fillMethod = FillMethod::Horizontal; },
+         [&] { image->fillMethod = FillMethod::None; }},
+        {"turned", [&] { backdrop->GetTransform().SetEulerAngles(Vec3(0, 0, 10)); },
+         [&] { backdrop->GetTransform().SetEulerAngles(Vec3(0)); }},
+        {"inset", [&] { backdrop->GetComponent<RectTransform>()->sizeDelta = Vec2(-40, -40); },
+         [&] { backdrop->GetComponent<RectTransform>()->sizeDelta = Vec2(0); }},
+        {"hidden", [&] { backdrop->SetActive(false); }, [&] { backdrop->SetActive(true); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_FALSE(ui->CoversWindow()) << c.what;
+        c.undo();
+        EXPECT_TRUE(ui->CoversWindow()) << c.what << ", undone";
+    }
 }
 
 TEST_F(UiTest, TextLabelDrawsInsideItsRectangleAtTheCanvasScale) {

@@ -21,8 +21,11 @@
 #include "core/Math.h"
 #include "loop/Engine.h"
 #include "loop/FramePacing.h"
+#include "render/RenderStats.h"
 
 namespace sky {
+
+class MeshRenderer;
 
 struct WindowOptions {
     int width = 1280;
@@ -96,6 +99,11 @@ int LastFrameDrawnObjects();
 int64_t LastFrameVertices();
 /// Objects the last frame drew into the sun's shadow map.
 int LastFrameShadowCasters();
+/// All counts of the last frame (GlRenderer.h): the 3D view's picture size, whether its last
+/// picture was shown again (a still world under a covering screen), the shadow map drawn.
+RenderStats LastFrameStats();
+/// The meshes the screen camera drew in the last frame (benchmarks: the visible set).
+std::vector<const MeshRenderer*> LastFrameScreenObjects();
 /// Waits until the GPU finished the frame's work (benchmarks time whole frames with it).
 void WaitForGpu();
 /// The OpenGL version text of the context ("OpenGL ES 3.2 Mesa ..."), "" without a window.

@@ -61,6 +61,9 @@ public:
     Layout LayOut(const std::vector<Vec2>& windowSizes) const;
     /// The topmost raycast target under a window pixel (null: none).
     Graphic* Raycast(Vec2 windowPixel) const;
+    /// True while a plain backdrop at least half opaque spans the whole window (the dimmed
+    /// background of a dialog or pause screen): the 3D view under it shows only dimmed.
+    bool CoversWindow() const;
     /// The object holding a pointer (null when the pointer is up or went down on no handler).
     Object* CapturedBy(int pointerId) const;
     /// True while the pointer is down and went down on a raycast target: game input that
