@@ -76,6 +76,10 @@ bool CameraBoom::Landing() const {
 
 void CameraBoom::OnLateFrame() {
     if (!captured_ || !rig_) return;
+    // The boom only places the picture's camera (nothing in the game reads where it stands): a
+    // run whose frames are never drawn leaves the camera where the rig carries it, and casts
+    // none of the boom's rays.
+    if (!sky::Engine::Get().Drawn()) return;
     const float goal = Landing() ? 1.0f : 0.0f;
     const float change = TiltSpeed * sky::DeltaTime();
     landing = goal > landing ? std::min(goal, landing + change) : std::max(goal, landing - change);

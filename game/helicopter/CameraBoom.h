@@ -2,7 +2,8 @@
 // The main camera's boom from the chase rig: the camera keeps its place behind and above the
 // rig's focus unless a building is in the way (then it comes closer, in front of it), and it
 // swings higher and looks down while the helicopter is low and slow or coming down, so that
-// the pad under it stays in view.
+// the pad under it stays in view. In a run whose frames are never drawn (headless) it does
+// nothing: the camera rides at its rest place on the rig.
 
 #include "core/Math.h"
 #include "scene/Component.h"
