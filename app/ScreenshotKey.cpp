@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "ScreenNotice.h"
 #include "core/Log.h"
 #include "render/Screenshot.h"
 #include "render/Window.h"
 #include "system/PicturesFolder.h"
-#include "ui/UiPainter.h"
 
 namespace skylift {
 
@@ -42,7 +42,6 @@ public:
             Notice(ok ? "Screenshot saved: " + sky::ShortenHome(savingPath_) : "The screenshot could not be saved");
             if (ok) sky::LogInfo("screenshot saved to " + savingPath_);
         }
-        DrawNotice();
     }
 
 private:
@@ -70,34 +69,11 @@ private:
         Notice("The screenshot could not be saved: " + why);
     }
 
-    void Notice(std::string text) {
-        notice_ = std::move(text);
-        noticeUntil_ = sky::Engine::Get().UnscaledTime() + kNoticeSeconds;
-    }
-
-    // A dark strip along the bottom of the screen, sized for the window.
-    void DrawNotice() {
-        if (notice_.empty() || sky::Engine::Get().UnscaledTime() > noticeUntil_) return;
-        sky::UiPainter* painter = sky::CurrentUiPainter();
-        if (!painter) return;
-        const sky::Vec2 window = sky::WindowSize();
-        const float unit = std::min(window.x / 1920.0f, window.y / 1080.0f);
-        const float textSize = 30 * unit;
-        const sky::Vec2 measured = painter->MeasureText(notice_, textSize);
-        const sky::Vec2 box(std::min(measured.x + 60 * unit, window.x - 20 * unit), 64 * unit);
-        const sky::Vec2 min((window.x - box.x) / 2, window.y - box.y - 40 * unit);
-        const sky::UiRect rect{min, min + box};
-        painter->Begin(window);
-        painter->DrawImage(rect, {sky::Color(0.06f, 0.09f, 0.13f, 0.85f), "rounded"});
-        painter->DrawText(rect, notice_, textSize, sky::Color(1, 1, 1, 1), sky::TextAlign::MiddleCenter);
-        painter->End();
-    }
+    void Notice(std::string text) { ShowNotice(std::move(text), kNoticeSeconds); }
 
     bool requested_ = false;
     std::future<bool> saving_;
     std::string savingPath_;
-    std::string notice_;
-    double noticeUntil_ = 0;
 };
 
 }  // namespace

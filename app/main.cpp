@@ -2,8 +2,9 @@
 // and runs the loop until the window closes, --frames runs out, or SIGINT / SIGTERM arrives.
 //
 // Exit codes: 0 a finished run; 1 a run that failed at its end (the screenshot, an autopilot
-// level not won with 3 stars); 2 a bad command line, an input script or scene that cannot be
-// read, or no window; 128 + signal number after SIGINT / SIGTERM (the run still closes cleanly).
+// level not won with 3 stars); 2 a bad command line, an input script, scene or font that cannot
+// be read, or no window; 128 + signal number after SIGINT / SIGTERM (the run still closes
+// cleanly).
 
 #include <charconv>
 #include <chrono>
@@ -21,20 +22,26 @@
 #include <vector>
 
 #include "BuildInfo.h"
+#include "IconArt.h"
+#include "ScreenNotice.h"
 #include "ScreenshotKey.h"
-#include "ads/BuildSettings.h"
-#include "ads/DesktopAds.h"
+#include "adsdk/BuildSettings.h"
+#include "adsdk/DesktopAds.h"
 #include "audio/AudioSystem.h"
 #include "autopilot/AutopilotRun.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "data/DataError.h"
+#include "flow/GameManager.h"
 #include "flow/LevelLaunch.h"
+#include "input/Gamepads.h"
 #include "input/InputDevice.h"
 #ifdef SKYLIFT_HAS_WINDOW
 #include "input/ControllerMappings.h"
+#include "render/Font.h"
 #endif
 #include "loop/Engine.h"
+#include "loop/FramePacing.h"
 #include "loop/InputScript.h"
 #include "menu/MainMenuUiManager.h"
 #include "menu/OptionsScreen.h"
@@ -44,6 +51,8 @@
 #include "system/CrashReport.h"
 #include "system/MainThread.h"
 #include "system/OpenAddress.h"
+#include "system/PicturesFolder.h"
+#include "system/StateFolder.h"
 #include "ui/Navigation.h"
 #include "ui/UiSystem.h"
 
@@ -53,6 +62,8 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr double kDefaultFrameTime = 1.0 / 60;
+// The run logs kept in the state folder: this run's and the ones before it.
+constexpr int kRunLogsKept = 5;
 
 const char kUsage[] =
     "Usage: skylift [options]\n"
@@ -67,7 +78,8 @@ const char kUsage[] =
     "  --data-dir DIR        where settings are saved (default $SKYLIFT_DATA_DIR, $XDG_DATA_HOME/skylift\n"
     "                        or ~/.local/share/skylift)\n"
     "  --input FILE          replay an input script (lines of FRAME ACTION ARGS)\n"
-    "  --log FILE            append the log to FILE as well\n"
+    "  --log FILE            append the log to FILE as well (information and above)\n"
+    "  --verbose             print information on the terminal too, not only warnings and errors\n"
     "  --windowed            open in a window (default)\n"
     "  --fullscreen          open full screen\n"
     "  --resolution WxH      window size (default 1280x720)\n"
@@ -79,13 +91,16 @@ const char kUsage[] =
     "  --campaign            the autopilot plays every level from 0 in order, one line each, then a\n"
     "                        summary; exit code 0 only when all are won with 3 stars. Both start from\n"
     "                        fresh progress and save nothing, unless --data-dir names a folder\n"
+    "  --pilot-device DEVICE the autopilot plays through one device only: touch (default), keyboard\n"
+    "                        or controller\n"
     "  --ads MODE            advertising: on (default), fail (every load fails), none (no ads),\n"
     "                        slow (ads load after a long wait)\n"
     "  --help                show this text\n"
     "  --version             show the version and the commit it was built from\n"
     "\n"
-    "Environment: SKYLIFT_ASSET_DIR overrides the content folder; see skylift(6) for the others,\n"
-    "the controls and the files.\n"
+    "Environment: SKYLIFT_ASSET_DIR overrides the content folder; SKYLIFT_LOG=info or debug prints\n"
+    "more; see skylift(6) for the others, the controls and the files (the log of the last runs is\n"
+    "in $XDG_STATE_HOME/skylift, by default ~/.local/state/skylift).\n"
     "Exit codes: 0 done, 1 failed at the end of the run (or an autopilot level not won with 3 stars),\n"
     "2 bad options, content or no window,\n"
     "128+N stopped by signal N.\n";
@@ -101,8 +116,9 @@ struct Options {
     std::optional<uint64_t> seed;
     std::optional<int32_t> level;
     bool autopilot = false, campaign = false;
+    std::optional<skylift::autopilot::PilotDevice> pilotDevice;
     std::string ads = "on";
-    bool help = false, version = false;
+    bool help = false, version = false, verbose = false;
 };
 
 struct UsageError {
@@ -152,6 +168,7 @@ Options ParseOptions(int argc, char** argv) {
                       : arg == "--fullscreen"        ? &o.fullscreen
                       : arg == "--autopilot"         ? &o.autopilot
                       : arg == "--campaign"          ? &o.campaign
+                      : arg == "--verbose"           ? &o.verbose
                                                      : nullptr) {
             flag();
             *f = true;
@@ -179,6 +196,12 @@ Options ParseOptions(int argc, char** argv) {
             uint64_t seed = 0;
             if (!ParseNumber(v, seed)) throw bad(v, "a whole number");
             o.seed = seed;
+        } else if (arg == "--pilot-device") {
+            std::string v = value();
+            skylift::autopilot::PilotDevice device{};
+            if (!skylift::autopilot::ParsePilotDevice(v, &device))
+                throw bad(v, "a device (touch, keyboard or controller)");
+            o.pilotDevice = device;
         } else if (arg == "--ads") {
             o.ads = value();
             if (o.ads != "on" && o.ads != "fail" && o.ads != "none" && o.ads != "slow")
@@ -210,6 +233,8 @@ Options ParseOptions(int argc, char** argv) {
     if (o.level && o.campaign) throw UsageError{"--level and --campaign exclude each other"};
     if ((o.autopilot || o.campaign) && !o.scene.empty() && o.scene != "Game")
         throw UsageError{"the autopilot plays the game scene; it cannot go with --scene " + o.scene};
+    if (o.pilotDevice && !o.autopilot && !o.campaign)
+        throw UsageError{"--pilot-device chooses the autopilot's device; it needs --autopilot or --campaign"};
     if (o.headless && !o.screenshot.empty())
         throw UsageError{"--screenshot needs a window; it cannot go with --headless"};
     return o;
@@ -251,22 +276,27 @@ private:
 };
 
 // ======== Systems: every module that plugs into the loop is added here, in loop order ========
-// (the window first: its PollEvents feeds Input before anything reads it). Returns an error
-// text when the run cannot go on.
+// (the pads' frame start, then the window: its PollEvents feeds Input before anything reads it).
+// Returns an error text when the run cannot go on.
 std::string AddSystems(sky::Engine& engine, const Options& o, sky::InputScript& script,
                        std::unique_ptr<sky::ads::DesktopAds>& ads) {
+    // Before the window: each frame of the pads begins before the window feeds its events.
+    sky::AddGamepadFrames(engine);
     if (!o.headless) {
 #ifdef SKYLIFT_HAS_WINDOW
         sky::WindowOptions window;
         window.width = o.width;
         window.height = o.height;
+        window.fontFile = engine.AssetDir() + "/" + sky::kUiFontFile;
+        window.iconSize = 64;
+        window.iconRgba = skylift::DrawIconRgba(window.iconSize);
         // The command line wins over the options screen's saved choice.
         bool savedFullscreen = false;
         window.fullscreen = o.fullscreen || (!o.windowed && skylift::OptionsScreen::SavedFullscreen(&savedFullscreen) &&
                                              savedFullscreen);
         std::string error;
         auto system = sky::CreateWindowSystem(window, &error);
-        if (!system) return "cannot open a window: " + error + " (run with --headless to play without one)";
+        if (!system) return "cannot open a window: " + error;
         engine.AddSystem(std::move(system));
         // The frames are kept (read back before they are shown) only when one is to be saved.
         sky::SetFrameCapture(!o.screenshot.empty());
@@ -306,8 +336,10 @@ std::string AddSystems(sky::Engine& engine, const Options& o, sky::InputScript& 
     sky::AddAudio(engine, o.headless);
     sky::ads::AddAdsScreenDrawing(engine, ads->Screen());
 #ifdef SKYLIFT_HAS_WINDOW
-    // F12 reads the finished frame (3D view and UI) before it is shown.
+    // Notices over everything else; F12 reads the finished frame (3D view and UI) before they
+    // are drawn and it is shown.
     if (!o.headless) engine.AddSystem(skylift::CreateScreenshotKey());
+    if (!o.headless) engine.AddSystem(skylift::CreateScreenNotices());
     // Last: the frame is shown after the 3D view and the UI are drawn.
     if (!o.headless) engine.AddSystem(sky::CreatePresentSystem());
 #endif
@@ -335,14 +367,37 @@ uint64_t RandomSeed() {
     return seed ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+#ifdef SKYLIFT_HAS_WINDOW
+// Whether the game is paused by the player (or by losing the focus): the loop then draws only
+// a few frames a second.
+bool GamePaused(const sky::Engine& engine) {
+    const skylift::GameManager* game = skylift::GameManager::instance;
+    return game && game->isGamePaused && engine.TimeScale() == 0;
+}
+#endif
+
 int Run(const Options& o) {
     InstallStopSignals();
-    if (!o.logFile.empty() && !sky::SetLogFile(o.logFile)) {
-        std::fprintf(stderr, "skylift: cannot write the log file \"%s\"\n", o.logFile.c_str());
+    if (o.verbose && sky::TerminalLevel() != sky::LogLevel::Debug) sky::SetTerminalLevel(sky::LogLevel::Info);
+    std::string logError;
+    if (!o.logFile.empty() && !sky::SetLogFile(o.logFile, &logError)) {
+        std::fprintf(stderr, "skylift: cannot write the log file \"%s\": %s\n",
+                     sky::EscapeForLog(o.logFile).c_str(), logError.c_str());
         return kExitUsage;
     }
-    auto fail = [](const std::string& message) {
+    // Every run keeps its log beside the logs of the last few, and crash reports go there too.
+    const std::string stateDir = sky::StateFolder();
+    if (stateDir.empty()) {
+        sky::LogWarning("no state folder (neither XDG_STATE_HOME nor HOME is set): this run keeps no log");
+    } else if (!sky::StartRunLog(stateDir, kRunLogsKept, &logError)) {
+        sky::LogWarning("cannot keep the log of this run in " + stateDir + ": " + logError);
+    }
+    // A start-up error is said in a message box too when nobody may read the terminal.
+    auto fail = [&o](const std::string& message) {
         sky::LogError(message);
+#ifdef SKYLIFT_HAS_WINDOW
+        if (!o.headless) sky::ShowStartupError(message);
+#endif
         return kExitUsage;
     };
 
@@ -350,6 +405,11 @@ int Run(const Options& o) {
     std::error_code ec;
     if (!std::filesystem::is_directory(assetDir, ec))
         return fail("content folder \"" + assetDir + "\" not found (set SKYLIFT_ASSET_DIR)");
+#ifdef SKYLIFT_HAS_WINDOW
+    // Every text on screen needs the font the content ships; without it nothing could be read.
+    if (std::string error; !o.headless && !sky::Font::Check(assetDir + "/" + sky::kUiFontFile, &error))
+        return fail(error + " (the content folder \"" + assetDir + "\" is incomplete)");
+#endif
     const bool autopilot = o.autopilot || o.campaign;
     const std::string scene = autopilot || o.level ? "Game" : !o.scene.empty() ? o.scene : "MainMenu";
 
@@ -367,10 +427,13 @@ int Run(const Options& o) {
 
     // An autopilot run neither reads nor changes the player's progress, unless told where to.
     StoreSession store(o.dataDir, !autopilot || !o.dataDir.empty());
-    // A report left by a crash of the last run is mentioned once; this run may leave its own.
+    // A report left by a crash of the last run is mentioned once, in the log and on screen;
+    // this run may leave its own. Reports used to be kept in the data folder.
     const std::string dataDir = o.dataDir.empty() ? sky::DefaultDataDir() : o.dataDir;
-    sky::TakeOverCrashReport(dataDir);
-    sky::InstallCrashHandler(dataDir, "skylift " SKY_VERSION " (commit " + std::string(skylift::BuildCommit()) + ")");
+    const std::string reportDir = stateDir.empty() ? dataDir : stateDir;
+    sky::MoveCrashReports(dataDir, reportDir);
+    const std::string crashReport = sky::TakeOverCrashReport(reportDir);
+    sky::InstallCrashHandler(reportDir, "skylift " SKY_VERSION " (commit " + std::string(skylift::BuildCommit()) + ")");
 #ifdef SKYLIFT_HAS_WINDOW
     // The desktop shell ties the window to the launcher entry (its icon and name) by this class.
     setenv("SDL_VIDEO_X11_WMCLASS", SKY_APP_ID, 0);
@@ -382,6 +445,8 @@ int Run(const Options& o) {
     // that market: addresses open here, where no app store answers them.
     sky::SetMarketAddress(SKY_PUBLISHER_PAGE);
     skylift::MainMenuUiManager::buildAccountName = SKY_PUBLISHER_ACCOUNT;
+    // The saved frame-rate limit holds from the first frame (the window's vsync depends on it).
+    skylift::OptionsScreen::ApplySavedFrameRate();
     // Outlives the engine: ad objects the scene holds stay valid to the end.
     std::unique_ptr<sky::ads::DesktopAds> ads;
     sky::Engine engine(sky::Engine::Config{assetDir, 0.02f, 1.0f / 3.0f});
@@ -408,31 +473,43 @@ int Run(const Options& o) {
         sky::LogInfo("starting level " + std::to_string(*o.level));
     }
     skylift::AutopilotRun* run =
-        autopilot ? skylift::StartAutopilotRun(engine, o.campaign, !o.headless) : nullptr;
+        autopilot ? skylift::StartAutopilotRun(engine, o.campaign, !o.headless,
+                                               o.pilotDevice.value_or(skylift::autopilot::PilotDevice::Touch))
+                  : nullptr;
+    if (!o.headless) {
+        if (!crashReport.empty())
+            skylift::ShowNotice("Skylift closed unexpectedly last time. A report is in " + sky::ShortenHome(crashReport));
+        // Progress that cannot be saved is said on screen once, whenever it shows.
+        skylift::WatchSaving();
+    }
 
-    // Headless runs (and windowed ones given --fixed-dt) advance by a fixed frame time; a
-    // windowed run measures the real time between frames.
-    const bool fixedTime = o.headless || o.fixedDt;
-    const double frameTime = o.fixedDt.value_or(kDefaultFrameTime);
-    auto last = std::chrono::steady_clock::now();
-    uint64_t framesRun = 0;
-    while (!gStopSignal) {
-        if (o.frames && framesRun >= *o.frames) break;
+    // Headless runs (and windowed ones given --fixed-dt) advance by a fixed frame time and run
+    // as fast as they can; a windowed run measures the real time between frames and is paced.
+    std::optional<double> fixedFrameTime;
+    if (o.headless || o.fixedDt) fixedFrameTime = o.fixedDt.value_or(kDefaultFrameTime);
+    sky::LoopPlatform platform;
 #ifdef SKYLIFT_HAS_WINDOW
-        if (!o.headless && sky::WindowQuitRequested()) break;
+    if (!o.headless) {
+        platform = sky::WindowLoopPlatform();
+        platform.state = [&engine, windowState = platform.state] {
+            sky::PacingState state = windowState();
+            state.paused = GamePaused(engine);
+            return state;
+        };
+    }
 #endif
-        double dt = frameTime;
-        if (!fixedTime) {
-            auto now = std::chrono::steady_clock::now();
-            dt = std::chrono::duration<double>(now - last).count();
-            last = now;
-        }
+    uint64_t framesRun = 0;
+    sky::RunLoop(fixedFrameTime, platform, [&](double dt) {
+        if (gStopSignal || (o.frames && framesRun >= *o.frames)) return false;
+#ifdef SKYLIFT_HAS_WINDOW
+        if (!o.headless && sky::WindowQuitRequested()) return false;
+#endif
         script.BeforeFrame(engine.GetInput());
         engine.RunFrame(dt);
         if (framesRun == 0 && o.level) skylift::FinishLevelLaunch(engine);
         ++framesRun;
-        if (engine.QuitRequested()) break;
-    }
+        return !engine.QuitRequested();
+    });
 
     if (gStopSignal) {
         sky::LogWarning("stopped by signal " + std::to_string(int(gStopSignal)) + " after " +

@@ -18,6 +18,7 @@ inline void AddBenchWindow(Engine& engine, int width, int height) {
     options.width = width;
     options.height = height;
     options.vsync = false;
+    options.fontFile = std::string(SKY_ASSET_DIR) + "/" + kUiFontFile;
     std::string error;
     auto window = CreateWindowSystem(options, &error);
     if (!window) {

@@ -3,6 +3,4 @@
 # whole campaign less those of a one-frame run (start-up), over the campaign's frames:
 #   valgrind --tool=callgrind --callgrind-out-file=/dev/null build/release/app/skylift --headless --campaign --seed 1
 #   valgrind --tool=callgrind --callgrind-out-file=/dev/null build/release/app/skylift --headless --campaign --seed 1 --frames 1
-sky_bench(bench_autopilot autopilot_bench.cpp)
-sky_link_whole(bench_autopilot game)
-target_compile_definitions(bench_autopilot PRIVATE SKY_ASSET_DIR="${SKYLIFT_ASSET_DIR}")
+sky_bench(bench_autopilot autopilot_bench.cpp LINKS game)

@@ -2,5 +2,5 @@
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 add_executable(bench_physics physics_bench.cpp)
 target_link_libraries(bench_physics PRIVATE benchmark::benchmark PkgConfig::BULLET)
-sky_link_platform(bench_physics)
+sky_link_whole(bench_physics platform_path platform_physics)
 sky_defaults(bench_physics)

@@ -2,7 +2,6 @@
 if(SKYLIFT_WINDOW)
   add_executable(world_bench ${CMAKE_CURRENT_SOURCE_DIR}/world_bench.cpp)
   target_link_libraries(world_bench PRIVATE benchmark::benchmark)
-  sky_link_platform(world_bench game)
-  target_compile_definitions(world_bench PRIVATE SKY_ASSET_DIR="${SKYLIFT_ASSET_DIR}")
+  sky_link_whole(world_bench game)
   sky_defaults(world_bench)
 endif()

@@ -1,8 +1,8 @@
 #include "ads/AdsManager.h"
 
-#include "ads/BuildSettings.h"
 #include "ads/SHOWBIXO.h"
 #include "ads/SceneIndex.h"
+#include "adsdk/BuildSettings.h"
 #include "core/Log.h"
 #include "flow/FlowUtil.h"
 #include "loop/Engine.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "ads/Ads.h"
+#include "adsdk/Ads.h"
 #include "scene/Component.h"
 #include "scene/Handle.h"
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ads/BuildSettings.h"
 #include "ads/IAMAD.h"
 #include "ads/SceneIndex.h"
+#include "adsdk/BuildSettings.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "loop/Engine.h"

@@ -1,8 +1,8 @@
 #include "ads/VexaAds.h"
 
-#include "ads/Ads.h"
 #include "ads/AdsManager.h"
-#include "ads/BuildSettings.h"
+#include "adsdk/Ads.h"
+#include "adsdk/BuildSettings.h"
 #include "core/Log.h"
 #include "loop/Engine.h"
 #include "reflect/Reflect.h"

@@ -84,7 +84,14 @@ void Autopilot::Bind(GameManager& gm) {
     bound_ = true;
 }
 
+void Autopilot::SetDevice(autopilot::PilotDevice device) { hands_.SetDevice(device); }
+
+autopilot::PilotDevice Autopilot::Device() const { return hands_.Device(); }
+
+bool Autopilot::Choose(sky::Object* button) { return hands_.Choose(button); }
+
 void Autopilot::OnFrame() {
+    hands_.Tick();
     GameManager* gm = GameManager::instance;
     GamePlayUiManager* hud = GamePlayUiManager::instance;
     if (!gm || !hud) {
@@ -99,7 +106,7 @@ void Autopilot::OnFrame() {
         LetGo();
         if (dialogSince_ < 0) dialogSince_ = engine.UnscaledTime();
         if (engine.UnscaledTime() - dialogSince_ >= readingTime &&
-            autopilot::PilotHands::Tap(ButtonIn(hud->ObjectiveDialogue.Get(), "GoButton")))
+            hands_.Choose(ButtonIn(hud->ObjectiveDialogue.Get(), "GoButton")))
             SetActivity("starting the level");
         return;
     }
@@ -110,7 +117,7 @@ void Autopilot::OnFrame() {
         return;
     }
     if (FuelManager* fuel = hud->fuelManagerObj.Get())
-        if (!fuel->RefuelButtons.empty() && autopilot::PilotHands::Tap(fuel->RefuelButtons.front().Get()))
+        if (!fuel->RefuelButtons.empty() && hands_.Choose(fuel->RefuelButtons.front().Get()))
             SetActivity("refuelling");
 
     HelicopterController* heli = gm->Helicopter();
@@ -141,7 +148,7 @@ void Autopilot::OnFrame() {
         Hover(s, plan);
     else
         hovering_ = false;
-    for (sky::Object* button : plan.taps) autopilot::PilotHands::Tap(button);
+    for (sky::Object* button : plan.taps) hands_.Use(button);
     SetActivity(plan.activity);
 
     UpdateClearance(s, plan, heli->GetObject());

@@ -3,7 +3,8 @@
 // (the helicopter, the level's objects, the HUD), answers the screens (the objective dialog's
 // Go, a refuel), picks what to do next in the level (MissionPlanner) or in free flight (fly to
 // a level's marker), keeps clear of buildings by climbing over them, and moves the HUD's
-// controls with its hands. It never moves the helicopter or touches a level's state itself.
+// controls with its hands, through one device (PilotHands). It never moves the helicopter or
+// touches a level's state itself.
 //
 // It lives on an object that survives scene loads, so that one autopilot plays on through
 // restarts and the levels that follow.
@@ -44,6 +45,11 @@ public:
     const std::string& Activity() const { return activity_; }
     /// Lets go of every control.
     void LetGo();
+    /// Plays through this device only (touch until told).
+    void SetDevice(autopilot::PilotDevice device);
+    autopilot::PilotDevice Device() const;
+    /// Takes a screen's button with the device (see PilotHands::Choose).
+    bool Choose(sky::Object* button);
 
 private:
     /// A new game scene: the HUD's controls are found again and everything seen is forgotten.

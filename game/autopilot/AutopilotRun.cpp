@@ -27,6 +27,8 @@ namespace {
 
 // Real seconds an end screen is left before the run goes on: its stars and coins settle.
 constexpr double kSettle = 0.25;
+// Real seconds the success screen's button may take to be reached with the keys or a pad.
+constexpr double kChooseWithin = 10;
 
 LevelManager* Levels() { return sky::Engine::Get().FindComponent<LevelManager>(); }
 
@@ -38,10 +40,11 @@ std::string Seconds(double s) {
 
 }  // namespace
 
-AutopilotRun* StartAutopilotRun(sky::Engine& engine, bool campaign, bool watched) {
+AutopilotRun* StartAutopilotRun(sky::Engine& engine, bool campaign, bool watched, autopilot::PilotDevice device) {
     sky::Object* object = engine.CreateObject("Autopilot");
     engine.KeepAcrossLoads(object);
     auto* pilot = object->AddComponent<Autopilot>();
+    pilot->SetDevice(device);
     pilot->readingTime = watched ? 2.5f : 0;
     const char* trace = std::getenv("SKYLIFT_AUTOPILOT_TRACE");
     pilot->trace = trace && *trace && std::string(trace) != "0";
@@ -149,16 +152,28 @@ void AutopilotRun::GoOn() {
         Finish();
         return;
     }
+    GamePlayUiManager* hud = GamePlayUiManager::instance;
+    Autopilot* pilot = GetObject().GetComponent<Autopilot>();
+    auto& engine = sky::Engine::Get();
+    // Won: the success screen's button opens the next level (keys and pads wait for the
+    // highlight and for the screen to take them).
+    if (lastWon_ && hud && hud->goButton) {
+        const bool taken = pilot ? pilot->Choose(hud->goButton.Get()) : autopilot::PilotHands::Tap(hud->goButton.Get());
+        if (!taken && engine.UnscaledTime() - endedAt_ < kChooseWithin) return;
+        if (taken) {
+            target_ = next;
+            phase_ = Phase::Travelling;
+            travelStart_ = engine.Time();
+            return;
+        }
+        sky::LogWarning("autopilot: the success screen's button could not be taken; opening the next level");
+    }
     target_ = next;
     phase_ = Phase::Travelling;
-    travelStart_ = sky::Engine::Get().Time();
-    GamePlayUiManager* hud = GamePlayUiManager::instance;
-    // Won: the success screen's button opens the next level.
-    if (lastWon_ && hud && autopilot::PilotHands::Tap(hud->goButton.Get())) return;
+    travelStart_ = engine.Time();
     // Lost or out of time: the next level opens the way that button opens it.
     Store().SetInt("lastPlayedLevel", next);
     sky::SetTimeScale(1);
-    auto& engine = sky::Engine::Get();
     engine.LoadScene(engine.ActiveScene().Name());
 }
 

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <string>
 
+#include "autopilot/PilotHands.h"
 #include "scene/Component.h"
 #include "scene/Handle.h"
 
@@ -82,6 +83,8 @@ private:
 
 /// Starts an autopilot run on the scene just loaded: an object that survives scene loads,
 /// with the Autopilot and the AutopilotRun. Watched runs leave screens up long enough to read.
-AutopilotRun* StartAutopilotRun(sky::Engine& engine, bool campaign, bool watched);
+/// The autopilot plays through that one device.
+AutopilotRun* StartAutopilotRun(sky::Engine& engine, bool campaign, bool watched,
+                                autopilot::PilotDevice device = autopilot::PilotDevice::Touch);
 
 }  // namespace skylift

@@ -5,7 +5,6 @@
 
 #include "autopilot/PilotHands.h"
 #include "autopilot/PilotTerrain.h"
-#include "flow/Checkpoint.h"
 #include "flow/CollectableStar.h"
 #include "flow/FlowUtil.h"
 #include "flow/LevelHandler.h"
@@ -13,6 +12,7 @@
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
 #include "missions/ChaseableCar.h"
+#include "missions/Checkpoint.h"
 #include "missions/DropContainerPoint.h"
 #include "missions/DroppingContainerHandler.h"
 #include "missions/FireEndScript.h"

@@ -11,6 +11,7 @@
 #include "flow/LevelManager.h"
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
+#include "render/Camera.h"
 
 namespace skylift {
 
@@ -132,5 +133,13 @@ LevelHandler* GameManager::CurrentLevelHandler() const {
 }
 
 LevelHandler* GameManager::CurrentLevel() { return instance ? instance->CurrentLevelHandler() : nullptr; }
+
+bool CutSceneCameraOn() {
+    const sky::Camera* screen = sky::Camera::ScreenCamera();
+    const GameManager* gm = GameManager::instance;
+    if (!screen || !gm) return false;
+    const sky::Object* rig = gm->_followCamera.Get();
+    return rig && !screen->GetTransform().IsChildOf(rig->GetTransform());
+}
 
 }  // namespace skylift

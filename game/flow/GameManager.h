@@ -45,6 +45,9 @@ public:
     /// Sky names: entry 0 for extreme weather, entry 1 the normal sky.
     std::vector<std::string> skyBoxes;
     int32_t currentLevelNumber = 0;
+    /// While the tutorial's lines are shown (set by the TutorialManager; the chase camera
+    /// keeps its normal view meanwhile).
+    bool tutorialRunning = false;
 
     void OnCreate() override;
     void OnFirstFrame() override;
@@ -57,12 +60,17 @@ public:
     /// Bound to the HUD's retry button.
     void restartLevel();
 
-    /// The helicopter's controller on `_player` (null when missing).
+    /// The helicopter's controller on `_player` (null when missing; see flow/HeliLink.h).
     HelicopterController* Helicopter() const;
     /// The LevelHandler of the level in the world (null in free flight).
     LevelHandler* CurrentLevelHandler() const;
     /// The LevelHandler of the published GameManager's level (null when there is none).
     static LevelHandler* CurrentLevel();
 };
+
+/// True while the camera that draws the screen is not the game's own camera rig (the
+/// published GameManager's follow camera): a cut scene has the screen, the flight controls
+/// stand still and the guide arrow hides.
+bool CutSceneCameraOn();
 
 }  // namespace skylift

@@ -1,5 +1,7 @@
 #pragma once
 // The few calls that game flow makes into the helicopter and its cameras, kept in one place.
+// Declared here, on game flow's floor, and answered on the helicopter's (helicopter/HeliLink.cpp),
+// which knows the helicopter's types: flow asks without including anything above it.
 
 #include "scene/Object.h"
 

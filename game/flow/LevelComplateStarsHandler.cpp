@@ -30,7 +30,7 @@ void LevelComplateStarsHandler::OnEnable() {
     levelNumber = GameManager::instance->currentLevelNumber;
     // This run's stars: a replay that earns fewer than the record shows and pays what it earned.
     const int32_t s = LevelHandler::ShownStars(levelNumber);
-    sky::LogInfo("Levels star value" + std::to_string(s));
+    sky::LogNoise("Levels star value" + std::to_string(s));
     // Only a star count pays; a stored value that is none (a hand-edited file) pays nothing.
     if (s < 0 || s > 3) return;
     GameData::AddCoins(s);
@@ -46,11 +46,11 @@ void LevelComplateStarsHandler::OnEnable() {
         }
     }
     if (s == 0)
-        sky::LogInfo("All stars false");
+        sky::LogNoise("All stars false");
     else if (s == 2)
-        sky::LogInfo("here is second star true");
+        sky::LogNoise("here is second star true");
     else if (s == 3)
-        sky::LogInfo("here is Third star true");
+        sky::LogNoise("here is Third star true");
 }
 
 }  // namespace skylift

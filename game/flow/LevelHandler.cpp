@@ -1,7 +1,5 @@
 #include "flow/LevelHandler.h"
 
-#include <algorithm>
-
 #include "core/Log.h"
 #include "flow/FlowUtil.h"
 #include "flow/GameManager.h"
@@ -16,6 +14,8 @@ namespace skylift {
 SKY_REGISTER(LevelHandler) {
     r.Field("mainObjective", &LevelHandler::mainObjective);
     r.Field("missions", &LevelHandler::missions);
+    r.Field("steps", &LevelHandler::steps);
+    r.Field("starLine", &LevelHandler::starLine);
     r.Field("totalCheckpoints", &LevelHandler::totalCheckpoints);
     r.Field("currentCheckpoints", &LevelHandler::currentCheckpoints);
     r.Field("totalContainers", &LevelHandler::totalContainers);
@@ -41,7 +41,6 @@ SKY_REGISTER(LevelHandler) {
     r.Method("UpdateCheckPointCount", &LevelHandler::UpdateCheckPointCount);
     r.Method("UpdateContainerCount", &LevelHandler::UpdateContainerCount);
     r.Method("LevelSuccess", &LevelHandler::LevelSuccess);
-    r.Method("NextMissionLine", &LevelHandler::NextMissionLine);
 }
 
 std::string LevelHandler::StarKey(int32_t levelNumber) { return "LevelsStar" + std::to_string(levelNumber); }
@@ -82,18 +81,11 @@ void LevelHandler::OnFirstFrame() {
             total->SetText("/" + std::to_string(totalContainers));
 }
 
-std::string LevelHandler::CurrentMissionLine() const {
-    if (missions.empty()) return "";
-    auto counted = [&](int32_t done, int32_t total, bool all) {
-        if (all) return missions.back();
-        return missions.front() + " (" + std::to_string(done) + "/" + std::to_string(total) + ")";
-    };
-    if (checkPointLevel) return counted(currentCheckpoints, totalCheckpoints, allCheckpointsAchieved);
-    if (saveContainers) return counted(currentContainer, totalContainers, allContainersDropped);
-    return missions[size_t(std::min<int32_t>(missionLine_, int32_t(missions.size()) - 1))];
+bool LevelHandler::ThirdStarByDistance() const {
+    // The first set flag decides, as in LevelSuccess.
+    if (checkPointLevel) return false;
+    return chaseLevel || policeChase || (!shipParking && isTankChase);
 }
-
-void LevelHandler::NextMissionLine() { ++missionLine_; }
 
 void LevelHandler::UpdateCheckPointCount() {
     if (!checkPointLevel) return;
@@ -162,7 +154,7 @@ void LevelHandler::LevelSuccess() {
         stars = 2;
         if (!distanceNotMaintained) {
             stars = 3;
-            sky::LogInfo("here iam");
+            sky::LogNoise("here iam");
         }
     };
     auto starBonus = [&] { stars = collectedStar ? 3 : 2; };

@@ -21,6 +21,11 @@ public:
     std::string mainObjective;
     /// Entries 0, 1 and 2 are shown in the objective dialog.
     std::vector<std::string> missions;
+    /// The HUD's line for each step of the mission, in order; which state of the mission
+    /// each entry stands for depends on the mission type (see hud/MissionSteps.h).
+    std::vector<std::string> steps;
+    /// What earns the level's third star, named on the HUD under the step.
+    std::string starLine;
     int32_t totalCheckpoints = 0;
     int32_t currentCheckpoints = 0;
     int32_t totalContainers = 0;
@@ -64,12 +69,9 @@ public:
     /// The stars this run of the level has earned: 0 before LevelSuccess, then 1, 2 or 3.
     int32_t EarnedStars() const { return earnedStars_; }
 
-    /// The mission line the player is on, for the HUD: in checkpoint and container levels the
-    /// first line with the count until all are done, then the last line; in other levels the
-    /// line that NextMissionLine has reached.
-    std::string CurrentMissionLine() const;
-    /// Moves the HUD's mission line on by one (a scene binding, e.g. a waypoint's event).
-    void NextMissionLine();
+    /// Whether the third star is kept by never falling behind the chased vehicle (chase,
+    /// police-chase and tank levels) rather than earned with the collectable star.
+    bool ThirdStarByDistance() const;
 
     /// The settings key of a level's stars: "LevelsStar" and the number.
     static std::string StarKey(int32_t levelNumber);
@@ -80,7 +82,6 @@ public:
 private:
     void PauseVehicles();
 
-    int32_t missionLine_ = 0;
     int32_t earnedStars_ = 0;
     bool lost_ = false;
 };

@@ -8,7 +8,6 @@
 #include "helicopter/FollowTargetCamera.h"
 #include "helicopter/HelicopterController.h"
 #include "helicopter/StaticRay.h"
-#include "hud/TutorialManager.h"
 #include "loop/Engine.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/Rigidbody.h"
@@ -50,7 +49,6 @@ void CameraBoom::OnFirstFrame() {
         return;
     }
     if (!Target) Target = rig_->GetComponent<FollowTargetCamera>()->Target;
-    tutorial_ = sky::Engine::Get().FindComponent<TutorialManager>();
     restPosition_ = GetTransform().LocalPosition();
     restRotation_ = GetTransform().LocalRotation();
     captured_ = true;
@@ -58,11 +56,12 @@ void CameraBoom::OnFirstFrame() {
 
 bool CameraBoom::Landing() const {
     if (!Target) return false;
-    if (GameManager::instance && GameManager::instance->isGameOver) return false;
+    const GameManager* gm = GameManager::instance;
+    if (gm && gm->isGameOver) return false;
     if (auto* look = rig_->GetComponent<FirstPersonCam>(); look && look->isDragging) return false;
     // The tutorial is flown hovering low in its ring, with its card over the top of the view:
     // the normal view keeps the helicopter and the airfield in sight below the card.
-    if (const TutorialManager* tutorial = tutorial_.Get(); tutorial && tutorial->Running()) return false;
+    if (gm && gm->tutorialRunning) return false;
     auto* heli = Target->GetComponent<HelicopterController>();
     auto* body = Target->GetComponent<sky::Rigidbody>();
     if (!heli || !body || heli->IsOnGround || !(heli->_engineCurrentSpeed > 0)) return false;

@@ -11,8 +11,6 @@
 
 namespace skylift {
 
-class TutorialManager;
-
 class CameraBoom : public sky::Component {
 public:
     /// The helicopter; unset, the rig's follow target.
@@ -45,7 +43,6 @@ private:
     bool Landing() const;
 
     sky::Handle<sky::Object> rig_;
-    sky::Handle<TutorialManager> tutorial_;
     sky::Vec3 restPosition_{0};
     sky::Quat restRotation_{1, 0, 0, 0};
     bool captured_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "helicopter/HeliInput.h"
 #include "helicopter/HelicopterController.h"
 #include "loop/Engine.h"
 #include "reflect/Reflect.h"
@@ -16,6 +17,13 @@ SKY_REGISTER(FirstPersonCam) {
     r.Method("OnClickUpEvent", &FirstPersonCam::OnClickUpEvent);
 }
 
+namespace {
+
+// Degrees per second the view turns with the right stick pushed all the way.
+constexpr float kStickLookRate = 120;
+
+}  // namespace
+
 void FirstPersonCam::OnFirstFrame() { Capture(); }
 
 void FirstPersonCam::Capture() {
@@ -28,10 +36,21 @@ void FirstPersonCam::UpdateStartRotation() {
 }
 
 void FirstPersonCam::OnFrame() {
+    // A controller's right stick looks around as a drag does, while no drag is going on; let
+    // go, the view swings back as after a drag.
+    const sky::Vec2 look = heliinput::LookFromDevices();
+    if (!isDragging && look != sky::Vec2(0)) {
+        OnClickDownEvent();
+        stickLooking_ = true;
+    } else if (stickLooking_ && look == sky::Vec2(0)) {
+        stickLooking_ = false;
+        OnClickUpEvent();
+    }
     if (!isDragging) return;
     const auto& input = sky::GetInput();
-    yaw += speedH * input.Axis("Mouse X");
-    pitch = std::clamp(pitch - speedV * input.Axis("Mouse Y"), 0.0f, 90.0f);
+    const float dt = sky::DeltaTime();
+    yaw += speedH * input.Axis("Mouse X") + kStickLookRate * look.x * dt;
+    pitch = std::clamp(pitch - speedV * input.Axis("Mouse Y") - kStickLookRate * look.y * dt, 0.0f, 90.0f);
     GetTransform().SetEulerAngles(sky::Vec3(pitch, yaw, 0) + originalRotation);
 }
 
@@ -42,6 +61,7 @@ void FirstPersonCam::OnClickDownEvent() {
 
 void FirstPersonCam::OnClickUpEvent() {
     isDragging = false;
+    stickLooking_ = false;
     if (auto* heli = sky::Engine::Get().FindComponent<HelicopterController>()) heli->isFPSInUse = false;
     yaw = 0;
     pitch = 0;

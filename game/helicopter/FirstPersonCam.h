@@ -1,6 +1,7 @@
 #pragma once
-// Look-around: while the player drags on the HUD's look area, the camera rig turns freely
-// around the helicopter relative to where it pointed when the drag began.
+// Look-around: while the player drags on the HUD's look area (or pushes a controller's right
+// stick), the camera rig turns freely around the helicopter relative to where it pointed when
+// the look began.
 
 #include "core/Math.h"
 #include "scene/Component.h"
@@ -27,6 +28,7 @@ public:
 
 private:
     void Capture();
+    bool stickLooking_ = false;
 };
 
 }  // namespace skylift

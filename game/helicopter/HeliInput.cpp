@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "helicopter/ControlBindings.h"
 #include "input/Gamepads.h"
 #include "loop/Engine.h"
 
@@ -9,53 +10,43 @@ namespace skylift::heliinput {
 
 namespace {
 
-// Triggers are analogue; half-way counts as held.
-constexpr float kTriggerHeld = 0.5f;
-// Controller sticks rest a little off centre; the touch joystick has no dead zone.
-constexpr float kStickDeadZone = 0.15f;
+sky::Vec2 ClampLength(sky::Vec2 v) {
+    const float len = glm::length(v);
+    if (!(len <= 1)) v = len > 0 && std::isfinite(len) ? v / len : sky::Vec2(0);
+    return v;
+}
 
-const sky::GamepadState* Pad() { return sky::Gamepads::Get().First(); }
-
-bool KeyHeld(sky::Key k) { return sky::GetInput().KeyHeld(k); }
+// The sum of every connected pad's stick (devices report y growing downwards).
+sky::Vec2 Stick(sky::GamepadAxis x, sky::GamepadAxis y) {
+    sky::Vec2 v{0};
+    if (sky::GetInput().Withheld()) return v;
+    for (const sky::GamepadState& pad : sky::Gamepads::Get().Pads())
+        v += OutsideDeadZone(sky::Vec2(pad.Axis(x), -pad.Axis(y)));
+    return v;
+}
 
 }  // namespace
 
-bool ClimbHeld() {
-    const auto* pad = Pad();
-    return KeyHeld(sky::Key::W) || (pad && (pad->Axis(sky::GamepadAxis::RightTrigger) > kTriggerHeld ||
-                                            pad->Held(sky::GamepadButton::A)));
-}
+bool ClimbHeld() { return ControlBindings::Held(ControlAction::Climb); }
+bool DescendHeld() { return ControlBindings::Held(ControlAction::Descend); }
+bool RightHeld() { return ControlBindings::Held(ControlAction::SlideRight); }
+bool LeftHeld() { return ControlBindings::Held(ControlAction::SlideLeft); }
 
-bool DescendHeld() {
-    const auto* pad = Pad();
-    return KeyHeld(sky::Key::S) || (pad && (pad->Axis(sky::GamepadAxis::LeftTrigger) > kTriggerHeld ||
-                                            pad->Held(sky::GamepadButton::B)));
-}
-
-bool RightHeld() {
-    const auto* pad = Pad();
-    return KeyHeld(sky::Key::D) || (pad && pad->Held(sky::GamepadButton::RightShoulder));
-}
-
-bool LeftHeld() {
-    const auto* pad = Pad();
-    return KeyHeld(sky::Key::A) || (pad && pad->Held(sky::GamepadButton::LeftShoulder));
+sky::Vec2 OutsideDeadZone(sky::Vec2 raw) {
+    const float len = glm::length(raw);
+    if (!(len > kStickDeadZone) || !std::isfinite(len)) return sky::Vec2(0);
+    return raw / len * (std::min(len, 1.0f) - kStickDeadZone) / (1 - kStickDeadZone);
 }
 
 sky::Vec2 StickFromDevices() {
     sky::Vec2 v{0};
-    if (KeyHeld(sky::Key::Right)) v.x += 1;
-    if (KeyHeld(sky::Key::Left)) v.x -= 1;
-    if (KeyHeld(sky::Key::Up)) v.y += 1;
-    if (KeyHeld(sky::Key::Down)) v.y -= 1;
-    if (const auto* pad = Pad()) {
-        // Devices report y growing downwards.
-        sky::Vec2 s{pad->Axis(sky::GamepadAxis::LeftX), -pad->Axis(sky::GamepadAxis::LeftY)};
-        if (glm::length(s) > kStickDeadZone) v += s;
-    }
-    float len = glm::length(v);
-    if (!(len <= 1)) v = len > 0 && std::isfinite(len) ? v / len : sky::Vec2(0);
-    return v;
+    if (ControlBindings::Held(ControlAction::TurnRight)) v.x += 1;
+    if (ControlBindings::Held(ControlAction::TurnLeft)) v.x -= 1;
+    if (ControlBindings::Held(ControlAction::Forward)) v.y += 1;
+    if (ControlBindings::Held(ControlAction::Back)) v.y -= 1;
+    return ClampLength(v + Stick(sky::GamepadAxis::LeftX, sky::GamepadAxis::LeftY));
 }
+
+sky::Vec2 LookFromDevices() { return ClampLength(Stick(sky::GamepadAxis::RightX, sky::GamepadAxis::RightY)); }
 
 }  // namespace skylift::heliinput

@@ -14,11 +14,10 @@
 #include "helicopter/FirstPersonCam.h"
 #include "helicopter/HeliInput.h"
 #include "helicopter/HeliRotorController.h"
+#include "helicopter/HelicopterRatings.h"
 #include "helicopter/MobileInputController.h"
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
-#include "menu/HelicopterRatings.h"
-#include "missions/CutSceneCameraDelay.h"
 #include "physics/Rigidbody.h"
 #include "store/SettingsStore.h"
 #include "ui/Text.h"
@@ -69,8 +68,6 @@ SKY_REGISTER(HelicopterController) {
 
 namespace {
 
-constexpr const char* kDefaultHelicopter = "Bell 407";
-
 bool GameIsOver() { return GameManager::instance && GameManager::instance->isGameOver; }
 
 // While a cut scene has the screen the controls do not fly the helicopter.
@@ -96,7 +93,7 @@ void HelicopterController::OnCreate() { SelectModel(); }
 void HelicopterController::SelectModel() {
     auto& store = sky::SettingsStore::Get();
     const std::string& key = GameConstants::PLAYER_PREFS_SelectedHelicopter;
-    if (store.GetString(key).empty()) store.SetString(key, kDefaultHelicopter);
+    if (store.GetString(key).empty()) store.SetString(key, GameConstants::DefaultHelicopter);
     const std::string wanted = store.GetString(key);
 
     // A model is a direct child that holds a rigid body (the hull); other children are
@@ -195,6 +192,10 @@ void HelicopterController::ProcessInputs() {
         const double speed = double(glm::length(_RB->velocity())) * 3.0;
         currentSpeed = float(sky::Round2(speed));
         WriteHudText(&GamePlayUiManager::_speedText, sky::FormatSpeed(speed));
+    } else if (_RB) {
+        // Standing, the read-out shows what the helicopter does, not the speed it touched down
+        // with (the crash rule keeps that one).
+        WriteHudText(&GamePlayUiManager::_speedText, sky::FormatSpeed(double(glm::length(_RB->velocity())) * 3.0));
     }
 
     if (isMovingUp || heliinput::ClimbHeld()) {

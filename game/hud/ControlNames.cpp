@@ -2,40 +2,109 @@
 
 #include <cctype>
 
+#include "helicopter/ControlBindings.h"
+
 namespace skylift {
 namespace {
 
-struct ControlName {
+struct TouchName {
     std::string_view name;
-    std::string_view touch, keyboard, controller;
+    std::string_view touch;
 };
 
-// The controls as the HUD, the keyboard and the controller offer them (see README's table).
-constexpr ControlName kNames[] = {
-    {"look", "drag your finger across the open sky", "drag across the sky with the mouse",
-     "drag across the sky with the mouse or a finger"},
-    {"climb", "the CLIMB button", "W", "the right trigger (or A)"},
-    {"descend", "the DESCEND button", "S", "the left trigger (or B)"},
-    {"slide", "a SLIDE button", "A or D", "a shoulder button"},
-    {"turn", "push the joystick left or right", "press the Left or Right arrow key",
-     "push the left stick left or right"},
-    {"forward", "push the joystick up", "hold the Up arrow key", "push the left stick up"},
-    {"back", "pull it back", "hold the Down arrow key", "pull it back"},
-    {"stick", "the joystick", "the arrow keys", "the left stick"},
-    {"lift", "the CLIMB and DESCEND buttons", "W and S", "the triggers"},
+// The controls as the HUD offers them on a touch screen (see README's table); the keyboard and
+// the controller name what the player has bound them to.
+constexpr TouchName kTouchNames[] = {
+    {"look", "drag your finger across the open sky"},
+    {"climb", "the CLIMB button"},
+    {"descend", "the DESCEND button"},
+    {"slide", "a SLIDE button"},
+    {"turn", "push the joystick left or right"},
+    {"forward", "push the joystick up"},
+    {"back", "pull it back"},
+    {"stick", "the joystick"},
+    {"lift", "the CLIMB and DESCEND buttons"},
+    {"ladder", "the LADDER button"},
+    {"water", "the WATER button"},
+    {"magnet", "the MAGNET button"},
+    {"fire", "the FIRE button"},
+    {"map", "the minimap"},
 };
 
-std::string_view Lookup(std::string_view name, sky::InputDevice device) {
-    for (const ControlName& n : kNames)
-        if (n.name == name) switch (device) {
-                case sky::InputDevice::Touch:
-                    return n.touch;
-                case sky::InputDevice::Controller:
-                    return n.controller;
-                case sky::InputDevice::KeyboardMouse:
-                    return n.keyboard;
-            }
-    return {};
+using A = ControlAction;
+
+std::string Key(A a) { return KeyPhrase(ControlBindings::Key(a)); }
+std::string Pad(A a) { return PadControlPhrase(ControlBindings::Pad(a)); }
+
+bool Is(A a, sky::Key key) { return ControlBindings::Key(a) == key; }
+bool Is(A a, PadControl pad) { return ControlBindings::Pad(a) == pad; }
+
+std::string KeyboardName(std::string_view name) {
+    if (name == "look") return "drag across the sky with the mouse";
+    if (name == "climb") return Key(A::Climb);
+    if (name == "descend") return Key(A::Descend);
+    if (name == "slide") return Key(A::SlideLeft) + " or " + Key(A::SlideRight);
+    if (name == "lift") return Key(A::Climb) + " and " + Key(A::Descend);
+    if (name == "turn") {
+        if (Is(A::TurnLeft, sky::Key::Left) && Is(A::TurnRight, sky::Key::Right))
+            return "press the Left or Right arrow key";
+        return "press " + Key(A::TurnLeft) + " or " + Key(A::TurnRight);
+    }
+    if (name == "forward") return "hold " + Key(A::Forward);
+    if (name == "back") return "hold " + Key(A::Back);
+    if (name == "stick") {
+        if (Is(A::Forward, sky::Key::Up) && Is(A::Back, sky::Key::Down) && Is(A::TurnLeft, sky::Key::Left) &&
+            Is(A::TurnRight, sky::Key::Right))
+            return "the arrow keys";
+        return Key(A::Forward) + ", " + Key(A::Back) + ", " + Key(A::TurnLeft) + " and " + Key(A::TurnRight);
+    }
+    if (name == "ladder") return Key(A::Ladder);
+    if (name == "water") return Key(A::Water);
+    if (name == "magnet") return Key(A::Magnet);
+    if (name == "fire") return Key(A::Fire);
+    if (name == "map") return Key(A::Map);
+    return "";
+}
+
+std::string ControllerName(std::string_view name) {
+    if (name == "look") return "push the right stick";
+    if (name == "climb") return Pad(A::Climb);
+    if (name == "descend") return Pad(A::Descend);
+    if (name == "slide") {
+        if (Is(A::SlideLeft, PadControl::LeftShoulder) && Is(A::SlideRight, PadControl::RightShoulder))
+            return "a shoulder button";
+        return Pad(A::SlideLeft) + " or " + Pad(A::SlideRight);
+    }
+    if (name == "lift") {
+        if (Is(A::Climb, PadControl::RightTrigger) && Is(A::Descend, PadControl::LeftTrigger)) return "the triggers";
+        return Pad(A::Climb) + " and " + Pad(A::Descend);
+    }
+    if (name == "turn") return "push the left stick left or right";
+    if (name == "forward") return "push the left stick up";
+    if (name == "back") return "pull it back";
+    if (name == "stick") return "the left stick";
+    if (name == "ladder") return Pad(A::Ladder);
+    if (name == "water") return Pad(A::Water);
+    if (name == "magnet") return Pad(A::Magnet);
+    if (name == "fire") return Pad(A::Fire);
+    if (name == "map") return Pad(A::Map);
+    return "";
+}
+
+std::string Lookup(std::string_view name, sky::InputDevice device) {
+    std::string_view touch;
+    for (const TouchName& n : kTouchNames)
+        if (n.name == name) touch = n.touch;
+    if (touch.empty()) return "";
+    switch (device) {
+        case sky::InputDevice::Touch:
+            return std::string(touch);
+        case sky::InputDevice::Controller:
+            return ControllerName(name);
+        case sky::InputDevice::KeyboardMouse:
+            break;
+    }
+    return KeyboardName(name);
 }
 
 // At the text's start or after a sentence's end ('.', '!' or '?' and a space).
@@ -59,7 +128,7 @@ std::string ExpandControls(std::string_view text, sky::InputDevice device) {
             break;
         }
         out.append(text.substr(pos, open - pos));
-        std::string_view phrase = Lookup(text.substr(open + 1, close - open - 1), device);
+        const std::string phrase = Lookup(text.substr(open + 1, close - open - 1), device);
         if (phrase.empty()) {
             out.append(text.substr(open, close - open + 1));
         } else {

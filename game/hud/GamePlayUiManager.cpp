@@ -127,7 +127,7 @@ void GamePlayUiManager::OnFirstFrame() {
     if (sky::Light* sun = SunLight()) ShowGraphicsChoice(sun->shadows);
 
     if (!SwapWanted()) return;
-    sky::LogInfo("hererererere");
+    sky::LogNoise("hererererere");
     SwapControlGroups();
 }
 

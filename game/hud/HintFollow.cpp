@@ -8,6 +8,7 @@ namespace skylift {
 
 SKY_REGISTER(HintFollow) {
     r.Field("target", &HintFollow::target);
+    r.Field("tagBeside", &HintFollow::tagBeside);
     r.Method("Follow", &HintFollow::Follow);
 }
 
@@ -28,6 +29,15 @@ void HintFollow::Follow() {
     own->anchorMin = own->anchorMax = sky::Vec2(0);
     own->pivot = sky::Vec2(0.5f);
     own->anchoredPosition = goal.Center() - frame.min;
+
+    if (!tagBeside || GetObject().Children().empty()) return;
+    sky::RectTransform* tag = GetObject().Children()[0]->GetComponent<sky::RectTransform>();
+    if (!tag) return;
+    constexpr float kGap = 12;
+    const bool towardsLeft = goal.Center().x > scaling.CanvasBounds().Center().x;
+    tag->anchorMin = tag->anchorMax = sky::Vec2(towardsLeft ? 0.0f : 1.0f, 0.5f);
+    tag->pivot = sky::Vec2(towardsLeft ? 1.0f : 0.0f, 0.5f);
+    tag->anchoredPosition = sky::Vec2(towardsLeft ? -kGap : kGap, 0);
 }
 
 }  // namespace skylift

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flow/Checkpoint.h"
 #include "flow/GameManager.h"
 #include "flow/LevelNumberSpawner.h"
 #include "loop/Engine.h"
+#include "missions/Checkpoint.h"
 #include "reflect/Reflect.h"
 #include "render/Camera.h"
 #include "render/RenderSettings.h"

@@ -1,5 +1,8 @@
 #include "hud/ObjectiveLine.h"
 
+#include <algorithm>
+
+#include "core/Log.h"
 #include "flow/FlowUtil.h"
 #include "flow/GameManager.h"
 #include "flow/LevelHandler.h"
@@ -11,22 +14,55 @@ namespace skylift {
 SKY_REGISTER(ObjectiveLine) {
     r.Field("objectiveText", &ObjectiveLine::objectiveText);
     r.Field("missionText", &ObjectiveLine::missionText);
+    r.Field("starText", &ObjectiveLine::starText);
     r.Field("freeFlightTitle", &ObjectiveLine::freeFlightTitle);
     r.Field("freeFlightText", &ObjectiveLine::freeFlightText);
     r.Field("tutorialText", &ObjectiveLine::tutorialText);
+    r.Field("starCollectedText", &ObjectiveLine::starCollectedText);
+    r.Field("starLostText", &ObjectiveLine::starLostText);
+}
+
+namespace {
+
+void Show(const sky::Handle<sky::Text>& handle, const std::string& text) {
+    if (sky::Text* t = handle.Get(); t && t->text != text) t->SetText(text);
+}
+
+}  // namespace
+
+std::string ObjectiveLine::StepLine(const LevelHandler& level, const MissionStep& step) {
+    // A level without step lines shows its first mission line throughout.
+    if (level.steps.empty()) return level.missions.empty() ? "" : level.missions.front();
+    std::string line = level.steps[std::min(step.index, level.steps.size() - 1)];
+    if (step.total > 1) line += " (" + std::to_string(step.done) + "/" + std::to_string(step.total) + ")";
+    return line;
+}
+
+std::string ObjectiveLine::StarLine(const LevelHandler& level) const {
+    if (level.ThirdStarByDistance()) return level.distanceNotMaintained ? starLostText : level.starLine;
+    return level.collectedStar ? starCollectedText : level.starLine;
 }
 
 void ObjectiveLine::OnFrame() {
-    std::string objective, mission;
-    if (const LevelHandler* level = GameManager::CurrentLevel()) {
-        objective = level->mainObjective;
-        mission = level->CurrentMissionLine();
-    } else {
-        objective = freeFlightTitle;
-        mission = Store().GetInt("TutorialOver") == 1 ? freeFlightText : tutorialText;
+    const LevelHandler* level = GameManager::CurrentLevel();
+    if (!level) {
+        shownLevel_ = nullptr;
+        Show(objectiveText, freeFlightTitle);
+        Show(missionText, Store().GetInt("TutorialOver") == 1 ? freeFlightText : tutorialText);
+        Show(starText, "");
+        return;
     }
-    if (sky::Text* t = objectiveText.Get(); t && t->text != objective) t->SetText(objective);
-    if (sky::Text* t = missionText.Get(); t && t->text != mission) t->SetText(mission);
+    const MissionStep step = steps_.Current(*level);
+    if (level != shownLevel_ || !(step == shownStep_)) {
+        const std::string line = StepLine(*level, step);
+        // The log follows the mission as the player sees it (and the campaign's checks read it).
+        if (!missionText.Get() || missionText->text != line) sky::LogInfo("objective: " + line);
+        shownLevel_ = level;
+        shownStep_ = step;
+        Show(objectiveText, level->mainObjective);
+        Show(missionText, line);
+    }
+    Show(starText, StarLine(*level));
 }
 
 }  // namespace skylift

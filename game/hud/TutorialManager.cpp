@@ -1,10 +1,13 @@
 #include "hud/TutorialManager.h"
 
+#include <cmath>
+
 #include "core/Log.h"
 #include "flow/FlowUtil.h"
 #include "flow/GameManager.h"
 #include "flow/LevelLaunch.h"
 #include "flow/LevelManager.h"
+#include "helicopter/FollowTargetCamera.h"
 #include "hud/ControlNames.h"
 #include "input/InputDevice.h"
 #include "loop/Engine.h"
@@ -22,7 +25,11 @@ SKY_REGISTER(TutorialManager) {
     r.Field("engineForceUI_horizontal", &TutorialManager::engineForceUI_horizontal);
     r.Field("joystickUI_vertical", &TutorialManager::joystickUI_vertical);
     r.Field("joystickUI_horizontal", &TutorialManager::joystickUI_horizontal);
+    r.Field("shownWhileRunning", &TutorialManager::shownWhileRunning);
+    r.Field("hiddenWhileRunning", &TutorialManager::hiddenWhileRunning);
+    r.Field("skipText", &TutorialManager::skipText);
     r.Method("StartTutorial", &TutorialManager::StartTutorial);
+    r.Method("Skip", &TutorialManager::Skip);
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -51,6 +58,50 @@ sky::Object* TutorialManager::Panel() const {
     return parent ? parent->Parent() : nullptr;
 }
 
+void TutorialManager::OnFrame() {
+    GuideToTrigger();
+    if (!running_) return;
+    if (sky::Text* label = skipText.Get()) {
+        const std::string text = sky::LastInputDevice() == sky::InputDevice::KeyboardMouse ? "SKIP (ENTER)" : "SKIP";
+        if (label->text != text) label->SetText(text);
+    }
+    // Enter skips too, in flight only: on the pause screen it takes the highlighted button.
+    if (sky::TimeScale() > 0 && sky::GetInput().KeyPressed(kSkipKey)) Skip();
+}
+
+void TutorialManager::ShowRunning(bool running) {
+    for (const auto& o : shownWhileRunning) SetShown(o, running);
+    for (const auto& o : hiddenWhileRunning) SetShown(o, !running);
+}
+
+void TutorialManager::GuideToTrigger() {
+    GameManager* gm = GameManager::instance;
+    const bool waiting = gm && !isTutorialStarted && TutorialOverValue() == 0 && !gm->CurrentLevelHandler();
+    sky::Object* arrow = gm ? gm->FollowArrow.Get() : nullptr;
+    if (!waiting) {
+        // The tutorial took over (a level that starts instead shows the arrow for its guide).
+        if (guiding_ && arrow && isTutorialStarted) arrow->SetActive(false);
+        guiding_ = false;
+        return;
+    }
+    sky::Object* heli = gm->_player.Get();
+    // Once, after the start pad was chosen (the game-scene controller's first frame).
+    if (!faced_ && heli) {
+        faced_ = true;
+        const sky::Vec3 d = GetTransform().Position() - heli->GetTransform().Position();
+        if (d.x * d.x + d.z * d.z > 1) {
+            heli->GetTransform().SetRotation(sky::EulerToQuat(sky::Vec3(0, glm::degrees(std::atan2(d.x, d.z)), 0)));
+            // The view turns with it at once rather than swinging round in the first second.
+            if (sky::Object* rig = gm->_followCamera.Get())
+                if (auto* follow = rig->GetComponent<FollowTargetCamera>()) follow->Snap();
+        }
+    }
+    if (!arrow) return;
+    if (!arrow->ActiveSelf()) arrow->SetActive(true);
+    arrow->GetTransform().LookAt(GetTransform().Position(), sky::kUp);
+    guiding_ = true;
+}
+
 void TutorialManager::OnContactEnter(const sky::ContactNotice& notice) { Touched(notice.other); }
 
 void TutorialManager::OnTriggerEnter(const sky::TriggerNotice& notice) { Touched(notice.other); }
@@ -65,7 +116,7 @@ void TutorialManager::Touched(const sky::Object* other) {
         if (GameManager::instance) GameManager::instance->TutorialStarted();
         fileDataArray = SplitLines(sky::Engine::Get().LoadText(dataFilePath));
         if (sky::Object* panel = Panel()) panel->SetActive(true);
-        StartRoutine(StartTutorial());
+        routine_ = StartRoutine(StartTutorial());
     } else if (over == 1) {
         if (auto* lm = sky::Engine::Get().FindComponent<LevelManager>())
             lm->StartLevel(0);
@@ -74,8 +125,18 @@ void TutorialManager::Touched(const sky::Object* other) {
     }
 }
 
+void TutorialManager::SetRunning(bool running) {
+    running_ = running;
+    if (GameManager::instance) GameManager::instance->tutorialRunning = running;
+}
+
+void TutorialManager::OnRemove() {
+    if (running_) SetRunning(false);
+}
+
 sky::Routine TutorialManager::StartTutorial() {
-    running_ = true;
+    SetRunning(true);
+    ShowRunning(true);
     for (const auto& o : selectionLevels) SetShown(o, false);
     // Copied: the lines stay as they were when the tutorial began.
     const std::vector<std::string> lines = fileDataArray;
@@ -125,7 +186,23 @@ sky::Routine TutorialManager::StartTutorial() {
         due += shown.find("Great") != std::string::npos ? 2.0 : 7.0;
         co_await sky::Wait(float(due - sky::GameTime()));
     }
-    running_ = false;
+    Finish();
+}
+
+void TutorialManager::Skip() {
+    if (!running_) return;
+    sky::LogInfo("tutorial skipped");
+    StopRoutine(routine_);
+    Finish();
+}
+
+void TutorialManager::Finish() {
+    SetRunning(false);
+    routine_ = 0;
+    ShowRunning(false);
+    for (const auto* hint : {&lookAroundUI, &engineForceUI_vertical, &engineForceUI_horizontal, &joystickUI_vertical,
+                             &joystickUI_horizontal})
+        SetShown(*hint, false);
     if (sky::Object* panel = Panel()) panel->SetActive(false);
     if (GameManager::instance) GameManager::instance->TutorialFinished();
 }

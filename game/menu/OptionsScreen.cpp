@@ -9,8 +9,10 @@
 #include "flow/GameConstants.h"
 #include "flow/GameData.h"
 #include "helicopter/AudioManager.h"
+#include "helicopter/ControlBindings.h"
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
+#include "loop/FramePacing.h"
 #include "menu/MainMenuUiManager.h"
 #include "render/Light.h"
 #include "ui/Image.h"
@@ -29,6 +31,7 @@ SKY_REGISTER(OptionsScreen) {
     r.Field("graphicsButtons", &OptionsScreen::graphicsButtons);
     r.Field("graphicsSelectedColor", &OptionsScreen::graphicsSelectedColor);
     r.Field("graphicsIdleColor", &OptionsScreen::graphicsIdleColor);
+    r.Field("frameRateText", &OptionsScreen::frameRateText);
     r.Field("fullscreenToggle", &OptionsScreen::fullscreenToggle);
     r.Field("muteToggle", &OptionsScreen::muteToggle);
     r.Field("leftHandToggle", &OptionsScreen::leftHandToggle);
@@ -40,6 +43,7 @@ SKY_REGISTER(OptionsScreen) {
     r.Method("Open", &OptionsScreen::Open);
     r.Method("Close", &OptionsScreen::Close);
     r.Method("OnClickGraphics", &OptionsScreen::OnClickGraphics);
+    r.Method("OnClickFrameRate", &OptionsScreen::OnClickFrameRate);
     r.Method("OnToggleFullscreen", &OptionsScreen::OnToggleFullscreen);
     r.Method("OnToggleMute", &OptionsScreen::OnToggleMute);
     r.Method("OnToggleLeftHand", &OptionsScreen::OnToggleLeftHand);
@@ -68,6 +72,26 @@ sky::Light* SceneSun() {
 }
 
 int Quality(float value) { return value == 0 ? 0 : value == 1 ? 1 : 2; }
+
+// The frame-rate limits in the order the button steps through them, with their labels.
+struct FrameRateChoice {
+    int limit;
+    const char* label;
+};
+constexpr FrameRateChoice kFrameRates[] = {
+    {sky::kFrameRateDisplay, "AUTO"}, {30, "30 FPS"}, {60, "60 FPS"}, {120, "120 FPS"}, {sky::kFrameRateUnlimited, "UNLIMITED"}};
+
+// The place of a limit in kFrameRates (an unknown one reads as AUTO).
+size_t FrameRateIndex(int limit) {
+    for (size_t i = 0; i < std::size(kFrameRates); ++i)
+        if (kFrameRates[i].limit == limit) return i;
+    return 0;
+}
+
+int SavedFrameRate() {
+    const int saved = Store().HasKey(OptionsScreen::kFrameRateKey) ? Store().GetInt(OptionsScreen::kFrameRateKey) : 0;
+    return kFrameRates[FrameRateIndex(saved)].limit;
+}
 
 void SetToggle(const sky::Handle<sky::Toggle>& toggle, bool on) {
     if (sky::Toggle* t = toggle.Get()) t->SetIsOnWithoutNotify(on);
@@ -110,12 +134,17 @@ bool OptionsScreen::SavedFullscreen(bool* fullscreen) {
     return true;
 }
 
+void OptionsScreen::ApplySavedFrameRate() { sky::SetFrameRateLimit(SavedFrameRate()); }
+
 void OptionsScreen::ResetProgress() {
     auto& store = Store();
     const std::string kept[] = {GameConstants::PLAYER_PREFS_Sound, GameConstants::PLAYER_PREFS_LeftHandedMode,
-                                kGraphicsKey, kFullscreenKey, kEngineVolumeKey, kEffectsVolumeKey};
+                                kGraphicsKey, kFullscreenKey, kEngineVolumeKey, kEffectsVolumeKey,
+                                kFrameRateKey};
     for (const std::string& key : store.Keys())
-        if (std::find(std::begin(kept), std::end(kept), key) == std::end(kept)) store.DeleteKey(key);
+        if (std::find(std::begin(kept), std::end(kept), key) == std::end(kept) &&
+            key.rfind(ControlBindings::kStorePrefix, 0) != 0)
+            store.DeleteKey(key);
     store.Flush();
     if (GameData::instance) GameData::instance->totalCoins = 0;
     sky::LogInfo("OptionsScreen: progress reset");
@@ -124,6 +153,7 @@ void OptionsScreen::ResetProgress() {
 void OptionsScreen::OnCreate() {
     // The menu's mute switch only writes its key; every scene start brings the audio in line.
     ApplySavedAudio();
+    ApplySavedFrameRate();
 }
 
 void OptionsScreen::OnFirstFrame() {
@@ -150,9 +180,14 @@ void OptionsScreen::ShowGraphicsChoice(int quality) {
             button->SetColor(int(i) == quality ? graphicsSelectedColor : graphicsIdleColor);
 }
 
+void OptionsScreen::ShowFrameRateChoice(int limit) {
+    if (sky::Text* text = frameRateText.Get()) text->SetText(kFrameRates[FrameRateIndex(limit)].label);
+}
+
 void OptionsScreen::Refresh() {
     auto& store = Store();
     ShowGraphicsChoice(QualityInForce());
+    ShowFrameRateChoice(SavedFrameRate());
     bool fullscreen = false;
     SavedFullscreen(&fullscreen);
 #ifdef SKYLIFT_HAS_WINDOW
@@ -194,6 +229,14 @@ void OptionsScreen::OnClickGraphics(float value) {
     Store().Flush();
     ApplyGraphics(quality);
     ShowGraphicsChoice(quality);
+}
+
+void OptionsScreen::OnClickFrameRate() {
+    const int limit = kFrameRates[(FrameRateIndex(SavedFrameRate()) + 1) % std::size(kFrameRates)].limit;
+    Store().SetInt(kFrameRateKey, limit);
+    Store().Flush();
+    sky::SetFrameRateLimit(limit);
+    ShowFrameRateChoice(limit);
 }
 
 void OptionsScreen::OnToggleFullscreen(bool on) {

@@ -1,6 +1,6 @@
 #pragma once
 // The options screen, reached from the main menu and from the pause screen: graphics quality
-// (the HUD's three levels), full screen, the engine's and the effects' volume, mute, the
+// (the HUD's three levels), the frame-rate limit, full screen, the engine's and the effects' volume, mute, the
 // left-hand layout, and resetting the progress after a confirmation. Every choice is kept in
 // the settings store at once and takes effect at once; the screen shows what is in force when
 // it opens. The component sits on the template's root, which stays active while its panel is
@@ -31,6 +31,8 @@ public:
     static constexpr const char* kFullscreenKey = "Fullscreen";     ///< 0 or 1
     static constexpr const char* kEngineVolumeKey = "EngineVolume";   ///< 0..100, absent 100
     static constexpr const char* kEffectsVolumeKey = "EffectsVolume"; ///< 0..100, absent 100
+    /// 0 follows the display (absent too), 30 / 60 / 120 frames a second, -1 unlimited.
+    static constexpr const char* kFrameRateKey = "FrameRateLimit";
 
     /// The screen itself; hidden until Open().
     sky::Handle<sky::Object> panel;
@@ -40,6 +42,8 @@ public:
     std::vector<sky::Handle<sky::Image>> graphicsButtons;
     sky::Color graphicsSelectedColor{0.22f, 0.69f, 0.36f, 1};
     sky::Color graphicsIdleColor{0.23f, 0.27f, 0.33f, 1};
+    /// The frame-rate button's label: the limit in force.
+    sky::Handle<sky::Text> frameRateText;
     sky::Handle<sky::Toggle> fullscreenToggle;
     /// On means muted, as the menu's sound switch.
     sky::Handle<sky::Toggle> muteToggle;
@@ -60,6 +64,8 @@ public:
     void Close();
     /// 0 Low, 1 Medium, anything else High.
     void OnClickGraphics(float value);
+    /// The next frame-rate limit: follow the display (AUTO), 30, 60, 120, unlimited, again AUTO.
+    void OnClickFrameRate();
     void OnToggleFullscreen(bool on);
     void OnToggleMute(bool on);
     void OnToggleLeftHand(bool on);
@@ -75,12 +81,16 @@ public:
     static void ApplySavedAudio();
     /// The saved window mode, when one was saved.
     static bool SavedFullscreen(bool* fullscreen);
-    /// Deletes every key but the player's settings: stars, coins, helicopters, the tutorial.
+    /// The saved frame-rate limit, for the app's loop.
+    static void ApplySavedFrameRate();
+    /// Deletes every key but the player's settings (the controls too): stars, coins,
+    /// helicopters, the tutorial.
     static void ResetProgress();
 
 private:
     void Refresh();
     void ShowGraphicsChoice(int quality);
+    void ShowFrameRateChoice(int limit);
     /// The quality the scene's sun shows now (the scene's own or the HUD's choice).
     static int QualityInForce();
     static void ApplyGraphics(int quality);

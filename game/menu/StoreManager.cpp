@@ -6,8 +6,8 @@
 #include "flow/FlowUtil.h"
 #include "flow/GameConstants.h"
 #include "flow/GameData.h"
+#include "helicopter/StoreHelicopter.h"
 #include "menu/MainMenuUiManager.h"
-#include "menu/StoreHelicopter.h"
 #include "reflect/Reflect.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
@@ -28,6 +28,7 @@ SKY_REGISTER(StoreManager) {
     r.Field("lockImage", &StoreManager::lockImage);
     r.Field("UnlockButton", &StoreManager::UnlockButton);
     r.Field("selectButton", &StoreManager::selectButton);
+    r.Field("selectedBadge", &StoreManager::selectedBadge);
     r.Field("notEnoughCoins", &StoreManager::notEnoughCoins);
     r.Field("previousButton", &StoreManager::previousButton);
     r.Field("nextButton", &StoreManager::nextButton);
@@ -93,9 +94,12 @@ void StoreManager::SetHelicopterProperties() {
 
 void StoreManager::UpdateLockState(StoreHelicopter& record) {
     const bool owned = record.isBought;
+    const std::string chosen = Store().GetString(GameConstants::PLAYER_PREFS_SelectedHelicopter);
+    const bool flown = owned && record.myName == (chosen.empty() ? GameConstants::DefaultHelicopter : chosen);
     SetShown(lockImage, !owned);
     SetShown(UnlockButton, !owned);
-    SetShown(selectButton, owned);
+    SetShown(selectButton, owned && !flown);
+    SetShown(selectedBadge, flown);
     const bool affordable = GameData::instance && GameData::instance->totalCoins >= record.priceCoins;
     SetShown(notEnoughCoins, !owned && !affordable);
 }

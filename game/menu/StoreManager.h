@@ -38,8 +38,10 @@ public:
     sky::Handle<sky::Object> lockImage;
     /// Buys the shown helicopter; shown only while it is not owned.
     sky::Handle<sky::Object> UnlockButton;
-    /// Selects the shown helicopter; shown only while it is owned.
+    /// Selects the shown helicopter; shown only while it is owned and not the one flown.
     sky::Handle<sky::Object> selectButton;
+    /// Says the shown helicopter is the one flown (in the select button's place).
+    sky::Handle<sky::Object> selectedBadge;
     /// Shown while the shown helicopter is not owned and costs more than the coins held.
     sky::Handle<sky::Object> notEnoughCoins;
     /// The browse controls, each shown while there is a helicopter that way.

@@ -13,7 +13,7 @@ SKY_REGISTER(CollisionDetector) {
 void CollisionDetector::OnTriggerEnter(const sky::TriggerNotice& notice) {
     if (fired_ || notice.otherTag != "Car") return;
     fired_ = true;
-    sky::LogInfo("Car detectedddddd");
+    sky::LogNoise("Car detectedddddd");
     AdvanceGuide(waypointController.Get(), waypointNumber);
 }
 

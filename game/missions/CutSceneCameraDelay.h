@@ -1,7 +1,7 @@
 #pragma once
 // A cut-scene camera that switches itself off: the first time its object is active it waits
-// `duration` seconds of game time, then deactivates the object. Also the test the flight
-// controls use to stand still while any cut-scene camera has the screen.
+// `duration` seconds of game time, then deactivates the object. While it has the screen the
+// flight controls stand still (CutSceneCameraOn in flow/GameManager.h).
 
 #include "loop/Routine.h"
 #include "scene/Component.h"
@@ -16,9 +16,5 @@ public:
     void OnFirstFrame() override;
     sky::Routine CutSceneDelay();
 };
-
-/// True while the camera that draws the screen is not the game's own camera rig (the
-/// game-scene controller's follow camera): a cut scene has the screen.
-bool CutSceneCameraOn();
 
 }  // namespace skylift

@@ -80,7 +80,7 @@ void DetectFire::Douse(const sky::TriggerNotice& notice) {
     sky::LogInfo("Fire finish");
 }
 
-sky::Routine DetectFire::delayedfire(sky::Handle<FireEndScript> fire) {
+sky::Routine DetectFire::delayedfire(sky::Handle<FireEndScript> fire) const {
     for (size_t index = 0;; ++index) {
         if (!fire || index >= fire->FirePrticles.size()) co_return;
         co_await sky::Wait(kEffectInterval);

@@ -26,8 +26,10 @@ public:
     void OnTriggerExit(const sky::TriggerNotice& notice) override;
 
     /// Switches a fire's flame objects off, one every 0.5 s. It runs on the fire itself, so that
-    /// it keeps its schedule when the stream slides off or is closed.
-    static sky::Routine delayedfire(sky::Handle<FireEndScript> fire);
+    /// it keeps its schedule when the stream slides off or is closed, and uses nothing of this
+    /// stream's. (A member only because clang 14 cannot build it static with UBSan and debug
+    /// information, as the fuzz targets are built: "Cannot represent a difference across sections".)
+    sky::Routine delayedfire(sky::Handle<FireEndScript> fire) const;
 
     bool FireEnded() const { return isFirEnd; }
 

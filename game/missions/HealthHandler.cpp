@@ -57,7 +57,7 @@ void HealthHandler::OnTriggerEnter(const sky::TriggerNotice& notice) {
     CurrentHealth -= homing->damage;
     ShowHealth(CurrentHealth);
     SpawnEffect(BlastParticles, self.Position(), self.Rotation(), kEffectLife);
-    sky::LogInfo("Tank Health Decreasing");
+    sky::LogNoise("Tank Health Decreasing");
     if (CurrentHealth > 0) return;
 
     ShowHealth(CurrentHealth);

@@ -73,7 +73,7 @@ void HomingMissile::OnFrame() {
     sky::Transform& self = GetTransform();
     if (!TargetLocked()) {
         self.SetPosition(self.Position() + self.Forward() * (dt * speed));
-        sky::LogInfo("GoesStraight");
+        sky::LogNoise("GoesStraight");
     }
     // Asked again: a lock gained during this frame steers at once.
     if (!TargetLocked()) return;
@@ -96,7 +96,7 @@ void HomingMissile::OnFrame() {
         self.SetPosition(MoveTowards(self.Position(), aim->Position(), speed * dt));
     } else {
         self.SetPosition(self.Position() + tempVector * (dt * speed));
-        sky::LogInfo("here it is ");
+        sky::LogNoise("here it is ");
     }
 }
 

@@ -59,6 +59,7 @@ sky::Routine OxygenCylinderPickPoint::pickupDelay() {
     co_await sky::Wait(kLeaveSeconds);
     if (sky::Object* camera = CutSceneCamera.Get()) camera->SetActive(false);
     SetPlayerFrozen(false);
+    loaded_ = true;
     AdvanceGuide(waypointController.Get(), waypointNumber);
 }
 

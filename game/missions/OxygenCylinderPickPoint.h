@@ -30,6 +30,8 @@ public:
 
     bool Picked() const { return isPicked; }
     float Timer() const { return timer; }
+    /// The cylinders are aboard and the helicopter is free again.
+    bool Loaded() const { return loaded_; }
 
 private:
     void Touching(const sky::ContactNotice& notice);
@@ -38,6 +40,7 @@ private:
     bool isTimerStart = false;
     /// Seconds of the current contact, in scaled frame time.
     float timer = 0;
+    bool loaded_ = false;
 };
 
 }  // namespace skylift

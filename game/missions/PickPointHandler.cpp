@@ -45,8 +45,14 @@ void PickPointHandler::OnTriggerEnter(const sky::TriggerNotice& notice) { TryPic
 
 void PickPointHandler::OnTriggerStay(const sky::TriggerNotice& notice) { TryPickUp(notice); }
 
+void PickPointHandler::OnTriggerExit(const sky::TriggerNotice& notice) {
+    if (notice.other && notice.other->Tag() == "Player") playerInside_ = false;
+}
+
 void PickPointHandler::TryPickUp(const sky::TriggerNotice& notice) {
-    if (started_ || !notice.other || notice.other->Tag() != "Player") return;
+    if (!notice.other || notice.other->Tag() != "Player") return;
+    playerInside_ = true;
+    if (started_) return;
     auto* heli = notice.other->GetComponent<HelicopterController>();
     if (!heli || !heli->isladderon) return;
     started_ = true;
@@ -67,6 +73,7 @@ sky::Routine PickPointHandler::rescuePickupDelay() {
         heli->isladderon = false;
         heli->ladderCount = 1;
     }
+    done_ = true;
     AdvanceGuide(waypointController.Get(), waypointNumber);
 }
 
@@ -99,7 +106,7 @@ void PickPointHandler::OnFrame() {
     t.LookAt(goal + ladder->Forward());
     SetAnimatorBool(person, "walking", false);
     SetAnimatorBool(person, "climbing", true);
-    sky::LogInfo("Here iT IS CLIMBING");
+    sky::LogNoise("Here iT IS CLIMBING");
     isWalking = false;
 }
 

@@ -31,6 +31,7 @@ public:
 
     void OnTriggerEnter(const sky::TriggerNotice& notice) override;
     void OnTriggerStay(const sky::TriggerNotice& notice) override;
+    void OnTriggerExit(const sky::TriggerNotice& notice) override;
     void OnFrame() override;
 
     /// The cut scene: the walk at once, the return of the helicopter 7 s later.
@@ -38,9 +39,18 @@ public:
     /// Starts the walk (only while the helicopter's ladder is down).
     void Walking();
 
+    /// The helicopter is in the pick point's volume (where the ladder button shows).
+    bool PlayerInside() const { return playerInside_; }
+    /// The pick-up has begun (the person is on the way up).
+    bool Started() const { return started_; }
+    /// The person is aboard and the helicopter is back.
+    bool Done() const { return done_; }
+
 private:
     void TryPickUp(const sky::TriggerNotice& notice);
     bool started_ = false;
+    bool done_ = false;
+    bool playerInside_ = false;
 };
 
 }  // namespace skylift

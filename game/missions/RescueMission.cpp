@@ -25,7 +25,7 @@ void RescueMission::OnFrame() {
 
 void RescueMission::OnContactEnter(const sky::ContactNotice& notice) {
     if (!notice.other || notice.other->Tag() != "Player") return;
-    sky::LogInfo("heli collided with player");
+    sky::LogNoise("heli collided with player");
     if (GameManager* gm = GameManager::instance) gm->GameOver();
     if (GamePlayUiManager* hud = GamePlayUiManager::instance) {
         hud->GameOver();

@@ -5,7 +5,6 @@
 #include "flow/GameManager.h"
 #include "flow/LevelHandler.h"
 #include "loop/Engine.h"
-#include "missions/CutSceneCameraDelay.h"
 #include "missions/Waypoint.h"
 
 namespace sky::reflect {

@@ -32,7 +32,7 @@ struct AudioDevice::State {
 namespace {
 
 // The sound libraries write their own error lines to the terminal when there is no sound card.
-// They are kept out of it: ALSA's go to our debug log (SKYLIFT_LOG_DEBUG=1 shows them), and the
+// They are kept out of it: ALSA's go to our debug log (SKYLIFT_LOG=debug shows them), and the
 // first becomes the reason in our one line that says sound falls back to silence.
 std::mutex gLibraryMessageMutex;
 std::string gFirstLibraryMessage;

@@ -1,27 +1,105 @@
 #include "core/Log.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 
 namespace sky {
 namespace {
 
+namespace fs = std::filesystem;
+
+// A run log that grows past this stops (a long session repeating a warning would fill the disk).
+constexpr long kRunLogLimit = 8L << 20;
+constexpr const char* kRunLogName = "skylift";
+
+int Rank(LogLevel level) {
+    switch (level) {
+        case LogLevel::Debug: return 0;
+        case LogLevel::Info: return 1;
+        case LogLevel::Warning: return 2;
+        case LogLevel::Error: return 3;
+    }
+    return 3;
+}
+
+bool EnvIs(const char* name, const char* value) {
+    const char* v = std::getenv(name);
+    return v && std::strcmp(v, value) == 0;
+}
+
 struct LogState {
     std::mutex mutex;
     std::vector<LogCapture*> captures;
-    std::FILE* file = nullptr;
+    std::FILE* file = nullptr;     ///< --log
+    std::FILE* runLog = nullptr;   ///< the state folder's skylift.log
+    long runLogBytes = 0;
     bool toStderr = true;
-    bool debug = [] {
-        const char* on = std::getenv("SKYLIFT_LOG_DEBUG");
-        return on && std::strcmp(on, "1") == 0;
-    }();
+    bool debug = EnvIs("SKYLIFT_LOG", "debug") || EnvIs("SKYLIFT_LOG_DEBUG", "1");
+    /// The least level on stderr while debug lines are off.
+    LogLevel terminal = EnvIs("SKYLIFT_LOG", "info") ? LogLevel::Info : LogLevel::Warning;
 };
 
 LogState& State() {
     static LogState state;
     return state;
+}
+
+void AppendEscape(std::string& out, const char* form, unsigned value) {
+    char code[8];
+    std::snprintf(code, sizeof code, form, value);
+    out += code;
+}
+
+// Length of the well-formed UTF-8 sequence at s[i] (shortest form, no surrogates), 0 if none.
+size_t Utf8Length(std::string_view s, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    size_t n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((byte(i + k) & 0xc0) != 0x80) return 0;
+    if (c == 0xe0 && byte(i + 1) < 0xa0) return 0;   // overlong
+    if (c == 0xed && byte(i + 1) >= 0xa0) return 0;  // surrogate
+    if (c == 0xf0 && byte(i + 1) < 0x90) return 0;   // overlong
+    if (c == 0xf4 && byte(i + 1) >= 0x90) return 0;  // past U+10FFFF
+    return n;
+}
+
+void WriteLine(std::FILE* f, LogLevel level, std::string_view text) {
+    std::fprintf(f, "[%s] %.*s\n", LogLevelName(level), int(text.size()), text.data());
+    std::fflush(f);
+}
+
+// Opens for appending without waiting for a reader (a FIFO nobody reads answers ENXIO at once),
+// then writes as usual.
+std::FILE* OpenAppending(const std::string& path, int extraFlags, std::string* error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC | extraFlags, 0644);
+    if (fd < 0) {
+        if (error) *error = errno == ENXIO ? "it is a pipe that nothing reads" : std::strerror(errno);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "a");
+    if (!f) {
+        if (error) *error = std::strerror(errno);
+        ::close(fd);
+    }
+    return f;
+}
+
+std::string RunLogPath(const fs::path& folder, int index) {
+    return (folder / (index == 0 ? std::string(kRunLogName) + ".log"
+                                 : std::string(kRunLogName) + "." + std::to_string(index) + ".log"))
+        .string();
 }
 
 }  // namespace
@@ -36,38 +114,133 @@ const char* LogLevelName(LogLevel level) {
     return "?";
 }
 
-void Log(LogLevel level, std::string_view text) {
+std::string EscapeForLog(std::string_view s) {
+    const bool plain = std::all_of(s.begin(), s.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 && u < 0x7f;
+    });
+    if (plain) return std::string(s);
+    std::string out;
+    out.reserve(s.size() + 16);
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out += char(c);
+            ++i;
+        } else if (c < 0x80) {
+            switch (c) {
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                default: AppendEscape(out, "\\x%02x", c);
+            }
+            ++i;
+        } else if (size_t n = Utf8Length(s, i); n == 0) {
+            AppendEscape(out, "\\x%02x", c);
+            ++i;
+        } else if (c == 0xc2 && static_cast<unsigned char>(s[i + 1]) < 0xa0) {
+            AppendEscape(out, "\\u%04x", static_cast<unsigned char>(s[i + 1]));  // C1: U+0080..U+009F
+            i += 2;
+        } else {
+            out.append(s.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+void WriteLog(LogLevel level, bool noise, std::string_view raw) {
+    const std::string text = EscapeForLog(raw);
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    const bool print = level != LogLevel::Debug || s.debug;
-    if (print && s.toStderr)
-        std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), int(text.size()), text.data());
-    if (print && s.file) {
-        std::fprintf(s.file, "[%s] %.*s\n", LogLevelName(level), int(text.size()), text.data());
-        std::fflush(s.file);
+    const int rank = Rank(level);
+    const int fileLeast = s.debug ? Rank(LogLevel::Debug) : Rank(LogLevel::Info);
+    const int terminalLeast = s.debug ? Rank(LogLevel::Debug) : Rank(s.terminal);
+    if (s.toStderr && (noise ? s.debug : rank >= terminalLeast)) WriteLine(stderr, level, text);
+    if (rank >= fileLeast) {
+        if (s.file) WriteLine(s.file, level, text);
+        if (s.runLog) {
+            s.runLogBytes += long(text.size()) + 12;
+            if (s.runLogBytes <= kRunLogLimit) {
+                WriteLine(s.runLog, level, text);
+            } else {
+                WriteLine(s.runLog, LogLevel::Warning, "the log of this run is cut here: it has grown too long");
+                std::fclose(s.runLog);
+                s.runLog = nullptr;
+            }
+        }
     }
     for (LogCapture* c : s.captures) c->Add(level, text);
 }
 
+void Log(LogLevel level, std::string_view text) { WriteLog(level, false, text); }
 void LogInfo(std::string_view text) { Log(LogLevel::Info, text); }
 void LogWarning(std::string_view text) { Log(LogLevel::Warning, text); }
 void LogError(std::string_view text) { Log(LogLevel::Error, text); }
 void LogDebug(std::string_view text) { Log(LogLevel::Debug, text); }
+void LogNoise(std::string_view text) { WriteLog(LogLevel::Info, true, text); }
 
-bool SetLogFile(const std::string& path) {
+bool SetLogFile(const std::string& path, std::string* error) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     if (s.file) std::fclose(s.file);
     s.file = nullptr;
     if (path.empty()) return true;
-    s.file = std::fopen(path.c_str(), "a");
+    s.file = OpenAppending(path, 0, error);
     return s.file != nullptr;
+}
+
+bool StartRunLog(const std::string& folder, int keep, std::string* error) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        if (error) *error = ec.message();
+        return false;
+    }
+    // The oldest goes, the others move up one place; the new log starts empty.
+    keep = std::max(keep, 1);
+    fs::remove(RunLogPath(folder, keep - 1), ec);
+    for (int i = keep - 2; i >= 0; --i) fs::rename(RunLogPath(folder, i), RunLogPath(folder, i + 1), ec);
+    std::FILE* f = OpenAppending(RunLogPath(folder, 0), O_TRUNC | O_NOFOLLOW, error);
+    if (!f) return false;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S %z", &local);
+    std::fprintf(f, "# skylift run started %s\n", stamp);
+    std::fflush(f);
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.runLog) std::fclose(s.runLog);
+    s.runLog = f;
+    s.runLogBytes = 0;
+    return true;
+}
+
+void StopRunLog() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.runLog) std::fclose(s.runLog);
+    s.runLog = nullptr;
 }
 
 void SetLogToStderr(bool on) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     s.toStderr = on;
+}
+
+void SetTerminalLevel(LogLevel least) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.terminal = least;
+}
+
+LogLevel TerminalLevel() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.debug ? LogLevel::Debug : s.terminal;
 }
 
 void SetDebugLogging(bool on) {

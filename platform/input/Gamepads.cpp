@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Log.h"
+#include "loop/Engine.h"
 
 namespace sky {
 
@@ -52,11 +53,34 @@ void Gamepads::SetButton(int id, GamepadButton button, bool down) {
     if (GamepadState* p = FindMutable(id)) p->buttons[size_t(button)] = down;
 }
 
+void Gamepads::Feed(const PadEvent& e) {
+    switch (e.kind) {
+        case PadEvent::Kind::Axis:
+            if (e.code >= 0 && e.code < int(GamepadAxis::Count))
+                SetAxis(e.pad, GamepadAxis(e.code), float(e.value) / float(kPadAxisMax));
+            break;
+        case PadEvent::Kind::ButtonDown:
+        case PadEvent::Kind::ButtonUp:
+            if (e.code >= 0 && e.code < int(GamepadButton::Count))
+                SetButton(e.pad, GamepadButton(e.code), e.kind == PadEvent::Kind::ButtonDown);
+            break;
+    }
+}
+
 void Gamepads::BeginFrame() {
-    for (auto& p : pads_) p.previousButtons = p.buttons;
+    for (auto& p : pads_) {
+        p.previousButtons = p.buttons;
+        p.previousAxes = p.axes;
+    }
+    // Fed one by one, as the pump feeds a device's events: a press and a release queued in
+    // one frame leave the button up.
+    std::vector<PadEvent> events;
+    events.swap(queued_);
+    for (const PadEvent& e : events) Feed(e);
 }
 
 void Gamepads::Clear() {
+    queued_.clear();
     while (!pads_.empty()) Disconnect(pads_.back().id);
 }
 
@@ -76,6 +100,19 @@ int Gamepads::Rumble(float lowFrequency, float highFrequency, int milliseconds) 
     for (const auto& p : pads_)
         if (p.canRumble && rumbleHandler_(p.id, low, high, milliseconds)) ++rumbled;
     return rumbled;
+}
+
+namespace {
+
+class GamepadFrames : public EngineSystem {
+public:
+    void PollEvents() override { Gamepads::Get().BeginFrame(); }
+};
+
+}  // namespace
+
+void AddGamepadFrames(Engine& engine) {
+    if (!engine.FindSystem<GamepadFrames>()) engine.AddSystem(std::make_unique<GamepadFrames>());
 }
 
 }  // namespace sky

@@ -19,6 +19,7 @@ constexpr int kToolPointerFirst = 1000;
 constexpr float kAxisUsed = 0.5f;
 
 InputDevice gDevice = kDefaultDevice;
+bool gPointerUsedLast = true;
 
 bool PadUsed(const Gamepads& pads) {
     for (const GamepadState& pad : pads.Pads()) {
@@ -57,14 +58,28 @@ InputDevice LastInputDevice() { return gDevice; }
 
 void SetLastInputDevice(InputDevice device) { gDevice = device; }
 
-void ResetLastInputDevice() { gDevice = kDefaultDevice; }
+void ResetLastInputDevice() {
+    gDevice = kDefaultDevice;
+    gPointerUsedLast = true;
+}
+
+bool PointerUsedLast() { return gPointerUsedLast; }
+
+void SetPointerUsedLast(bool used) { gPointerUsedLast = used; }
 
 void NoteInputDevice(const Input& input, const Gamepads& pads) {
+    bool key = false, pressed = false;
+    for (size_t k = 1; k < size_t(Key::Count) && !key; ++k) key = input.KeyPressed(Key(k));
+    for (const PointerEvent& e : input.PointerEvents())
+        if (e.phase == PointerPhase::Down && e.pointerId >= 0 && e.pointerId < kToolPointerFirst) pressed = true;
     if (PadUsed(pads)) {
         gDevice = InputDevice::Controller;
+        gPointerUsedLast = false;
         return;
     }
-    bool mouse = input.Axis("Mouse X") != 0 || input.Axis("Mouse Y") != 0;
+    if (pressed) gPointerUsedLast = true;
+    else if (key) gPointerUsedLast = false;
+    bool mouse = key || input.Axis("Mouse X") != 0 || input.Axis("Mouse Y") != 0;
     for (const PointerEvent& e : input.PointerEvents()) {
         if (e.pointerId >= 1 && e.pointerId < kToolPointerFirst) {
             gDevice = InputDevice::Touch;
@@ -72,8 +87,6 @@ void NoteInputDevice(const Input& input, const Gamepads& pads) {
         }
         if (e.pointerId == 0) mouse = true;
     }
-    if (!mouse)
-        for (size_t k = 1; k < size_t(Key::Count) && !mouse; ++k) mouse = input.KeyPressed(Key(k));
     if (mouse) gDevice = InputDevice::KeyboardMouse;
 }
 

@@ -1,5 +1,8 @@
 #include "input/SdlInput.h"
 
+#include <string>
+
+#include "core/Log.h"
 #include "input/PointerMapping.h"
 
 namespace sky {
@@ -62,39 +65,16 @@ Key KeyFromScancode(SDL_Scancode code) {
     }
 }
 
-namespace {
-
-GamepadAxis AxisFromSdl(int axis, bool* ok) {
-    *ok = true;
-    switch (axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX:
-            return GamepadAxis::LeftX;
-        case SDL_CONTROLLER_AXIS_LEFTY:
-            return GamepadAxis::LeftY;
-        case SDL_CONTROLLER_AXIS_RIGHTX:
-            return GamepadAxis::RightX;
-        case SDL_CONTROLLER_AXIS_RIGHTY:
-            return GamepadAxis::RightY;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-            return GamepadAxis::LeftTrigger;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-            return GamepadAxis::RightTrigger;
-        default:
-            *ok = false;
-            return GamepadAxis::LeftX;
-    }
-}
-
-GamepadButton ButtonFromSdl(int button, bool* ok) {
-    // SDL's first fifteen buttons are in our order.
-    *ok = button >= 0 && button < int(GamepadButton::Count);
-    return GamepadButton(*ok ? button : 0);
-}
-
-static_assert(SDL_CONTROLLER_BUTTON_DPAD_RIGHT == int(GamepadButton::DpadRight));
+// A PadEvent numbers axes and buttons as SDL does.
+static_assert(SDL_CONTROLLER_AXIS_LEFTX == int(GamepadAxis::LeftX));
+static_assert(SDL_CONTROLLER_AXIS_RIGHTY == int(GamepadAxis::RightY));
+static_assert(SDL_CONTROLLER_AXIS_TRIGGERLEFT == int(GamepadAxis::LeftTrigger));
+static_assert(SDL_CONTROLLER_AXIS_TRIGGERRIGHT == int(GamepadAxis::RightTrigger));
+static_assert(SDL_CONTROLLER_BUTTON_A == int(GamepadButton::A));
 static_assert(SDL_CONTROLLER_BUTTON_LEFTSHOULDER == int(GamepadButton::LeftShoulder));
+static_assert(SDL_CONTROLLER_BUTTON_DPAD_RIGHT == int(GamepadButton::DpadRight));
+static_assert(kPadAxisMax == SDL_JOYSTICK_AXIS_MAX);
 
-}  // namespace
 
 SdlInput::SdlInput() {
     Gamepads::Get().SetRumbleHandler([this](int id, float low, float high, int ms) {
@@ -205,22 +185,28 @@ bool SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 windowSize) {
         case SDL_CONTROLLERDEVICEADDED:
             OpenController(e.cdevice.which);
             return true;
+        case SDL_JOYDEVICEADDED:
+            // Every pad arrives as a joystick; those SDL can map arrive as controllers too.
+            if (!SDL_IsGameController(e.jdevice.which)) {
+                const char* name = SDL_JoystickNameForIndex(e.jdevice.which);
+                char guid[33] = "";
+                SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(e.jdevice.which), guid, sizeof guid);
+                LogWarning(std::string("the game controller \"") + (name ? name : "unnamed") + "\" (" + guid +
+                           ") has no mapping and is ignored; a line for it in gamecontrollerdb.txt beside the "
+                           "settings, or in SDL_GAMECONTROLLERCONFIG, makes it work");
+            }
+            return true;
         case SDL_CONTROLLERDEVICEREMOVED:
             CloseController(e.cdevice.which);
             return true;
-        case SDL_CONTROLLERAXISMOTION: {
-            bool ok;
-            GamepadAxis a = AxisFromSdl(e.caxis.axis, &ok);
-            if (ok) Gamepads::Get().SetAxis(int(e.caxis.which), a, float(e.caxis.value) / 32767.0f);
+        case SDL_CONTROLLERAXISMOTION:
+            Gamepads::Get().Feed({PadEvent::Kind::Axis, int(e.caxis.which), int(e.caxis.axis), int(e.caxis.value)});
             return true;
-        }
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-            bool ok;
-            GamepadButton b = ButtonFromSdl(e.cbutton.button, &ok);
-            if (ok) Gamepads::Get().SetButton(int(e.cbutton.which), b, e.type == SDL_CONTROLLERBUTTONDOWN);
+        case SDL_CONTROLLERBUTTONUP:
+            Gamepads::Get().Feed({e.type == SDL_CONTROLLERBUTTONDOWN ? PadEvent::Kind::ButtonDown : PadEvent::Kind::ButtonUp,
+                                  int(e.cbutton.which), int(e.cbutton.button), 0});
             return true;
-        }
         default:
             return false;
     }

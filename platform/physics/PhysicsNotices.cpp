@@ -14,8 +14,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
-#include "physics/PhysicsImpl.h"
+#include "PhysicsImpl.h"
 
 namespace sky {
 namespace {
@@ -92,6 +93,54 @@ void AddRecipient(std::vector<Handle<Object>>& v, Object* o) {
     for (const Handle<Object>& h : v)
         if (h.Get() == o) return;
     v.emplace_back(o);
+}
+
+// What an ended touch keeps for its exits.
+void EndTouch(TriggerTouch& t) { t.ended = true; }
+void EndTouch(ContactTouch& t) {
+    t.ended = true;
+    t.pairs.clear();
+}
+NoticeEvent ExitNotice(std::pair<uint64_t, uint64_t> key, int side, std::shared_ptr<TriggerTouch> t) {
+    return {NoticeEvent::Kind::Exit, true, key, side, std::move(t), nullptr};
+}
+NoticeEvent ExitNotice(std::pair<uint64_t, uint64_t> key, int side, std::shared_ptr<ContactTouch> t) {
+    return {NoticeEvent::Kind::Exit, false, key, side, nullptr, std::move(t)};
+}
+TriggerKey KeyOf(const TriggerHit& h) { return {h.trigger, h.otherSide}; }
+ContactKey KeyOf(const ContactHit& h) { return {h.low, h.high}; }
+
+// Merges this step's hits, sorted by key and grouped by it, with the touches of the last step
+// (a map by the same key): a touch with no hits now ends, with an exit for each side that heard
+// it; a key with hits makes a touch or keeps it, `update(touch, fresh, first, end)` brings it up
+// to date from its hits [first, end), and both sides get "enter" or "stay".
+template <class Touch, class Hit, class Update>
+void MergeTouches(std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<Touch>>& touches,
+                  const std::vector<Hit>& hits, Update update, std::vector<NoticeEvent>& out) {
+    using Key = std::pair<uint64_t, uint64_t>;
+    constexpr bool isTrigger = std::is_same_v<Touch, TriggerTouch>;
+    auto it = touches.begin();
+    size_t i = 0, n = hits.size();
+    while (it != touches.end() || i < n) {
+        const Key hk = i < n ? KeyOf(hits[i]) : Key{kNone, kNone};
+        if (it != touches.end() && it->first < hk) {
+            std::shared_ptr<Touch> ended = std::move(it->second);
+            EndTouch(*ended);
+            for (int side = 0; side < 2; ++side)
+                if (!ended->heard[side].empty()) out.push_back(ExitNotice(it->first, side, ended));
+            it = touches.erase(it);
+            continue;
+        }
+        size_t j = i;
+        while (j < n && KeyOf(hits[j]) == hk) ++j;
+        const bool fresh = it == touches.end() || it->first != hk;
+        if (fresh) it = touches.emplace_hint(it, hk, std::make_shared<Touch>());
+        update(*it->second, fresh, i, j);
+        const auto kind = fresh ? NoticeEvent::Kind::Enter : NoticeEvent::Kind::Stay;
+        for (int side = 0; side < 2; ++side) out.push_back({kind, isTrigger, hk, side, nullptr, nullptr});
+        ++it;
+        i = j;
+    }
 }
 
 }  // namespace
@@ -173,30 +222,10 @@ void PhysicsImpl::CollectTouches(std::vector<NoticeEvent>& out) {
         }
     if (contactHits.size() > found) std::sort(contactHits.begin(), contactHits.end(), byPair);
 
-    // Triggers: merge the sorted hits with the touches of the last step.
-    auto addEvents = [&](NoticeEvent::Kind kind, bool isTrigger, std::pair<uint64_t, uint64_t> key) {
-        for (int side = 0; side < 2; ++side) out.push_back({kind, isTrigger, key, side, nullptr, nullptr});
-    };
-    {
-        auto it = triggerTouches.begin();
-        size_t i = 0, n = triggerHits.size();
-        while (it != triggerTouches.end() || i < n) {
-            TriggerKey hk = i < n ? TriggerKey{triggerHits[i].trigger, triggerHits[i].otherSide}
-                                  : TriggerKey{kNone, kNone};
-            if (it != triggerTouches.end() && it->first < hk) {
-                std::shared_ptr<TriggerTouch> ended = std::move(it->second);
-                ended->ended = true;
-                for (int side = 0; side < 2; ++side)
-                    if (!ended->heard[side].empty())
-                        out.push_back({NoticeEvent::Kind::Exit, true, it->first, side, ended, nullptr});
-                it = triggerTouches.erase(it);
-                continue;
-            }
-            size_t j = i;
-            while (j < n && triggerHits[j].trigger == hk.first && triggerHits[j].otherSide == hk.second) ++j;
-            bool fresh = it == triggerTouches.end() || it->first != hk;
-            if (fresh) it = triggerTouches.emplace_hint(it, hk, std::make_shared<TriggerTouch>());
-            TriggerTouch& t = *it->second;
+    // Triggers, per trigger and other side, each with the other side's colliders inside it.
+    MergeTouches(
+        triggerTouches, triggerHits,
+        [&](TriggerTouch& t, bool fresh, size_t i, size_t j) {
             const TriggerHit& first = triggerHits[i];
             if (fresh) t.trigger = first.triggerSlot->collider;
             RefreshSide(t.side[0], *first.triggerSlot);
@@ -214,77 +243,56 @@ void PhysicsImpl::CollectTouches(std::vector<NoticeEvent>& out) {
                 c->second.order = triggerHits[k].otherSlot->order;
             }
             SetHandle(t.otherCollider, FirstCandidate(t)->collider.Get());
-            addEvents(fresh ? NoticeEvent::Kind::Enter : NoticeEvent::Kind::Stay, true, hk);
-            ++it;
-            i = j;
-        }
-    }
+        },
+        out);
 
     // Solid contacts, per pair of sides, each with its pairs of colliders.
     auto velocityOf = [](const ColliderSlot& s) {
         if (!s.owner) return Vec3(0);
         return s.owner->kinematic ? FromBt(s.owner->rb->getLinearVelocity()) : s.owner->preStepVelocity;
     };
-    auto it = contactTouches.begin();
-    size_t i = 0, n = contactHits.size();
-    while (it != contactTouches.end() || i < n) {
-        ContactKey hk =
-            i < n ? ContactKey{contactHits[i].low, contactHits[i].high} : ContactKey{kNone, kNone};
-        if (it != contactTouches.end() && it->first < hk) {
-            std::shared_ptr<ContactTouch> ended = std::move(it->second);
-            ended->ended = true;
-            ended->pairs.clear();
-            for (int side = 0; side < 2; ++side)
-                if (!ended->heard[side].empty())
-                    out.push_back({NoticeEvent::Kind::Exit, false, it->first, side, nullptr, ended});
-            it = contactTouches.erase(it);
-            continue;
-        }
-        size_t j = i;
-        while (j < n && contactHits[j].low == hk.first && contactHits[j].high == hk.second) ++j;
-        bool fresh = it == contactTouches.end() || it->first != hk;
-        if (fresh) it = contactTouches.emplace_hint(it, hk, std::make_shared<ContactTouch>());
-        ContactTouch& t = *it->second;
-        const ContactHit& first = contactHits[i];
-        for (int s = 0; s < 2; ++s) {
-            RefreshSide(t.side[s], *first.slot[s]);
-            t.velocity[s] = velocityOf(*first.slot[s]);
-        }
-        for (auto p = t.pairs.begin(); p != t.pairs.end();) {
-            bool seen = false;
-            for (size_t k = i; k < j && !seen; ++k)
-                seen = contactHits[k].lowCollider == p->first.first &&
-                       contactHits[k].highCollider == p->first.second;
-            p = seen ? std::next(p) : t.pairs.erase(p);
-        }
-        PairContact* pc = nullptr;
-        for (size_t k = i; k < j; ++k) {
-            const ContactHit& h = contactHits[k];
-            if (k == i || h.lowCollider != contactHits[k - 1].lowCollider ||
-                h.highCollider != contactHits[k - 1].highCollider) {
-                auto [p, added] = t.pairs.try_emplace({h.lowCollider, h.highCollider});
-                pc = &p->second;
-                if (added) pc->began = step;
-                for (int s = 0; s < 2; ++s) {
-                    SetHandle(pc->collider[s], h.slot[s]->collider);
-                    pc->order[s] = h.slot[s]->order;
-                }
-                pc->points.clear();
+    MergeTouches(
+        contactTouches, contactHits,
+        [&](ContactTouch& t, bool, size_t i, size_t j) {
+            const ContactHit& first = contactHits[i];
+            for (int s = 0; s < 2; ++s) {
+                RefreshSide(t.side[s], *first.slot[s]);
+                t.velocity[s] = velocityOf(*first.slot[s]);
             }
-            pc->points.push_back({h.point, h.normal});
-        }
-        // Each side's lead pair, remembered for the exit notice.
-        for (int s = 0; s < 2; ++s) {
-            const PairContact* lead = nullptr;
-            for (auto& [k, p] : t.pairs)
-                if (!lead || p.began < lead->began || (p.began == lead->began && p.order[s] < lead->order[s]))
-                    lead = &p;
-            SetHandle(t.first[s], lead->collider[s].Get());
-        }
-        addEvents(fresh ? NoticeEvent::Kind::Enter : NoticeEvent::Kind::Stay, false, hk);
-        ++it;
-        i = j;
-    }
+            for (auto p = t.pairs.begin(); p != t.pairs.end();) {
+                bool seen = false;
+                for (size_t k = i; k < j && !seen; ++k)
+                    seen = contactHits[k].lowCollider == p->first.first &&
+                           contactHits[k].highCollider == p->first.second;
+                p = seen ? std::next(p) : t.pairs.erase(p);
+            }
+            PairContact* pc = nullptr;
+            for (size_t k = i; k < j; ++k) {
+                const ContactHit& h = contactHits[k];
+                if (k == i || h.lowCollider != contactHits[k - 1].lowCollider ||
+                    h.highCollider != contactHits[k - 1].highCollider) {
+                    auto [p, added] = t.pairs.try_emplace({h.lowCollider, h.highCollider});
+                    pc = &p->second;
+                    if (added) pc->began = step;
+                    for (int s = 0; s < 2; ++s) {
+                        SetHandle(pc->collider[s], h.slot[s]->collider);
+                        pc->order[s] = h.slot[s]->order;
+                    }
+                    pc->points.clear();
+                }
+                pc->points.push_back({h.point, h.normal});
+            }
+            // Each side's lead pair, remembered for the exit notice.
+            for (int s = 0; s < 2; ++s) {
+                const PairContact* lead = nullptr;
+                for (auto& [k, p] : t.pairs)
+                    if (!lead || p.began < lead->began ||
+                        (p.began == lead->began && p.order[s] < lead->order[s]))
+                        lead = &p;
+                SetHandle(t.first[s], lead->collider[s].Get());
+            }
+        },
+        out);
 }
 
 namespace {

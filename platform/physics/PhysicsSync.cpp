@@ -6,8 +6,8 @@
 #include <cmath>
 #include <functional>
 
+#include "PhysicsImpl.h"
 #include "core/Log.h"
-#include "physics/PhysicsImpl.h"
 
 namespace sky {
 namespace {

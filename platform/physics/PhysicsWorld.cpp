@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "PhysicsImpl.h"
 #include "core/Log.h"
-#include "physics/PhysicsImpl.h"
 
 namespace sky {
 namespace {

@@ -1,7 +1,9 @@
 #include "render/Font.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -48,63 +50,147 @@ std::vector<uint32_t> DecodeUtf8(std::string_view s) {
     return out;
 }
 
+// The font file, its parsed tables and the packer, kept for the glyphs baked later.
+struct Font::Baker {
+    std::vector<unsigned char> ttf;
+    stbtt_fontinfo info{};
+    std::vector<unsigned char> pixels;
+    stbtt_pack_context pack{};
+    bool packing = false;
+    ~Baker() {
+        if (packing) stbtt_PackEnd(&pack);
+    }
+};
+
+namespace {
+
+bool ReadFont(const std::string& path, std::vector<unsigned char>* ttf, stbtt_fontinfo* info, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "the font " + path + " cannot be opened";
+        return false;
+    }
+    ttf->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const int offset = ttf->empty() ? -1 : stbtt_GetFontOffsetForIndex(ttf->data(), 0);
+    if (offset < 0 || !stbtt_InitFont(info, ttf->data(), offset)) {
+        if (error) *error = "the font " + path + " is no TrueType font";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Font::Font() = default;
+
 Font::~Font() {
     if (texture_) glDeleteTextures(1, &texture_);
 }
 
-bool Font::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+bool Font::Check(const std::string& path, std::string* error) {
+    std::vector<unsigned char> ttf;
     stbtt_fontinfo info;
-    if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
-        LogError("cannot read the font " + path);
+    return ReadFont(path, &ttf, &info, error);
+}
+
+bool Font::Load(const std::string& path, std::string* error) {
+    auto baker = std::make_unique<Baker>();
+    std::string problem;
+    if (!ReadFont(path, &baker->ttf, &baker->info, &problem)) {
+        LogError(problem);
+        if (error) *error = problem;
         return false;
     }
-    std::vector<unsigned char> pixels(size_t(kAtlasSize) * kAtlasSize);
-    std::vector<stbtt_packedchar> chars(224);
-    stbtt_pack_context pack{};
-    if (!stbtt_PackBegin(&pack, pixels.data(), kAtlasSize, kAtlasSize, 0, 2, nullptr)) {
-        LogError("cannot start the font atlas for " + path);
+    baker->pixels.assign(size_t(kAtlasSize) * kAtlasSize, 0);
+    if (!stbtt_PackBegin(&baker->pack, baker->pixels.data(), kAtlasSize, kAtlasSize, 0, 2, nullptr)) {
+        if (error) *error = "cannot start the font atlas for " + path;
+        LogError(*error);
         return false;
     }
-    stbtt_PackSetOversampling(&pack, 2, 2);
-    bool packed = stbtt_PackFontRange(&pack, ttf.data(), 0, kBakeSize, 32, 224, chars.data());
-    stbtt_PackEnd(&pack);
-    if (!packed) {
-        LogError("the font atlas is too small for " + path);
-        return false;
-    }
+    baker->packing = true;
+    stbtt_PackSetOversampling(&baker->pack, 2, 2);
     int ascent, descent, gap;
-    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-    float scale = stbtt_ScaleForPixelHeight(&info, kBakeSize);
+    stbtt_GetFontVMetrics(&baker->info, &ascent, &descent, &gap);
+    float scale = stbtt_ScaleForPixelHeight(&baker->info, kBakeSize);
     ascent_ = ascent * scale / kBakeSize;
     lineHeight_ = (ascent - descent + gap) * scale / kBakeSize;
-
+    baker_ = std::move(baker);
     glyphs_.clear();
-    for (int i = 0; i < 224; ++i) {
-        stbtt_aligned_quad q;
-        float x = 0, y = 0;
-        stbtt_GetPackedQuad(chars.data(), kAtlasSize, kAtlasSize, i, &x, &y, &q, 0);
-        glyphs_.push_back({q.x0 / kBakeSize, q.y0 / kBakeSize, q.x1 / kBakeSize, q.y1 / kBakeSize, q.s0, q.t0,
-                           q.s1, q.t1, chars[i].xadvance / kBakeSize});
-    }
+    warnedFull_ = false;
 
-    glGenTextures(1, &texture_);
+    // Printable ASCII and Latin-1 now; the rest as texts need them. '?' first: it stands in for
+    // whatever cannot be drawn.
+    Glyph glyph;
+    if (!Bake('?', &glyph)) {
+        if (error) *error = "the font " + path + " has no '?'";
+        LogError(*error);
+        baker_.reset();
+        return false;
+    }
+    glyphs_['?'] = glyph;
+    for (uint32_t cp = 32; cp <= 255; ++cp)
+        if (cp < 127 || cp >= 160) Find(cp);
+
+    if (!texture_) glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, baker_->pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    changedFrom_ = changedTo_ = 0;
+    return true;
+}
+
+GLuint Font::Texture() const {
+    // Only the rows new glyphs went into.
+    if (changedFrom_ < changedTo_ && texture_ && baker_) {
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, changedFrom_, kAtlasSize, changedTo_ - changedFrom_, GL_RED,
+                        GL_UNSIGNED_BYTE, baker_->pixels.data() + size_t(changedFrom_) * kAtlasSize);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
+    changedFrom_ = changedTo_ = 0;
+    return texture_;
+}
+
+bool Font::Bake(uint32_t cp, Glyph* glyph) const {
+    if (!baker_ || stbtt_FindGlyphIndex(&baker_->info, int(cp)) == 0) return false;
+    stbtt_packedchar packed{};
+    if (!stbtt_PackFontRange(&baker_->pack, baker_->ttf.data(), 0, kBakeSize, int(cp), 1, &packed)) {
+        if (!warnedFull_) LogWarning("the font atlas is full; further characters are drawn as '?'");
+        warnedFull_ = true;
+        return false;
+    }
+    stbtt_aligned_quad q;
+    float x = 0, y = 0;
+    stbtt_GetPackedQuad(&packed, kAtlasSize, kAtlasSize, 0, &x, &y, &q, 0);
+    *glyph = {q.x0 / kBakeSize, q.y0 / kBakeSize, q.x1 / kBakeSize, q.y1 / kBakeSize, q.s0, q.t0, q.s1, q.t1,
+              packed.xadvance / kBakeSize, true};
+    const int from = packed.y0, to = std::min(int(packed.y1) + 1, kAtlasSize);
+    changedFrom_ = changedFrom_ < changedTo_ ? std::min(changedFrom_, from) : from;
+    changedTo_ = std::max(changedTo_, to);
     return true;
 }
 
 const Font::Glyph* Font::Find(uint32_t cp) const {
-    if (glyphs_.empty()) return nullptr;
-    if (cp < 32 || cp > 255) cp = '?';
-    return &glyphs_[cp - 32];
+    if (!baker_) return nullptr;
+    if (auto it = glyphs_.find(cp); it != glyphs_.end()) return &it->second;
+    // Control characters are never drawn; the rest is baked once, or stands as '?' from now on.
+    Glyph glyph;
+    if (cp < 32 || (cp >= 127 && cp < 160) || cp > 0x10ffff || !Bake(cp, &glyph)) {
+        glyph = glyphs_.at('?');
+        glyph.own = false;
+    }
+    return &glyphs_.emplace(cp, glyph).first->second;
+}
+
+bool Font::HasGlyph(uint32_t cp) const {
+    auto it = glyphs_.find(cp);
+    return it != glyphs_.end() && it->second.own;
 }
 
 void Font::Layout(std::string_view text, float px, std::vector<GlyphQuad>* quads,

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "GlRenderer.h"
 #include "render/ActiveList.h"
-#include "render/GlRenderer.h"
 #include "render/ParticleEmitter.h"
 #include "render/WorldText.h"
 #include "scene/Object.h"

@@ -1,4 +1,4 @@
-#include "render/GlRenderer.h"
+#include "GlRenderer.h"
 
 #include <algorithm>
 #include <array>
@@ -8,11 +8,11 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <limits>
 
+#include "GlShaders.h"
 #include "core/Log.h"
 #include "render/ActiveList.h"
 #include "render/Camera.h"
 #include "render/Frustum.h"
-#include "render/GlShaders.h"
 #include "render/Light.h"
 #include "render/MeshRenderer.h"
 #include "render/RenderSettings.h"
@@ -122,7 +122,7 @@ GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &shadowTexture_);
 }
 
-bool GlRenderer::Init(std::string* error) {
+bool GlRenderer::Init(const std::string& fontFile, std::string* error) {
     {
         const std::string define = "#define SKY_SHADOWS\n";
         meshProgram_ = BuildProgram("mesh", (define + shaders::kMeshVertex).c_str(),
@@ -169,8 +169,7 @@ bool GlRenderer::Init(std::string* error) {
         if (error) *error = "the shadow map cannot be made";
         return false;
     }
-    if (!font_.Load(SKY_FONT_DIR "/DejaVuSans.ttf")) LogWarning("world text is not drawn without a font");
-    return true;
+    return font_.Load(fontFile, error);
 }
 
 // Rings of directions from straight down to straight up, closer together near the horizon

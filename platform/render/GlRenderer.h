@@ -38,7 +38,8 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     /// Builds shaders and buffers in the current context; false with an error.
-    bool Init(std::string* error);
+    /// Builds the shaders and buffers and loads the font of every text; false with the reason.
+    bool Init(const std::string& fontFile, std::string* error);
     /// Draws every camera; the screen camera into `screenFbo` of that size.
     void RenderFrame(GLuint screenFbo, int width, int height);
     /// The GL texture of a render texture id (0 until its camera has drawn).

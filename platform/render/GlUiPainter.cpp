@@ -1,14 +1,14 @@
-#include "render/GlUiPainter.h"
+#include "GlUiPainter.h"
 
 #include <png.h>
 
 #include <cmath>
 #include <iterator>
 
+#include "GlRenderer.h"
 #include "core/Assert.h"
 #include "core/Log.h"
 #include "loop/Engine.h"
-#include "render/GlRenderer.h"
 #include "ui/PictureSprite.h"
 
 namespace sky {
@@ -122,7 +122,7 @@ void main() {
 
 }  // namespace
 
-GlUiPainter::GlUiPainter(GlRenderer& renderer) : renderer_(renderer) {}
+GlUiPainter::GlUiPainter(GlRenderer& renderer) : renderer_(renderer), font_(renderer.TextFont()) {}
 
 GlUiPainter::~GlUiPainter() {
     if (CurrentUiPainter() == this) SetCurrentUiPainter(nullptr);
@@ -152,8 +152,6 @@ bool GlUiPainter::Init(std::string* error) {
         if (error) *error = "the UI shader does not build (see the log)";
         return false;
     }
-    // Without the font the game still runs; text is then not drawn (the log says why).
-    font_.Load(SKY_FONT_DIR "/DejaVuSans.ttf");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -257,7 +255,8 @@ void GlUiPainter::DrawText(const UiRect& rect, std::string_view text, float pixe
     for (size_t line = 0; line < lines.size(); ++line) {
         float width = lines[line].second;
         float left = rect.min.x + (column == 0 ? 0 : column == 1 ? (size.x - width) / 2 : size.x - width);
-        Vec2 origin(std::round(left), std::round(top + font_.LineHeight(pixelSize) * float(line)));
+        // The font's layout already puts each line one line height below the one before.
+        Vec2 origin(std::round(left), std::round(top));
         for (; q < lines[line].first; ++q) {
             const GlyphQuad& g = quads[q];
             Quad({origin + g.min, origin + g.max}, g.uvMin, g.uvMax, color, kText, FillMethod::None, 1, 0,

@@ -25,6 +25,7 @@ class GlUiPainter : public UiPainter {
 public:
     explicit GlUiPainter(GlRenderer& renderer);
     ~GlUiPainter() override;
+    /// Builds the UI shader; false with the reason. Texts use the renderer's font.
     bool Init(std::string* error);
 
     /// The framebuffer and its size in pixels the next Begin draws into.
@@ -59,7 +60,7 @@ private:
     void DropUnusedPictures();
 
     GlRenderer& renderer_;
-    Font font_;
+    Font& font_;  ///< the renderer's: one atlas for the UI and world text
     std::map<int, GLuint> programs_;
     GLuint vao_ = 0, vbo_ = 0, whiteTexture_ = 0;
     GLuint fbo_ = 0;

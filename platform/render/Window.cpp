@@ -1,15 +1,19 @@
 #include "render/Window.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
+#include <thread>
 
+#include "GlRenderer.h"
+#include "GlUiPainter.h"
 #include "core/Log.h"
-#include "input/Gamepads.h"
 #include "input/SdlInput.h"
 #include "render/Gl.h"
-#include "render/GlRenderer.h"
-#include "render/GlUiPainter.h"
 #include "render/Screenshot.h"
 
 namespace sky {
@@ -20,6 +24,36 @@ namespace {
 
 class WindowSystem;
 WindowSystem* gWindow = nullptr;
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+bool DisplayNamed() { return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY"); }
+
+// SDL's drivers that draw where nobody sees it.
+bool IsInvisibleDriver(std::string_view name) { return name == "offscreen" || name == "dummy"; }
+
+bool DriverVisible() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && !IsInvisibleDriver(driver);
+}
+
+// SDL_VIDEODRIVER names the driver in use (it may list several, separated by commas).
+bool DriverAskedFor() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!asked || !driver) return false;
+    std::string_view list(asked);
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        if (list.substr(0, comma) == driver) return true;
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return false;
+}
 bool gQuitRequested = false;
 bool gPresentSystemMade = false;
 bool gCapture = true;
@@ -55,9 +89,14 @@ public:
         if (SDL_InitSubSystem(subsystems_) != 0) {
             // Without controller support the window still works.
             subsystems_ = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
-            if (SDL_InitSubSystem(subsystems_) != 0)
-                return Fail(error, std::string("SDL: ") + SDL_GetError());
+            if (SDL_InitSubSystem(subsystems_) != 0) {
+                subsystems_ = 0;
+                return Fail(error, DisplayNamed() ? std::string("SDL: ") + SDL_GetError() : "no display");
+            }
         }
+        // Without a display SDL falls back to drivers that show nothing; a window nobody sees
+        // is no window, unless those are asked for (tests, screenshots, benchmarks).
+        if (!DriverVisible() && !DriverAskedFor()) return Fail(error, "no display");
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         int w = std::max(options.width, 64), h = std::max(options.height, 64);
@@ -85,11 +124,13 @@ public:
         if (!window_ || !context_)
             return Fail(error, std::string("no OpenGL ES 3.0 or GL 3.3 context: ") + SDL_GetError());
         SDL_GL_MakeCurrent(window_, context_);
-        if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
-            LogInfo("vsync is not available here");
+        SetIcon(options);
+        vsyncWanted_ = options.vsync;
+        ApplySwapInterval();
+        if (vsyncWanted_ && !vsync_) LogInfo("vsync is not available here");
         if (!Load(error)) return false;
         renderer_ = std::make_unique<GlRenderer>();
-        if (!renderer_->Init(error)) return false;
+        if (!renderer_->Init(options.fontFile, error)) return false;
         painter_ = std::make_unique<GlUiPainter>(*renderer_);
         if (!painter_->Init(error)) return false;
         input_ = std::make_unique<SdlInput>();
@@ -102,7 +143,8 @@ public:
     }
 
     void PollEvents() override {
-        Gamepads::Get().BeginFrame();
+        if (FrameRateLimit() != appliedLimit_) ApplySwapInterval();
+        // The pads' frame began before this (AddGamepadFrames); their events are fed below.
         Input& input = Engine::Get().GetInput();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -225,6 +267,13 @@ public:
             LogWarning(std::string("fullscreen cannot be switched: ") + SDL_GetError());
     }
     bool Focused() const { return focused_; }
+    bool Visible() const { return !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)); }
+    bool Vsync() const { return vsync_; }
+    double DisplayHz() const {
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        return display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+    }
     const std::string& Version() const { return version_; }
     int DrawCalls() const { return renderer_->Stats().drawCalls; }
     int Culled() const { return renderer_->Stats().objectsCulled; }
@@ -235,6 +284,23 @@ private:
     bool Fail(std::string* error, std::string text) {
         if (error) *error = std::move(text);
         return false;
+    }
+
+    // Vsync unless the frame-rate limit is "unlimited" (or the options turned it off).
+    void ApplySwapInterval() {
+        appliedLimit_ = FrameRateLimit();
+        const int interval = vsyncWanted_ && appliedLimit_ != kFrameRateUnlimited ? 1 : 0;
+        vsync_ = SDL_GL_SetSwapInterval(interval) == 0 && interval == 1;
+    }
+
+    void SetIcon(const WindowOptions& options) {
+        const int size = options.iconSize;
+        if (size <= 0 || options.iconRgba.size() != size_t(size) * size_t(size) * 4) return;
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(options.iconRgba.data()), size,
+                                                               size, 32, size * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!icon) return;
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
     }
 
     void SetFocus(bool focused, Input& input) {
@@ -264,6 +330,8 @@ private:
     std::vector<uint8_t> captured_;
     int capturedWidth_ = 0, capturedHeight_ = 0;
     bool focused_ = true;
+    bool vsyncWanted_ = true, vsync_ = false;
+    int appliedLimit_ = kFrameRateDisplay;
     std::string version_;
 };
 
@@ -294,6 +362,35 @@ std::unique_ptr<EngineSystem> CreatePresentSystem() {
 }
 
 bool WindowQuitRequested() { return gQuitRequested; }
+
+LoopPlatform WindowLoopPlatform() {
+    LoopPlatform p;
+    p.state = [] {
+        PacingState state;
+        if (gWindow) {
+            state.focused = gWindow->Focused();
+            state.visible = gWindow->Visible();
+        }
+        return state;
+    };
+    p.displayHz = [] { return gWindow ? gWindow->DisplayHz() : 0.0; };
+    p.vsync = [] { return gWindow && gWindow->Vsync(); };
+    p.wait = [](double seconds, bool wakeOnInput) {
+        // The events stay queued for the next frame to read.
+        if (wakeOnInput && gWindow)
+            SDL_WaitEventTimeout(nullptr, std::max(1, int(seconds * 1000)));
+        else
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    };
+    return p;
+}
+
+void ShowStartupError(const std::string& message) {
+    if (isatty(STDERR_FILENO)) return;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!DisplayNamed() || (asked && IsInvisibleDriver(asked))) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Skylift", message.c_str(), nullptr);
+}
 
 void SetFrameCapture(bool keep) { gCapture = keep; }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "ComponentIndex.h"
 #include "core/Assert.h"
 #include "loop/Engine.h"
 #include "reflect/TypeInfo.h"
-#include "scene/ComponentIndex.h"
 #include "scene/Scene.h"
 
 namespace sky {

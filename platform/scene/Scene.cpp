@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "scene/ComponentIndex.h"
+#include "ComponentIndex.h"
 
 namespace sky {
 

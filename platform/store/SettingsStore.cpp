@@ -352,6 +352,7 @@ void SettingsStore::SetValue(const std::string& key, Value value) {
     if (it != entries_.end() && it->second == value) return;
     entries_[cleanKey] = std::move(value);
     dirty_ = true;
+    ++revision_;
 }
 
 bool SettingsStore::HasKey(const std::string& key) const {
@@ -369,7 +370,10 @@ std::vector<std::string> SettingsStore::Keys() const {
 
 void SettingsStore::DeleteKey(const std::string& key) {
     std::lock_guard lock(mutex_);
-    if (entries_.erase(ValidUtf8(key)) > 0) dirty_ = true;
+    if (entries_.erase(ValidUtf8(key)) > 0) {
+        dirty_ = true;
+        ++revision_;
+    }
 }
 
 void SettingsStore::Flush() {
@@ -392,6 +396,11 @@ bool SettingsStore::LastFlushOk() const {
     return lastFlushOk_;
 }
 
+std::string SettingsStore::SaveProblem() const {
+    std::lock_guard lock(mutex_);
+    return open_ ? saveProblem_ : "";
+}
+
 std::string SettingsStore::Path(const char* name) const { return (fs::path(dir_) / name).string(); }
 
 bool SettingsStore::AcquireLock() {
@@ -406,6 +415,7 @@ bool SettingsStore::AcquireLock() {
         if (fd < 0) {
             // Its absence is no news: the reason it could not be made is (a read-only folder).
             const int error = errno == ENOENT ? createError : errno;
+            saveProblem_ = "the folder " + dir_ + " cannot be written (" + ErrnoText(error) + ")";
             LogError("Cannot create settings lock " + path + ": " + ErrnoText(error) +
                      "; settings will not be saved this session");
             return false;
@@ -416,6 +426,8 @@ bool SettingsStore::AcquireLock() {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int error = errno;
         ::close(fd);
+        saveProblem_ = error == EWOULDBLOCK ? "another Skylift that is running uses the folder " + dir_
+                                            : "the folder " + dir_ + " cannot be locked (" + ErrnoText(error) + ")";
         if (error == EWOULDBLOCK) {
             LogWarning("Settings in " + dir_ +
                        " are in use by another running instance of the game; this session reads them but "
@@ -441,12 +453,14 @@ bool SettingsStore::Open(const std::string& dir) {
     held_.reset();
     dir_ = dir;
     entries_.clear();
+    ++revision_;
     mainText_.clear();
     open_ = true;
     writable_ = false;
     dirty_ = false;
     mainGood_ = false;
     lastFlushOk_ = true;
+    saveProblem_.clear();
     failing_ = false;
     warnedNotSaved_ = false;
     warnedNoBackup_ = false;
@@ -463,16 +477,22 @@ bool SettingsStore::Open(const std::string& dir) {
             }
         }
         if (error) {
+            saveProblem_ = "the folder " + dir + " cannot be used (" + error.message() + ")";
             LogError("Cannot use settings folder '" + dir + "': " + error.message() +
                      "; settings will not be saved this session");
             return false;
         }
     } catch (const std::exception& e) {
+        saveProblem_ = "the folder " + dir + " cannot be used (" + e.what() + ")";
         LogError("Cannot use settings folder '" + dir + "': " + e.what());
         return false;
     }
 
     writable_ = AcquireLock();
+    // A folder that takes the lock but no new file (a read-only mount) fails at the first save;
+    // it is named now, so that the player learns it before playing for nothing.
+    if (writable_ && ::access(dir.c_str(), W_OK) != 0)
+        saveProblem_ = "the folder " + dir + " cannot be written (" + ErrnoText(errno) + ")";
     if (writable_) {
         // Leftovers of a save that was cut short, or whatever else took those paths; the real
         // files are untouched by them. (Each save clears them again.)
@@ -502,6 +522,7 @@ bool SettingsStore::Open(const std::string& dir) {
         return true;
     }
     if (main.state == FileState::Unreadable) {
+        saveProblem_ = "the file " + mainPath + " cannot be read (" + main.problem + ")";
         LogError("Cannot read settings file " + mainPath + ": " + main.problem +
                  "; this session will not save settings so the file is left as it is");
         writable_ = false;
@@ -532,6 +553,7 @@ bool SettingsStore::Open(const std::string& dir) {
             LogError("Cannot read settings backup " + backupPath + ": " + backup.problem +
                      "; moved it aside as " + aside);
         } else {
+            saveProblem_ = "the file " + backupPath + " cannot be read (" + backup.problem + ")";
             LogError("Cannot read settings backup " + backupPath + ": " + backup.problem +
                      "; this session will not save settings");
             writable_ = false;
@@ -566,6 +588,7 @@ bool SettingsStore::FlushFailed(const std::string& why) {
     }
     failing_ = true;
     lastFlushOk_ = false;
+    if (saveProblem_.empty()) saveProblem_ = "it cannot be written to " + dir_ + " (" + why + ")";
     return false;
 }
 
@@ -584,6 +607,7 @@ void SettingsStore::DropHeldChanges() {
 void SettingsStore::DropHeldLocked() {
     if (!held_) return;
     entries_ = std::move(*held_);
+    ++revision_;
     dirty_ = heldDirty_;
     held_.reset();
 }
@@ -650,6 +674,7 @@ bool SettingsStore::FlushLocked() {
         }
         if (failing_) LogInfo("Settings saved again to " + mainPath);
         failing_ = false;
+        saveProblem_.clear();
         return lastFlushOk_ = true;
     } catch (const std::exception& e) {
         return FlushFailed(e.what());

@@ -10,6 +10,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "core/Log.h"
@@ -76,7 +79,16 @@ extern "C" void OnCrashSignal(int signal, siginfo_t* info, void*) {
         Put(fd, " (");
         Put(fd, SignalName(signal));
         Put(fd, ")\n");
-        if ((signal == SIGSEGV || signal == SIGBUS) && info) {
+        if (info && info->si_code <= 0) {
+            // Sent by a process (kill, raise, abort), not raised by a fault: no address to show.
+            if (info->si_pid == getpid()) {
+                Put(fd, "sent by: the game itself (abort or raise)\n");
+            } else {
+                Put(fd, "sent by: process ");
+                PutNumber(fd, static_cast<unsigned long long>(info->si_pid), 10);
+                Put(fd, "\n");
+            }
+        } else if (info && info->si_code != SI_KERNEL && signal != SIGABRT) {
             Put(fd, "address: 0x");
             PutNumber(fd, reinterpret_cast<uintptr_t>(info->si_addr), 16);
             Put(fd, "\n");
@@ -92,7 +104,7 @@ extern "C" void OnCrashSignal(int signal, siginfo_t* info, void*) {
     Put(STDERR_FILENO, "skylift: crashed (");
     Put(STDERR_FILENO, SignalName(signal));
     Put(STDERR_FILENO, "); a report is in ");
-    Put(STDERR_FILENO, fd >= 0 ? gReportPath : "(nowhere: the data folder cannot be written)");
+    Put(STDERR_FILENO, fd >= 0 ? gReportPath : "(nowhere: its folder cannot be written)");
     Put(STDERR_FILENO, "\n");
     // The handler was reset to the default on entry; the signal, raised again, ends the process
     // as it would have without us (a core dump where the system keeps them).
@@ -125,16 +137,61 @@ std::string SignalOf(const fs::path& report) {
     return "";
 }
 
-bool IsKeptReport(const std::string& name) {
-    return name.size() > 10 && name.rfind("crash-", 0) == 0 && name.ends_with(".txt");
+// A report as TakeOverCrashReport names it, "crash-YYYYMMDD-HHMMSS.txt" or with "-N" (N >= 2)
+// before ".txt", and nothing else: other files of the player's that start with "crash-" stay.
+// The key orders reports by the time in the name, then by N.
+struct KeptReport {
+    std::string name;
+    std::string stamp;
+    unsigned long number = 1;
+};
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<KeptReport> ParseKeptReport(const std::string& name) {
+    std::string_view rest(name);
+    if (!rest.starts_with("crash-") || !rest.ends_with(".txt")) return std::nullopt;
+    rest = rest.substr(6, rest.size() - 10);
+    // YYYYMMDD-HHMMSS, then perhaps -N with N from 2 and no leading zero.
+    if (rest.size() < 15 || !AllDigits(rest.substr(0, 8)) || rest[8] != '-' || !AllDigits(rest.substr(9, 6)))
+        return std::nullopt;
+    KeptReport report{name, std::string(rest.substr(0, 15))};
+    if (rest.size() == 15) return report;
+    const std::string_view number = rest.substr(16);
+    if (rest[15] != '-' || !AllDigits(number) || number.size() > 9 || number[0] == '0') return std::nullopt;
+    report.number = std::stoul(std::string(number));
+    if (report.number < 2) return std::nullopt;
+    return report;
+}
+
+// A free name for a report kept from `when`: crash-<stamp>.txt, or -2, -3 ... when taken.
+fs::path KeptReportPath(const fs::path& folder, fs::file_time_type when) {
+    const std::string stamp = LocalStamp(when);
+    std::error_code ec;
+    fs::path target = folder / ("crash-" + stamp + ".txt");
+    for (int n = 2; fs::exists(target, ec); ++n) target = folder / ("crash-" + stamp + "-" + std::to_string(n) + ".txt");
+    return target;
+}
+
+// A rename that also works across file systems (the data and the state folder may differ).
+bool MoveFile(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    fs::rename(from, to, ec);
+    if (ec != std::errc::cross_device_link) return !ec;
+    ec.clear();
+    fs::copy_file(from, to, ec);
+    if (ec) return false;
+    fs::remove(from, ec);
+    return true;
 }
 
 }  // namespace
 
-bool InstallCrashHandler(const std::string& dataDir, const std::string& versionLine) {
-    if (!CopyTo(gReportPath, sizeof gReportPath, (fs::path(dataDir) / kCrashReportName).string()) ||
+bool InstallCrashHandler(const std::string& folder, const std::string& versionLine) {
+    if (!CopyTo(gReportPath, sizeof gReportPath, (fs::path(folder) / kCrashReportName).string()) ||
         !CopyTo(gHeader, sizeof gHeader, "Skylift crash report\nversion: " + versionLine + "\n")) {
-        LogWarning("crash reports are off: the data folder's path is too long");
+        LogWarning("crash reports are off: the path of their folder is too long");
         gReportPath[0] = '\0';
         return false;
     }
@@ -160,16 +217,13 @@ bool InstallCrashHandler(const std::string& dataDir, const std::string& versionL
     return true;
 }
 
-std::string TakeOverCrashReport(const std::string& dataDir, int keep) {
+std::string TakeOverCrashReport(const std::string& folderName, int keep) {
     std::error_code ec;
-    const fs::path folder(dataDir);
+    const fs::path folder(folderName);
     const fs::path report = folder / kCrashReportName;
     std::string kept;
     if (fs::is_regular_file(report, ec)) {
-        const std::string stamp = LocalStamp(fs::last_write_time(report, ec));
-        fs::path target = folder / ("crash-" + stamp + ".txt");
-        for (int n = 2; fs::exists(target, ec); ++n)
-            target = folder / ("crash-" + stamp + "-" + std::to_string(n) + ".txt");
+        const fs::path target = KeptReportPath(folder, fs::last_write_time(report, ec));
         const std::string signal = SignalOf(report);
         fs::rename(report, target, ec);
         if (ec) {
@@ -180,14 +234,38 @@ std::string TakeOverCrashReport(const std::string& dataDir, int keep) {
         LogWarning("the previous run crashed" + (signal.empty() ? std::string() : " with signal " + signal) +
                    "; its report is kept in " + kept);
     }
-    // The newest reports stay; names hold the time, so they sort by it.
-    std::vector<std::string> names;
+    // The newest reports stay, by the time their names hold.
+    std::vector<KeptReport> reports;
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file(ec) && IsKeptReport(entry.path().filename().string()))
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    for (size_t i = 0; i + size_t(std::max(keep, 0)) < names.size(); ++i) fs::remove(folder / names[i], ec);
+        if (entry.is_regular_file(ec))
+            if (auto parsed = ParseKeptReport(entry.path().filename().string())) reports.push_back(*parsed);
+    std::sort(reports.begin(), reports.end(), [](const KeptReport& a, const KeptReport& b) {
+        return std::tie(a.stamp, a.number) < std::tie(b.stamp, b.number);
+    });
+    for (size_t i = 0; i + size_t(std::max(keep, 0)) < reports.size(); ++i) fs::remove(folder / reports[i].name, ec);
     return kept;
+}
+
+void MoveCrashReports(const std::string& oldFolder, const std::string& folder) {
+    std::error_code ec;
+    const fs::path from(oldFolder), to(folder);
+    if (from.empty() || to.empty() || fs::equivalent(from, to, ec)) return;
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(from, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(ec) && (name == kCrashReportName || ParseKeptReport(name))) found.push_back(entry.path());
+    }
+    if (found.empty()) return;
+    fs::create_directories(to, ec);
+    for (const fs::path& path : found) {
+        const std::string name = path.filename().string();
+        // An unread report stays unread (the next take-over mentions it), unless one is there already.
+        fs::path target = to / name;
+        if (fs::exists(target, ec)) target = KeptReportPath(to, fs::last_write_time(path, ec));
+        if (!MoveFile(path, target, ec))
+            LogWarning("the crash report " + path.string() + " cannot be moved to " + folder + ": " + ec.message());
+    }
+    LogInfo("crash reports moved from " + oldFolder + " to " + folder);
 }
 
 }  // namespace sky

@@ -20,6 +20,7 @@ SKY_REGISTER(NavigationGroup) {
     r.Field("backButton", &NavigationGroup::backButton);
     r.Field("navigate", &NavigationGroup::navigate);
     r.Field("exclude", &NavigationGroup::exclude);
+    r.Field("reachedLast", &NavigationGroup::reachedLast);
 }
 
 namespace {
@@ -98,12 +99,15 @@ std::vector<Handle<NavigationGroup>>& LiveGroups() {
 
 void NavigationGroup::OnEnable() {
     shownSerial_ = ++gShownSerial;
-    selected_ = {};  // a screen shown again starts at its first control
+    // A screen shown again starts at its first control, unless it is a return to it.
+    hiddenSelection_ = selected_;
+    selected_ = {};
     auto& live = LiveGroups();
     if (std::find(live.begin(), live.end(), Handle<NavigationGroup>(this)) == live.end()) live.push_back(this);
 }
 
 void NavigationGroup::OnDisable() {
+    listening_ = false;
     auto& live = LiveGroups();
     live.erase(std::remove(live.begin(), live.end(), Handle<NavigationGroup>(this)), live.end());
 }
@@ -112,6 +116,19 @@ std::vector<Object*> NavigationGroup::Controls() const {
     std::vector<Object*> out;
     Collect(GetObject(), *this, true, out);
     return out;
+}
+
+bool NavigationGroup::BackPressed() const {
+    return Engine::Exists() && backFrame_ == Engine::Get().FrameCount();
+}
+
+bool NavigationGroup::ReachedLast(const Object& control) const {
+    for (const Transform* t = &control.GetTransform(); t; t = t->Parent()) {
+        for (const auto& last : reachedLast)
+            if (last.Get() == &t->GetObject()) return true;
+        if (&t->GetObject() == &GetObject()) break;
+    }
+    return false;
 }
 
 bool NavigationGroup::Select(Object* control) {
@@ -168,6 +185,15 @@ NavigationSystem::Move NavigationSystem::ReadMove() {
     }
     const Move held = pick(up, down, left, right);
     const double now = engine_.UnscaledTime();
+    if (heldMove_ == Move::Hold) {
+        // Held since before this screen took the keys: nothing until it is let go.
+        if (held != Move::None && pressed == Move::None) return Move::None;
+        heldMove_ = Move::None;
+    }
+    if (!Settled()) {
+        if (held != Move::None) heldMove_ = Move::Hold;
+        return Move::None;
+    }
     if (pressed != Move::None) {
         heldMove_ = pressed;
         nextRepeat_ = now + kFirstRepeat;
@@ -193,38 +219,83 @@ void NavigationSystem::MoveFocus(NavigationGroup& group, Move move) {
     const Vec2 d = move == Move::Up ? Vec2(0, 1) : move == Move::Down ? Vec2(0, -1) : move == Move::Left ? Vec2(-1, 0) : Vec2(1, 0);
     const CanvasRect a = RectOf(*from);
     const Vec2 side(std::abs(d.y), std::abs(d.x));  // the axis across the move
-    // Best in the cone; when nothing lies there, the best of what lies that way at all (the one
-    // button under a column of rows, off to its side).
-    Object* best[2] = {nullptr, nullptr};
-    float bestScore[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    // Best in the cone; then what is reached last, in the cone; when nothing lies there, the best
+    // of what lies that way at all (the one button under a column of rows, off to its side).
+    Object* best[3] = {nullptr, nullptr, nullptr};
+    float bestScore[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                          std::numeric_limits<float>::max()};
     for (Object* o : group.Controls()) {
         if (o == from) continue;
         const CanvasRect b = RectOf(*o);
         const Vec2 v = b.Center() - a.Center();
         const float along = glm::dot(v, d);
-        if (along <= 1) continue;
+        // Not that way at all: a control right above or below a wide one is not to its left.
+        const Vec2 absD = glm::abs(d);
+        if (along <= std::max(1.0f, 0.25f * std::min(glm::dot(a.Size(), absD), glm::dot(b.Size(), absD)))) continue;
         // How far apart the two are across the move (0: their extents overlap, they are in line).
         const float aLo = glm::dot(a.min, side), aHi = glm::dot(a.max, side);
         const float bLo = glm::dot(b.min, side), bHi = glm::dot(b.max, side);
         const float gap = std::max({0.0f, bLo - aHi, aLo - bHi});
         // In the cone: in line, or within about 70 degrees either side of the move.
-        const int outside = gap > 0 && along < 0.35f * std::abs(glm::dot(v, side)) ? 1 : 0;
+        const bool outside = gap > 0 && along < 0.35f * std::abs(glm::dot(v, side));
+        const bool late = group.ReachedLast(*o) && !group.ReachedLast(*from);
+        if (late && outside) continue;
+        const int rank = late ? 1 : outside ? 2 : 0;
         // The next row (or column) first; within it, what is in line, then what is closest across.
         const float score = 2 * along + gap + 0.25f * std::abs(glm::dot(v, side));
-        if (score < bestScore[outside]) {
-            bestScore[outside] = score;
-            best[outside] = o;
+        if (score < bestScore[rank]) {
+            bestScore[rank] = score;
+            best[rank] = o;
         }
     }
-    if (Object* to = best[0] ? best[0] : best[1]) group.selected_ = Handle<Object>(to);
+    if (Object* to = best[0] ? best[0] : best[1] ? best[1] : best[2]) group.selected_ = Handle<Object>(to);
+}
+
+void NavigationSystem::TakeOver(NavigationGroup* group) {
+    NavigationGroup* last = current_.Get();
+    current_ = group;
+    currentSerial_ = group ? group->ShownSerial() : 0;
+    takenAt_ = engine_.UnscaledTime();
+    // What is held now was meant for what came before: it does not repeat here.
+    heldMove_ = Move::Hold;
+    if (!group || !last || last == group || last->ActiveAndEnabled()) {
+        if (group) group->replaced_ = {};
+        return;
+    }
+    if (last->replaced_.Get() == group) {
+        // Back from a screen this one opened: the highlight returns to where it was.
+        last->replaced_ = {};
+        const auto controls = group->Controls();
+        Object* before = group->hiddenSelection_.Get();
+        if (before && std::find(controls.begin(), controls.end(), before) != controls.end())
+            group->selected_ = Handle<Object>(before);
+        return;
+    }
+    group->replaced_ = Handle<NavigationGroup>(last);
+}
+
+bool NavigationSystem::Settled() const {
+    // A group that came after this frame's keys were read has not taken them yet.
+    const NavigationGroup* group = Current();
+    return group && group == current_.Get() && group->ShownSerial() == currentSerial_ &&
+           engine_.UnscaledTime() - takenAt_ >= NavigationGroup::kSettleSeconds;
 }
 
 void NavigationSystem::AfterInput() {
     NavigationGroup* group = Current();
     Input& in = engine_.GetInput();
+    if (group != current_.Get() || (group && group->ShownSerial() != currentSerial_)) TakeOver(group);
     // An overlay (an advertisement) has this frame's input; the pads are held back with the rest.
     if (!group || in.Withheld()) {
-        heldMove_ = Move::None;
+        heldMove_ = Move::Hold;
+        return;
+    }
+    if (group->listening_) {
+        heldMove_ = Move::Hold;
+        if (in.KeyPressed(Key::Escape) || AnyPadPressed(GamepadButton::Start)) {
+            in.ConsumeKeyPress(Key::Escape);
+            group->backFrame_ = engine_.FrameCount();
+        }
         return;
     }
     const bool back = in.KeyPressed(Key::Escape) || AnyPadPressed(GamepadButton::Start) ||
@@ -256,7 +327,7 @@ void NavigationSystem::AfterInput() {
         MoveFocus(*group, move);
     }
     const bool activate = in.KeyPressed(Key::Enter) || in.KeyPressed(Key::Space) || AnyPadPressed(GamepadButton::A);
-    if (activate && !slider)
+    if (activate && !slider && Settled())
         if (Object* target = group->Selected()) Tap(*target);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Log.h"
+#include "ui/CanvasGroup.h"
 #include "ui/RectTransform.h"
 
 namespace sky {
@@ -33,14 +34,42 @@ void Dispatch(const Handle<Object>& target, bool includeDisabled, F&& f) {
     }
 }
 
-void CollectGraphics(const Object& o, Canvas* root, bool isRoot, std::vector<UiSystem::DrawEntry>& out) {
+void CollectGraphics(const Object& o, Canvas* root, bool isRoot, float alpha, std::vector<UiSystem::DrawEntry>& out) {
     if (!o.ActiveInHierarchy()) return;
     if (!isRoot)
         if (const Canvas* nested = o.GetComponent<Canvas>(); nested && !nested->Enabled()) return;
+    if (const auto* group = o.GetComponent<CanvasGroup>(); group && group->Enabled())
+        alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
     for (Graphic* g : o.GetComponents<Graphic>())
-        if (g->ActiveAndEnabled()) out.push_back({g, root});
-    for (const auto& child : o.Children()) CollectGraphics(*child, root, false, out);
+        if (g->ActiveAndEnabled()) out.push_back({g, root, alpha});
+    for (const auto& child : o.Children()) CollectGraphics(*child, root, false, alpha, out);
 }
+
+// Draws through another painter with every colour's alpha scaled (a faded canvas group).
+class FadedPainter : public UiPainter {
+public:
+    FadedPainter(UiPainter& inner, float alpha) : inner_(inner), alpha_(alpha) {}
+    void Begin(Vec2) override {}
+    void End() override {}
+    void DrawImage(const UiRect& rect, const UiImageStyle& style) override {
+        UiImageStyle faded = style;
+        faded.color.a *= alpha_;
+        inner_.DrawImage(rect, faded);
+    }
+    void DrawText(const UiRect& rect, std::string_view text, float pixelSize, Color color, TextAlign align) override {
+        color.a *= alpha_;
+        inner_.DrawText(rect, text, pixelSize, color, align);
+    }
+    void DrawTexture(const UiRect& rect, uint32_t textureId, Color tint) override {
+        tint.a *= alpha_;
+        inner_.DrawTexture(rect, textureId, tint);
+    }
+    Vec2 MeasureText(std::string_view text, float pixelSize) override { return inner_.MeasureText(text, pixelSize); }
+
+private:
+    UiPainter& inner_;
+    float alpha_;
+};
 
 }  // namespace
 
@@ -82,7 +111,10 @@ std::vector<UiSystem::DrawEntry> UiSystem::DrawList() const {
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     std::vector<DrawEntry> out;
-    for (Canvas* c : roots) CollectGraphics(c->GetObject(), c, true, out);
+    for (Canvas* c : roots) {
+        const Object* parent = c->GetObject().Parent();
+        CollectGraphics(c->GetObject(), c, true, parent ? GroupAlpha(*parent) : 1.0f, out);
+    }
     return out;
 }
 
@@ -252,8 +284,14 @@ void UiSystem::Render() {
     if (!painter) return;
     painter->Begin(scaling_.WindowSize());
     for (const DrawEntry& d : DrawList()) {
+        if (d.alpha <= 0) continue;
         UiRect rect = scaling_.ToWindow(RectTransform::RectOf(d.graphic->GetObject(), scaling_));
-        d.graphic->Draw(*painter, rect, scaling_);
+        if (d.alpha >= 1) {
+            d.graphic->Draw(*painter, rect, scaling_);
+        } else {
+            FadedPainter faded(*painter, d.alpha);
+            d.graphic->Draw(faded, rect, scaling_);
+        }
     }
     painter->End();
 }

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,11 +31,14 @@ std::string TempPath(const std::string& leaf) {
     return testing::TempDir() + "skylift_e2e_" + std::to_string(getpid()) + "_" + leaf;
 }
 
-// The environment of a run: ours, with settings kept out of $HOME and these overrides.
+// The environment of a run: ours, with settings and the run logs kept out of $HOME, the
+// information lines on the terminal (the checks read them there), and these overrides.
 std::vector<std::string> RunEnvironment(const std::vector<std::string>& overrides) {
     std::vector<std::string> env;
     std::vector<std::string> all = overrides;
     all.push_back("SKYLIFT_DATA_DIR=" + TempPath("data"));
+    all.push_back("XDG_STATE_HOME=" + TempPath("state"));
+    all.push_back("SKYLIFT_LOG=info");
     auto keyOf = [](const std::string& kv) { return kv.substr(0, kv.find('=')); };
     for (char** e = environ; *e; ++e) {
         std::string kv = *e;
@@ -50,9 +55,8 @@ struct Child {
     int output = -1;  ///< read end of the child's stdout + stderr
 };
 
-Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>& envOverrides) {
-    std::vector<std::string> argv{SKYLIFT_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
+// Starts argv[0] (a path) with our environment and these overrides.
+Child SpawnProgram(std::vector<std::string> argv, const std::vector<std::string>& envOverrides) {
     std::vector<char*> argvPtrs;
     for (auto& a : argv) argvPtrs.push_back(a.data());
     argvPtrs.push_back(nullptr);
@@ -79,6 +83,12 @@ Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     }
     child.output = fds[0];
     return child;
+}
+
+Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>& envOverrides) {
+    std::vector<std::string> argv{SKYLIFT_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return SpawnProgram(std::move(argv), envOverrides);
 }
 
 struct Result {
@@ -108,6 +118,64 @@ std::string ReadFile(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Waits at most `seconds` for the run to end; a run still going then is killed (exit code -1).
+Result FinishWithin(Child child, int seconds) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(child.pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            kill(child.pid, SIGKILL);
+            Finish(child);
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Result r;
+    char buffer[4096];
+    for (ssize_t n; (n = read(child.output, buffer, sizeof buffer)) > 0;) r.output.append(buffer, size_t(n));
+    close(child.output);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+// Runs the game in a mount namespace of its own (as the mapped root of a user namespace), after
+// the shell commands `setup` ran there: system folders can be hidden and folders made read-only
+// without touching the machine.
+const char kUnshare[] = "/usr/bin/unshare";
+bool PrivateMountsWork() {
+    static const bool works = [] {
+        if (access(kUnshare, X_OK) != 0) return false;
+        return Finish(SpawnProgram({kUnshare, "-rm", "true"}, {})).exitCode == 0;
+    }();
+    return works;
+}
+
+Result RunWithPrivateMounts(const std::string& setup, const std::vector<std::string>& args,
+                            const std::vector<std::string>& env) {
+    std::vector<std::string> argv{kUnshare, "-rm", "sh", "-ec", setup + "\nexec \"$0\" \"$@\"", SKYLIFT_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Finish(SpawnProgram(std::move(argv), env));
+}
+
+// The pixels of a PNG as RGBA, top row first; empty when it cannot be read.
+std::vector<uint8_t> ReadPng(const std::string& path, int* width, int* height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    *width = int(image.width);
+    *height = int(image.height);
+    return pixels;
+}
+
+size_t Count(const std::string& text, const std::string& fragment) {
+    size_t n = 0;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
+    return n;
 }
 
 struct Case {
@@ -212,12 +280,24 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              2,
              {"the autopilot plays the game scene"}},
-        // No display to open: the message says so and points at --headless.
+        // No display to open, whether SDL is told which driver to use or left to pick one (it
+        // would fall back to a driver that shows nothing).
         Case{"NoWindow",
              {"--scene", "Demo", "--frames", "1"},
              {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"},
              2,
-             {"--headless"}}),
+             {"cannot open a window: no display"}},
+        Case{"NoDisplayIsNoSilentOffscreenRun",
+             {"--scene", "Demo", "--frames", "1"},
+             {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="},
+             2,
+             {"cannot open a window: no display"}},
+        // The font ships with the content: a content folder without it is refused at once.
+        Case{"ContentWithoutItsFont",
+             {"--scene", "Broken", "--frames", "1"},
+             {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0", "SKYLIFT_ASSET_DIR=" + kFixtures + "/assets"},
+             2,
+             {"the font " + kFixtures + "/assets/fonts/DejaVuSans.ttf cannot be opened", "is incomplete"}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(SkyliftRun, HeadlessDemoWritesItsLog) {
@@ -391,12 +471,12 @@ TEST(SkyliftRun, F12SavesAScreenshotToThePicturesFolder) {
 TEST(SkyliftRun, KeyboardAloneSetsTheOptions) {
     const std::string data = TempPath("keyboard");
     std::filesystem::remove_all(data);
-    Result r = RunSkylift({"--headless", "--ads", "none", "--frames", "140", "--data-dir", data, "--input",
+    Result r = RunSkylift({"--headless", "--ads", "none", "--frames", "370", "--data-dir", data, "--input",
                            kFixtures + "/../scenes/input/menus_keyboard.txt"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     const std::string settings = ReadFile(data + "/settings.json");
     for (const char* entry : {"\"EngineVolume\": 90", "\"EffectsVolume\": 80", "\"GraphicsQuality\": 2",
-                              "\"Fullscreen\": 1", "\"LeftHandMode\": 0", "\"Sounds\": 0"})
+                              "\"Fullscreen\": 1", "\"LeftHandMode\": 0", "\"Sounds\": 0", "\"FrameRateLimit\": 30"})
         EXPECT_NE(settings.find(entry), std::string::npos) << "missing " << entry << "\n" << settings;
     std::filesystem::remove_all(data);
 }
@@ -423,30 +503,121 @@ TEST(SkyliftRun, CrashLeavesAReportTheNextStartMentionsOnce) {
         kill(child.pid, c.signal);
         Result crashed = Finish(child);
         EXPECT_EQ(crashed.exitCode, 128 + c.signal) << crashed.output;
-        EXPECT_NE(crashed.output.find(std::string("skylift: crashed (") + c.name + "); a report is in " + data),
+        // Reports are kept with the run logs, in the state folder.
+        const std::string reports = TempPath("state") + "/skylift";
+        EXPECT_NE(crashed.output.find(std::string("skylift: crashed (") + c.name + "); a report is in " + reports),
                   std::string::npos)
             << crashed.output;
 
-        const std::string report = ReadFile(data + "/crash.txt");
+        const std::string report = ReadFile(reports + "/crash.txt");
         const std::string signalLine = "signal: " + std::to_string(c.signal) + " (" + c.name + ")";
         for (const std::string& fragment :
              {std::string("version: skylift " SKY_VERSION " (commit "), signalLine, std::string("back-trace:\n"),
-              std::string("(main+")})
+              std::string("(main+"), "sent by: process " + std::to_string(getpid()) + "\n"})
             EXPECT_NE(report.find(fragment), std::string::npos) << "missing: " << fragment << "\n" << report;
+        // A signal sent by a process carries no faulting address.
+        EXPECT_EQ(report.find("address:"), std::string::npos) << report;
 
+        // The next start says so in the log and, with a window, once on screen.
         const std::string mention = "the previous run crashed with signal " + signalLine.substr(8);
-        Result next = RunSkylift({"--headless", "--scene", "Demo", "--frames", "2", "--data-dir", data});
+        const std::string notice = "on screen: Skylift closed unexpectedly last time. A report is in ";
+        Result next = RunSkylift({"--scene", "Demo", "--frames", "20", "--data-dir", data}, kWindowed);
         EXPECT_EQ(next.exitCode, 0) << next.output;
-        size_t at = next.output.find(mention);
-        EXPECT_NE(at, std::string::npos) << next.output;
-        EXPECT_EQ(next.output.find(mention, at + 1), std::string::npos) << next.output;
-        EXPECT_FALSE(std::filesystem::exists(data + "/crash.txt"));
+        EXPECT_EQ(Count(next.output, mention), 1u) << next.output;
+        EXPECT_EQ(Count(next.output, notice), 1u) << next.output;
+        EXPECT_FALSE(std::filesystem::exists(reports + "/crash.txt"));
 
-        Result after = RunSkylift({"--headless", "--scene", "Demo", "--frames", "2", "--data-dir", data});
+        Result after = RunSkylift({"--scene", "Demo", "--frames", "2", "--data-dir", data}, kWindowed);
         EXPECT_EQ(after.output.find("previous run crashed"), std::string::npos) << after.output;
+        EXPECT_EQ(after.output.find(notice), std::string::npos) << after.output;
+        std::filesystem::remove_all(reports);
         std::filesystem::remove_all(data);
         std::remove(log.c_str());
     }
+}
+
+// The terminal shows warnings and errors only, unless asked for more; every run keeps its log,
+// with information lines, in the state folder beside the logs of the four runs before it.
+TEST(SkyliftRun, QuietTerminalAndTheLogsOfTheLastRuns) {
+    const std::string state = TempPath("state_quiet");
+    std::filesystem::remove_all(state);
+    for (int run = 1; run <= 6; ++run) {
+        Result r = RunSkylift({"--headless", "--scene", "Demo", "--frames", "5", "--seed", std::to_string(run)},
+                              {"SKYLIFT_LOG=", "XDG_STATE_HOME=" + state});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.output.find("[info]"), std::string::npos) << r.output;
+    }
+    const std::string logs = state + "/skylift/";
+    for (int back = 0; back < 5; ++back) {
+        const std::string text = ReadFile(logs + (back == 0 ? "skylift.log" : "skylift." + std::to_string(back) + ".log"));
+        EXPECT_NE(text.find(", seed " + std::to_string(6 - back)), std::string::npos) << back << ": " << text;
+        EXPECT_NE(text.find("[info] loaded scene \"Demo\""), std::string::npos) << text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(logs + "skylift.5.log"));
+
+    for (const auto& [args, env] : {std::pair<std::vector<std::string>, std::string>{{"--verbose"}, "SKYLIFT_LOG="},
+                                    {{}, "SKYLIFT_LOG=info"}}) {
+        std::vector<std::string> all{"--headless", "--scene", "Demo", "--frames", "5"};
+        all.insert(all.end(), args.begin(), args.end());
+        Result r = RunSkylift(all, {env, "XDG_STATE_HOME=" + state});
+        EXPECT_NE(r.output.find("[info] loaded scene \"Demo\""), std::string::npos) << env << "\n" << r.output;
+    }
+    std::filesystem::remove_all(state);
+}
+
+// --log naming a FIFO that nothing reads would block the start for good: it is refused at once.
+TEST(SkyliftRun, LogToAPipeNobodyReadsIsRefused) {
+    const std::string fifo = TempPath("log.fifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Result r = FinishWithin(Spawn({"--headless", "--scene", "Demo", "--frames", "2", "--log", fifo}, {}), 120);
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("cannot write the log file \"" + fifo + "\": it is a pipe that nothing reads"),
+              std::string::npos)
+        << r.output;
+    std::remove(fifo.c_str());
+}
+
+// The texts are drawn with the font the content ships, not one of the system's: with the
+// system's font folder hidden, a line of Latin, Cyrillic and Greek letters is still drawn.
+TEST(SkyliftRun, TextIsDrawnWithTheSystemFontsHidden) {
+    if (!PrivateMountsWork()) GTEST_SKIP() << "no private mount namespace here (unshare -rm)";
+    const std::string shot = TempPath("lettering.png");
+    std::remove(shot.c_str());
+    std::vector<std::string> env = kWindowed;
+    env.push_back("SKYLIFT_ASSET_DIR=" + kFixtures + "/font_assets");
+    Result r = RunWithPrivateMounts(
+        "if [ -d /usr/share/fonts ]; then mount -t tmpfs none /usr/share/fonts; fi\n"
+        "test ! -e /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        {"--scene", "Lettering", "--frames", "3", "--resolution", "800x450", "--screenshot", shot}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    int w = 0, h = 0;
+    const std::vector<uint8_t> pixels = ReadPng(shot, &w, &h);
+    ASSERT_EQ(w, 800);
+    // White letters on black (with no text the picture is black).
+    size_t white = 0;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) white += pixels[i] > 200 && pixels[i + 1] > 200 && pixels[i + 2] > 200;
+    EXPECT_GT(white, size_t(w * h) / 200) << "white pixels: " << white;
+    EXPECT_EQ(r.output.find("drawn as '?'"), std::string::npos) << r.output;
+    std::remove(shot.c_str());
+}
+
+// A data folder that cannot be written is said on screen once, and the game goes on.
+TEST(SkyliftRun, ReadOnlyDataFolderIsSaidOnScreenOnce) {
+    if (!PrivateMountsWork()) GTEST_SKIP() << "no private mount namespace here (unshare -rm)";
+    const std::string data = TempPath("read_only");
+    std::filesystem::remove_all(data);
+    // A folder the game used before (its lock file is there): only saving fails.
+    ASSERT_EQ(RunSkylift({"--headless", "--frames", "2", "--data-dir", data}).exitCode, 0);
+    Result r = RunWithPrivateMounts("mount --bind '" + data + "' '" + data + "'\nmount -o remount,bind,ro '" + data + "'",
+                                    {"--frames", "60", "--ads", "none", "--data-dir", data}, kWindowed);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Count(r.output, "on screen: Progress cannot be saved: the folder " + data +
+                                  " cannot be written (Read-only file system)"),
+              1u)
+        << r.output;
+    EXPECT_NE(r.output.find("ran 60 frames"), std::string::npos) << r.output;
+    std::filesystem::remove_all(data);
 }
 
 }  // namespace

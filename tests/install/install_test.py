@@ -48,6 +48,7 @@ def desktop_entry(path):
 def game_environment(data_dir):
     env = {k: v for k, v in os.environ.items() if k != "SKYLIFT_ASSET_DIR"}
     env["SKYLIFT_DATA_DIR"] = data_dir
+    env["XDG_STATE_HOME"] = os.path.join(data_dir, "state")
     env["SDL_AUDIODRIVER"] = "dummy"
     return env
 
@@ -64,6 +65,11 @@ def run_installed_game(prefix, work, label):
     expected = os.path.join(prefix, "share", "skylift")
     check(f'content from "{expected}"' in text, f"{label}: the game did not take its content from {expected}:\n{text}")
     check('loaded scene "MainMenu"' in text, f"{label}: the main menu did not load:\n{text}")
+    # In a window (SDL's offscreen driver) it draws its texts with the font it installed.
+    env = game_environment(os.path.join(cwd, "data"))
+    env.update(SDL_VIDEODRIVER="offscreen", ASAN_OPTIONS="detect_leaks=0")
+    r = run([binary, "--frames", "3"], cwd=cwd, env=env)
+    check(r.returncode == 0, f"{label}: the installed game did not open its window:\n{r.stdout}{r.stderr}")
 
 
 def main():
@@ -88,6 +94,10 @@ def main():
         for path in [os.path.join(prefix, "bin", "skylift"), desktop, metainfo, manual,
                      os.path.join(share, "skylift", "scenes", "MainMenu.json"),
                      os.path.join(share, "skylift", "scenes", "Game.json"),
+                     os.path.join(share, "skylift", "fonts", "DejaVuSans.ttf"),
+                     os.path.join(share, "skylift", "fonts", "LICENSE-DejaVu.txt"),
+                     os.path.join(share, "doc", "skylift", "LICENSE"),
+                     os.path.join(share, "doc", "skylift", "THIRD-PARTY.md"),
                      os.path.join(share, "icons", "hicolor", "scalable", "apps", a.app_id + ".svg")]:
             check(os.path.isfile(path), f"not installed: {path}")
         check(not os.path.exists(os.path.join(share, "skylift", "scenes", "Demo.json")),
@@ -107,7 +117,8 @@ def main():
             check(entry.get("Exec") == f'"{binary}"', f"Exec does not start the installed binary: {entry.get('Exec')}")
             check(entry.get("TryExec") == binary, f"TryExec is {entry.get('TryExec')}")
             check(entry.get("Icon") == a.app_id, f"Icon is {entry.get('Icon')}")
-            if shutil.which("desktop-file-validate"):
+            # The validators are part of the test packages (scripts/install-deps): a run without them fails.
+            if check(shutil.which("desktop-file-validate"), "desktop-file-validate is not installed"):
                 r = run(["desktop-file-validate", desktop])
                 check(r.returncode == 0 and not r.stdout.strip(), f"desktop-file-validate:\n{r.stdout}{r.stderr}")
         if os.path.isfile(metainfo):
@@ -115,9 +126,22 @@ def main():
             check(root.findtext("id") == a.app_id, "the metainfo's id is not the app id")
             check(root.findtext("launchable") == a.app_id + ".desktop", "the metainfo launches another entry")
             check(root.find("releases/release").get("version") == a.version, "the metainfo names another version")
-            if shutil.which("appstreamcli"):
-                r = run(["appstreamcli", "validate", "--no-net", "--no-color", metainfo])
-                check(r.returncode == 0, f"appstreamcli validate:\n{r.stdout}{r.stderr}")
+            check(root.findtext("project_license") == "MIT AND Bitstream-Vera", "the metainfo names another license")
+            check({u.get("type") for u in root.findall("url")} >= {"homepage", "bugtracker"},
+                  "the metainfo has no home page or bug tracker")
+            check(root.find("content_rating/content_attribute[@id='money-advertising']") is not None,
+                  "the content rating does not say that the game shows ads")
+            # Every screenshot it names is a picture of the game kept in dist/screenshots/.
+            images = [i.text for i in root.findall("screenshots/screenshot/image")]
+            check(len(images) >= 3, f"the metainfo names {len(images)} screenshots")
+            for image in images:
+                local = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "dist", "screenshots",
+                                     os.path.basename(image))
+                check(png_size(local) == (1280, 720), f"{image}: no 1280x720 picture at {local}")
+            if check(shutil.which("appstreamcli"), "appstreamcli is not installed"):
+                r = run(["appstreamcli", "validate", "--pedantic", "--no-net", "--no-color", metainfo])
+                notes = [line for line in r.stdout.splitlines() if re.match(r"[EWIP]: ", line)]
+                check(r.returncode == 0 and not notes, f"appstreamcli validate --pedantic:\n{r.stdout}{r.stderr}")
 
         binary = os.path.join(prefix, "bin", "skylift")
         r = run([binary, "--version"])

@@ -44,6 +44,7 @@ void RenderFixture::Open(bool desktopGl) {
     options.width = kWidth;
     options.height = kHeight;
     options.vsync = false;
+    options.fontFile = std::string(SKY_ASSET_DIR) + "/" + kUiFontFile;
     std::string error;
     auto window = CreateWindowSystem(options, &error);
     ASSERT_TRUE(window) << error;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "core/Log.h"
+#include "render/Font.h"
 #include "render/RenderSettings.h"
 #include "render/Window.h"
 
@@ -113,6 +115,61 @@ TEST_F(UiPaint, TextIsMeasuredAlignedAndDrawnInItsColour) {
             for (int x = 0; x < kWidth; ++x) inkAbove = inkAbove || Pixel(x, y).Brightness() < 0.2f;
         EXPECT_FALSE(inkAbove) << "text stays in its box, middle-aligned";
     }
+}
+
+TEST_F(UiPaint, LinesOfTextFollowEachOtherAtOneLineHeight) {
+    UiPainter* painter = CurrentUiPainter();
+    ASSERT_TRUE(painter);
+    const Vec2 measured = painter->MeasureText("MM\nMM", 30);
+    const UiRect box{{10, 20}, {310, 190}};
+    drawUi = [&](UiPainter& p) { p.DrawText(box, "MM\nMM", 30, Color{0, 0, 0, 1}, TextAlign::UpperLeft); };
+    Frame();
+    Save("ui_text_two_lines");
+    int top = kHeight, bottom = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 10; x < 310; ++x)
+            if (Pixel(x, y).Brightness() < 0.2f) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(bottom, top);
+    EXPECT_GE(top, 20);
+    EXPECT_LE(bottom, 20 + measured.y + 1) << "the second line lies where the measure says, one line below";
+    EXPECT_GT(bottom - top, measured.y * 0.6f) << "and it is drawn";
+}
+
+// Characters past Latin-1 (a name, a folder named on screen) are baked into the atlas the first
+// time a text holds them, and drawn; what the font lacks is drawn as '?'. The atlas takes the
+// Greek and Cyrillic alphabets besides.
+TEST_F(UiPaint, CharactersPastLatin1AreBakedWhenFirstUsed) {
+    Font font;
+    ASSERT_TRUE(font.Load(std::string(SKY_ASSET_DIR) + "/" + kUiFontFile));
+    EXPECT_TRUE(font.HasGlyph(U'é'));
+    EXPECT_FALSE(font.HasGlyph(U'Ж')) << "not baked before a text needs it";
+    std::vector<GlyphQuad> quads;
+    font.Layout("Жуков Ωμέγα € 中", 32, &quads, nullptr);
+    EXPECT_EQ(quads.size(), 12u) << "every character but the spaces has a quad";
+    for (char32_t c : {U'Ж', U'у', U'Ω', U'έ', U'€'}) EXPECT_TRUE(font.HasGlyph(c)) << uint32_t(c);
+    EXPECT_FALSE(font.HasGlyph(U'中')) << "DejaVu Sans has no CJK: drawn as '?'";
+    EXPECT_EQ(font.Measure("中", 32), font.Measure("?", 32));
+
+    LogCapture log;
+    std::string all;
+    for (char32_t c = 0x391; c < 0x450; ++c) {
+        const char bytes[] = {char(0xc0 | (c >> 6)), char(0x80 | (c & 0x3f)), 0};
+        all += bytes;
+    }
+    font.Layout(all, 32, &quads, nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u) << "the atlas is full";
+    EXPECT_TRUE(font.HasGlyph(0x44f));  // я
+
+    // The UI draws them: ink where the letters are.
+    drawUi = [&](UiPainter& p) { p.DrawText({{10, 40}, {310, 160}}, "ЖЖЖ", 60, Color{0, 0, 0, 1}, TextAlign::MiddleCenter); };
+    Frame();
+    int ink = 0;
+    for (int y = 40; y < 160; ++y)
+        for (int x = 10; x < 310; ++x) ink += Pixel(x, y).Brightness() < 0.2f;
+    EXPECT_GT(ink, 500);
 }
 
 TEST_F(UiPaint, PictureSpritesComeFromTheSpritesFolderTopRowFirst) {

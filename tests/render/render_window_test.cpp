@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "core/Log.h"
 #include "input/Gamepads.h"
 #include "render/Window.h"
 
@@ -117,6 +118,30 @@ TEST_F(WindowEvents, GameControllersHotPlugThroughTheEventPump) {
     Gamepads::Get().Unsubscribe(token);
     SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
     EXPECT_EQ(plugs, (std::vector<std::pair<int, bool>>{{id, true}, {id, false}}));
+}
+
+// A pad SDL has no mapping for cannot be used: the log names it (and where a mapping goes)
+// instead of ignoring it silently; a mapped pad says nothing of the kind.
+TEST_F(WindowEvents, PadWithoutAMappingIsNamedInTheLog) {
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    LogCapture log;
+    int mapped = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                           SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(mapped, 0) << SDL_GetError();
+    Frame();
+    EXPECT_FALSE(log.HasContaining(LogLevel::Warning, "has no mapping"));
+    // A flight stick with three axes and five buttons: no game controller SDL knows.
+    int unmapped = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 3, 5, 0);
+    ASSERT_GE(unmapped, 0) << SDL_GetError();
+    Frame();
+    if (SDL_IsGameController(unmapped)) GTEST_SKIP() << "this SDL maps virtual flight sticks";
+    EXPECT_TRUE(log.HasContaining(LogLevel::Warning, "has no mapping and is ignored; a line for it in "
+                                                     "gamecontrollerdb.txt"));
+    EXPECT_EQ(Gamepads::Get().Pads().size(), 1u);
+    SDL_JoystickDetachVirtual(unmapped);
+    SDL_JoystickDetachVirtual(mapped);
+    Frame();
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
 }
 
 }  // namespace

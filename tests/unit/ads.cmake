@@ -5,20 +5,21 @@ set(SKY_ADS_SDK_TESTS adsdk_test.cpp mainthread_test.cpp local_http_server.cpp)
 set(SKY_ADS_NET_TESTS net_test.cpp local_http_server.cpp)
 
 if(NOT SKYLIFT_TSAN)
-  sky_unit_test(unit_ads ${SKY_ADS_GAME_TESTS} ads_shipped_test.cpp)
-  sky_link_whole(unit_ads game)
-  sky_unit_test(unit_adsdk ${SKY_ADS_SDK_TESTS})
-  sky_unit_test(unit_net ${SKY_ADS_NET_TESTS})
+  sky_unit_test(unit_ads ${SKY_ADS_GAME_TESTS} ads_shipped_test.cpp LINKS game)
+  sky_unit_test(unit_adsdk ${SKY_ADS_SDK_TESTS} LINKS platform_adsdk platform_input platform_system platform_ui)
+  sky_unit_test(unit_net ${SKY_ADS_NET_TESTS} LINKS platform_net)
 else()
   # Under ThreadSanitizer the same tests (but the shipped scenes') link only the modules and
   # game components they touch, so that this configuration builds in a minute or two.
-  set(SKY_ADS_MODULES platform_engine platform_store platform_system platform_ui platform_net platform_ads)
+  set(SKY_ADS_MODULES platform_engine platform_store platform_system platform_input platform_ui platform_net
+                      platform_adsdk)
   file(GLOB SKY_ADS_GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/ads/*.cpp)
   add_library(game_ads STATIC ${SKY_ADS_GAME_SOURCES} ${CMAKE_SOURCE_DIR}/game/menu/MainMenuUiManager.cpp
                               ${CMAKE_SOURCE_DIR}/game/flow/GameData.cpp)
   target_include_directories(game_ads PUBLIC ${CMAKE_SOURCE_DIR}/game)
   target_link_libraries(game_ads PUBLIC ${SKY_ADS_MODULES})
   sky_defaults(game_ads)
+  sky_registers(game_ads)
   function(sky_ads_tsan_test name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main platform_core)

@@ -12,15 +12,15 @@
 #include <thread>
 #include <vector>
 
-#include "ads/Ads.h"
 #include "ads/AdsManager.h"
 #include "ads/CustomAds.h"
 #include "ads/VexaAds.h"
+#include "adsdk/Ads.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "loop/Engine.h"
-#include "named_objects.h"
 #include "menu/MainMenuUiManager.h"
+#include "named_objects.h"
 #include "store/SettingsStore.h"
 #include "system/MainThread.h"
 #include "system/OpenAddress.h"

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "ads/DesktopAds.h"
 #include "ads/SHOWBIXO.h"
 #include "ads_fixture.h"
+#include "adsdk/DesktopAds.h"
 #include "ui/Image.h"
 
 using namespace sky;

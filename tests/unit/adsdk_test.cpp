@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "ads/DesktopAds.h"
+#include "adsdk/DesktopAds.h"
 #include "core/Log.h"
 #include "input/Gamepads.h"
 #include "local_http_server.h"

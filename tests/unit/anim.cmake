@@ -1,1 +1,1 @@
-sky_unit_test(unit_anim anim_test.cpp)
+sky_unit_test(unit_anim anim_test.cpp LINKS platform_anim platform_physics)

@@ -1,1 +1,1 @@
-sky_unit_test(unit_audio audio_test.cpp)
+sky_unit_test(unit_audio audio_test.cpp LINKS platform_audio)

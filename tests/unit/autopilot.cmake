@@ -1,3 +1,2 @@
 # The autopilot: shipped levels won through the HUD, and the runs that report them.
-sky_unit_test(unit_autopilot autopilot_test.cpp)
-sky_link_whole(unit_autopilot game)
+sky_unit_test(unit_autopilot autopilot_test.cpp LINKS game)

@@ -1,3 +1,2 @@
 # Everything shipped in assets/ loads cleanly and every name in it resolves.
-sky_unit_test(unit_content content_test.cpp)
-sky_link_whole(unit_content game)
+sky_unit_test(unit_content content_test.cpp LINKS game)

@@ -1,6 +1,5 @@
 # Game controllers: extra mappings from the data folder and the environment (through SDL's own
 # controller support, with a virtual pad), and the rumble of a crash.
 if(SKYLIFT_WINDOW)
-  sky_unit_test(unit_controller controller_test.cpp)
-  sky_link_whole(unit_controller game)
+  sky_unit_test(unit_controller controller_test.cpp LINKS game)
 endif()

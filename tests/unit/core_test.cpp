@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -154,6 +157,133 @@ TEST(LogCaptureSink, DebugLinesArePrintedOnlyWhenAskedFor) {
     EXPECT_TRUE(capture.HasContaining(LogLevel::Debug, "quiet detail"));
     EXPECT_EQ(capture.Count(LogLevel::Debug), 2u);
     EXPECT_EQ(capture.Count(LogLevel::Info), 1u);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string TempFolder(const char* leaf) {
+    const std::string dir = testing::TempDir() + "skylift_core_" + std::to_string(getpid()) + "_" + leaf;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Text from outside (an HTTP status line, a file name) reaches every sink with its control
+// characters escaped: it can neither drive the terminal nor forge a line of its own.
+TEST(LogEscaping, ControlCharactersReachNoSinkRaw) {
+    struct Row {
+        std::string raw, logged;
+    };
+    const Row rows[] = {
+        {"HTTP/1.1 200 OK", "HTTP/1.1 200 OK"},
+        {"clear \x1b[2J screen", "clear \\x1b[2J screen"},
+        {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+        {"two\nlines\r\tand a tab", "two\\nlines\\r\\tand a tab"},
+        {std::string("nul \0 del \x7f", 11), "nul \\x00 del \\x7f"},
+        {"C1 \xc2\x9b" "31m", "C1 \\u009b31m"},                 // U+009B, a terminal's CSI
+        {"lone \x9b byte, cut \xe2\x82", "lone \\x9b byte, cut \\xe2\\x82"},
+        {"Жуков, Ωμέγα, 中文, €", "Жуков, Ωμέγα, 中文, €"},  // letters stay as they are
+    };
+    const std::string folder = TempFolder("escape");
+    const std::string path = folder + "/log.txt";
+    SetLogToStderr(false);
+    ASSERT_TRUE(SetLogFile(path));
+    LogCapture capture;
+    for (const Row& row : rows) {
+        EXPECT_EQ(EscapeForLog(row.raw), row.logged) << row.logged;
+        LogWarning(row.raw);
+    }
+    SetLogFile("");
+    SetLogToStderr(true);
+    std::string expected;
+    for (const Row& row : rows) {
+        EXPECT_TRUE(capture.Has(row.logged)) << row.logged;
+        expected += "[warning] " + row.logged + "\n";
+    }
+    EXPECT_EQ(ReadAll(path), expected);
+    std::filesystem::remove_all(folder);
+}
+
+// The run log keeps this run and the runs before it, up to the number kept; older ones go.
+// Information lines are written to it (debug lines are not), whatever the terminal shows.
+TEST(LogFiles, RunLogsOfTheLastRunsAreKept) {
+    const std::string folder = TempFolder("runs") + "/state";
+    SetLogToStderr(false);
+    for (int run = 1; run <= 5; ++run) {
+        ASSERT_TRUE(StartRunLog(folder, 3));
+        LogInfo("run " + std::to_string(run));
+        LogNoise("here iam");
+        LogDebug("detail");
+    }
+    StopRunLog();
+    SetLogToStderr(true);
+    const std::string names[] = {"skylift.log", "skylift.1.log", "skylift.2.log"};
+    for (int back = 0; back < 3; ++back) {
+        const std::string text = ReadAll(folder + "/" + names[back]);
+        EXPECT_EQ(text.substr(text.find('\n') + 1), "[info] run " + std::to_string(5 - back) + "\n[info] here iam\n")
+            << text;
+        EXPECT_EQ(text.rfind("# skylift run started ", 0), 0u) << text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/skylift.3.log"));
+    std::filesystem::remove_all(std::filesystem::path(folder).parent_path());
+}
+
+// The terminal shows warnings and errors unless told more; noise lines only with debug lines.
+// Captures see every line at its own level.
+TEST(LogFiles, TerminalLevelsAndNoise) {
+    const LogLevel before = TerminalLevel();
+    const std::string folder = TempFolder("terminal");
+    const std::string path = folder + "/err.txt";
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, STDERR_FILENO);
+    LogCapture capture;
+    SetTerminalLevel(LogLevel::Warning);
+    LogInfo("news");
+    LogWarning("careful");
+    SetTerminalLevel(LogLevel::Info);
+    LogInfo("more news");
+    LogNoise("Car detectedddddd");
+    SetDebugLogging(true);
+    LogNoise("here iam");
+    SetDebugLogging(false);
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(file);
+    SetTerminalLevel(before);
+    EXPECT_EQ(ReadAll(path), "[warning] careful\n[info] more news\n[info] here iam\n");
+    EXPECT_TRUE(capture.HasContaining(LogLevel::Info, "Car detectedddddd"));
+    EXPECT_EQ(capture.Count(LogLevel::Info), 4u);
+    std::filesystem::remove_all(folder);
+}
+
+// A FIFO that nothing reads is refused at once instead of blocking the caller.
+TEST(LogFiles, PipeWithoutReaderIsRefused) {
+    const std::string folder = TempFolder("fifo");
+    const std::string fifo = folder + "/log";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(SetLogFile(fifo, &error));
+    EXPECT_EQ(error, "it is a pipe that nothing reads");
+    // With a reader it is a log like any other.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    SetLogToStderr(false);
+    EXPECT_TRUE(SetLogFile(fifo, &error)) << error;
+    LogInfo("through the pipe");
+    SetLogFile("");
+    SetLogToStderr(true);
+    char buffer[64] = {};
+    EXPECT_EQ(read(reader, buffer, sizeof buffer - 1), ssize_t(std::strlen("[info] through the pipe\n")));
+    EXPECT_STREQ(buffer, "[info] through the pipe\n");
+    close(reader);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

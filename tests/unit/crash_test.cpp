@@ -83,6 +83,50 @@ TEST_F(CrashReportTest, OnlyTheNewestReportsAreKept) {
     EXPECT_TRUE(fs::exists(dir_ / "crash-notes.md"));
 }
 
+// Only names of the exact form the game gives its reports are pruned, oldest first by the time
+// in the name, then by the number after it: the player's own "crash-..." files stay.
+TEST_F(CrashReportTest, PruningTakesOnlyTheGamesOwnReportsOldestFirst) {
+    const std::string ours[] = {"crash-20240101-120000.txt", "crash-20240101-120000-2.txt",
+                                "crash-20240101-120000-10.txt", "crash-20240102-090000.txt"};
+    const std::string players[] = {"crash-mine.txt", "crash-20240101-120000-02.txt", "crash-20240101-1200.txt",
+                                   "crash-20240101-120000-1.txt", "crash-20240101-120000.txt.bak",
+                                   "crash-2024010-1120000.txt"};
+    for (const auto& name : ours) Write(name, "report");
+    for (const auto& name : players) Write(name, "mine");
+    TakeOverCrashReport(dir_.string(), 3);
+    EXPECT_FALSE(fs::exists(dir_ / ours[0])) << "the oldest goes first";
+    for (size_t i = 1; i < std::size(ours); ++i) EXPECT_TRUE(fs::exists(dir_ / ours[i])) << ours[i];
+    TakeOverCrashReport(dir_.string(), 1);
+    for (size_t i = 1; i + 1 < std::size(ours); ++i) EXPECT_FALSE(fs::exists(dir_ / ours[i])) << ours[i];
+    EXPECT_TRUE(fs::exists(dir_ / ours[3]));
+    for (const auto& name : players) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+}
+
+// Reports now live in another folder: those an earlier version kept in the data folder move
+// there once; a report not yet mentioned stays unread, and the player's own files stay put.
+TEST_F(CrashReportTest, ReportsOfTheOldFolderMoveOnce) {
+    const fs::path state = dir_ / "state";
+    Write(kCrashReportName, "signal: 11 (SIGSEGV)\n");
+    Write("crash-20240101-120000.txt", "old");
+    Write("crash-notes.txt", "mine");
+    fs::create_directories(state);
+    std::ofstream(state / "crash-20240101-120000.txt") << "newer";
+    LogCapture log;
+    MoveCrashReports(dir_.string(), state.string());
+    EXPECT_FALSE(fs::exists(dir_ / kCrashReportName));
+    EXPECT_FALSE(fs::exists(dir_ / "crash-20240101-120000.txt"));
+    EXPECT_TRUE(fs::exists(dir_ / "crash-notes.txt"));
+    size_t inState = 0;
+    for (const auto& e : fs::directory_iterator(state)) inState += e.path().filename().string().rfind("crash", 0) == 0;
+    EXPECT_EQ(inState, 3u) << "the report of the same name got a name of its own";
+    const std::string kept = TakeOverCrashReport(state.string());
+    EXPECT_TRUE(log.HasContaining(LogLevel::Warning, "the previous run crashed with signal 11 (SIGSEGV)")) << kept;
+
+    log.Clear();
+    MoveCrashReports(dir_.string(), state.string());
+    EXPECT_EQ(log.Entries().size(), 0u) << "nothing is left to move";
+}
+
 TEST_F(CrashReportTest, MissingFolderIsNoError) {
     LogCapture log;
     EXPECT_EQ(TakeOverCrashReport((dir_ / "none").string()), "");

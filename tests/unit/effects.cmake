@@ -1,3 +1,2 @@
 # Scene effects: blinking lamps, traffic lights, street lamps, billboards facing the helicopter.
-sky_unit_test(unit_effects effects_test.cpp)
-sky_link_whole(unit_effects game)
+sky_unit_test(unit_effects effects_test.cpp LINKS game)

@@ -1,3 +1,2 @@
 # Game flow: scene start, level loading, objectives, stars and coins, markers.
-sky_unit_test(unit_flow flow_test.cpp flow_outcome_test.cpp flow_fixture.cpp)
-sky_link_whole(unit_flow game)
+sky_unit_test(unit_flow flow_test.cpp flow_outcome_test.cpp flow_fixture.cpp LINKS game)

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "anim/Animator.h"
-#include "flow/Checkpoint.h"
 #include "flow/LevelComplateStarsHandler.h"
 #include "flow_fixture.h"
+#include "missions/Checkpoint.h"
 #include "path/PathFollower.h"
 #include "physics/BoxCollider.h"
 #include "physics/Rigidbody.h"

@@ -3,11 +3,11 @@
 #include <array>
 #include <filesystem>
 
-#include "flow/Checkpoint.h"
 #include "flow/LevelCanvas.h"
 #include "flow/LevelNumberSpawner.h"
 #include "flow_fixture.h"
 #include "helicopter/HelicopterController.h"
+#include "missions/Checkpoint.h"
 #include "physics/BoxCollider.h"
 #include "physics/Rigidbody.h"
 #include "render/MeshRenderer.h"
@@ -30,7 +30,6 @@ TEST_F(SceneStart, FreshStoreMovesNothingAndLoadsNothing) {
     EXPECT_EQ(level(), nullptr);
     EXPECT_EQ(engine->ActiveScene().FindComponent<LevelHandler>(), nullptr);
     EXPECT_TRUE(Shown("Markers"));
-    EXPECT_FALSE(Shown("Waypoint Arrow"));
     EXPECT_EQ(engine->TimeScale(), 1);
     EXPECT_EQ(gm().currentLevelNumber, 0);
 }
@@ -161,6 +160,7 @@ TEST_F(StartLevel, NormalWeatherAfterARainyLevel) {
 
 TEST_F(StartLevel, IndexOutsideTheListChangesNothing) {
     LogCapture log;
+    store().SetInt("TutorialOver", 1);
     Load();
     for (int index : {-1, 3, 100}) {
         lm().StartLevel(index);

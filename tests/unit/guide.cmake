@@ -1,3 +1,2 @@
 # Waypoint guide: list, events, arrow, and the rings that advance it.
-sky_unit_test(unit_guide guide_test.cpp flow_fixture.cpp)
-sky_link_whole(unit_guide game)
+sky_unit_test(unit_guide guide_test.cpp flow_fixture.cpp LINKS game)

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "data/SceneFile.h"
-#include "flow/Checkpoint.h"
 #include "flow_fixture.h"
+#include "missions/Checkpoint.h"
 #include "missions/Waypoint.h"
 #include "missions/WaypointController.h"
 #include "physics/BoxCollider.h"

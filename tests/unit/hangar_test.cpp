@@ -16,11 +16,11 @@
 #include "flow/GameData.h"
 #include "helicopter/HeliRotorController.h"
 #include "helicopter/HelicopterController.h"
+#include "helicopter/HelicopterRatings.h"
 #include "helicopter/MobileInputController.h"
-#include "menu/HelicopterRatings.h"
+#include "helicopter/StoreHeliFan.h"
+#include "helicopter/StoreHelicopter.h"
 #include "menu/StoreCamera.h"
-#include "menu/StoreHeliFan.h"
-#include "menu/StoreHelicopter.h"
 #include "menu/StoreManager.h"
 #include "menu_fixture.h"
 #include "physics/Rigidbody.h"
@@ -81,7 +81,7 @@ TEST_F(Hangar, TheCardShowsEachHelicopterAndBrowsingStopsAtBothEnds) {
         EXPECT_FLOAT_EQ(FillOf("HandlingBar"), c.fills[2]);
         EXPECT_EQ(Shown("Lock"), c.locked);
         EXPECT_EQ(Shown("UnlockButton"), c.locked);
-        EXPECT_EQ(Shown("SelectButton"), !c.locked);
+        EXPECT_EQ(Shown("SelectButton"), !c.locked && std::string(c.name) != "Bell 407") << "the one flown shows none";
         EXPECT_EQ(Shown("NotEnoughCoins"), c.locked) << "no coins for either locked one";
         EXPECT_EQ(ShownModels(), std::vector<std::string>{c.name}) << "one model on the turntable";
     };

@@ -173,6 +173,18 @@ TEST_F(Flight, AltitudeAndSpeedReadOuts) {
     EXPECT_FLOAT_EQ(Heli()->currentSpeed, 3.7f);
 }
 
+// Down onto the ground with S held: the read-out shows the standing helicopter, not the speed it
+// came down at.
+TEST_F(Flight, SpeedReadsWhatAHelicopterStandingOnTheGroundDoes) {
+    Load();
+    StartAirborne(6);
+    engine->GetInput().QueueKey(sky::Key::S, true);
+    for (int i = 0; i < 500 && !Heli()->IsOnGround; ++i) Frame();
+    ASSERT_TRUE(Heli()->IsOnGround);
+    Seconds(1);
+    EXPECT_LT(std::stod(HudText("Speed")), 1.0) << "standing, S still held";
+}
+
 TEST_F(Flight, MutedSoundsNeverStartTheEngineSound) {
     struct Case {
         bool setKey;

@@ -1,3 +1,2 @@
 # Gameplay HUD, dialogs and the tutorial.
-sky_unit_test(unit_hud hud_test.cpp hud_tutorial_test.cpp hud_shipped_test.cpp flow_fixture.cpp)
-sky_link_whole(unit_hud game)
+sky_unit_test(unit_hud hud_test.cpp hud_tutorial_test.cpp hud_shipped_test.cpp flow_fixture.cpp LINKS game)

@@ -1,7 +1,8 @@
 // The shipped game scene's HUD as a player meets it: every group in its corner at 4:3, 16:9
 // and 21:9 in both hand layouts, hints over their controls, pause and the minimap during the
 // tutorial, the minimap's turning marker and icons, the full-screen map, the out-of-fuel card,
-// the fuel budget, the first two levels' rings, and the menu's left-hand switch.
+// the fuel budget, the first two levels' rings, every level's step and star lines, the tutorial's
+// wording, and the menu's left-hand switch.
 
 #include <algorithm>
 #include <cmath>
@@ -9,20 +10,24 @@
 #include <fstream>
 #include <sstream>
 
-#include "flow/Checkpoint.h"
+#include "data/SceneFile.h"
+#include "flow/CollectableStar.h"
 #include "flow_fixture.h"
 #include "helicopter/FuelManager.h"
 #include "hud/ControlNames.h"
 #include "hud/HintFollow.h"
 #include "hud/MapOverlay.h"
+#include "hud/MissionSteps.h"
 #include "hud/RewardedVideoButton.h"
 #include "hud/TutorialManager.h"
 #include "input/InputDevice.h"
+#include "missions/Checkpoint.h"
 #include "physics/Collider.h"
 #include "reflect/Reflect.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
+#include "ui/Text.h"
 #include "ui/Toggle.h"
 #include "ui/UiSystem.h"
 
@@ -192,6 +197,75 @@ TEST_F(ShippedHud, TutorialKeepsPauseAndTheMinimapAndItsHintsPointAtTheControls)
     }
     EXPECT_LT(RectOfObj("HintLift").Center().x, ui->Scaling().CanvasSize().x / 2)
         << "the lift buttons went left";
+}
+
+// The SLIDE hint's tag stood on the CLIMB button: no hint's tag covers a control, at every
+// screen shape and in both hand layouts, and the SKIP button stays clear of the minimap.
+TEST_F(ShippedHud, TutorialTagsAndItsSkipButtonCoverNoControl) {
+    auto overlaps = [](const CanvasRect& a, const CanvasRect& b) {
+        return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+    };
+    for (int leftHand : {0, 1}) {
+        store().SetInt("LeftHandMode", leftHand);
+        store().DeleteKey("TutorialOver");
+        Load("Game");
+        Obj("Helicopter")->GetTransform().SetPosition(Obj("TutorialTrigger")->GetTransform().Position());
+        Frames(3);
+        ASSERT_TRUE(Shown("TutorialPanel"));
+        for (Vec2 size : {Vec2(1024, 768), Vec2(1280, 720), Vec2(2520, 1080)}) {
+            ui->SetWindowSize(int(size.x), int(size.y));
+            SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) +
+                         (leftHand ? "" : ", swapped"));
+            const CanvasRect skip = RectOfObj("HUD/TutorialPanel/SkipButton");
+            for (const char* control : {"Minimap", "PauseButton"})
+                EXPECT_FALSE(overlaps(skip, RectOfObj(control))) << control;
+            for (const char* hint : {"HintLift", "HintSlide", "HintStickV", "HintStickH"}) {
+                Obj(hint)->SetActive(true);
+                if (Object* group = Obj(hint)->Parent(); group && group->Name() != "HUD") group->SetActive(true);
+                Obj(hint)->GetComponent<HintFollow>()->Follow();
+                const CanvasRect tag = RectTransform::RectOf(*Obj(hint)->Children()[0], ui->Scaling());
+                for (const char* control : {"UpButton", "DownButton", "LeftButton", "RightButton", "Rim"})
+                    EXPECT_FALSE(overlaps(tag, RectOfObj(control))) << hint << "'s tag over " << control;
+                EXPECT_TRUE(tag.min.x >= 0 && tag.max.x <= ui->Scaling().CanvasSize().x) << hint << " on screen";
+            }
+        }
+    }
+}
+
+// SKIP on the tutorial's panel, and SKIP TUTORIAL on the pause screen in RESTART's place while
+// the tutorial runs (a pad reaches it: Start, then the pause screen's highlight).
+TEST_F(ShippedHud, TheTutorialIsSkippedFromItsPanelOrThePauseScreen) {
+    for (bool fromPause : {false, true}) {
+        SCOPED_TRACE(fromPause ? "pause screen" : "panel");
+        store().DeleteKey("TutorialOver");
+        Load("Game");
+        EXPECT_FALSE(Obj("SkipTutorialButton")->ActiveSelf());
+        Obj("Helicopter")->GetTransform().SetPosition(Obj("TutorialTrigger")->GetTransform().Position());
+        Frames(3);
+        ASSERT_TRUE(Shown("TutorialPanel"));
+        if (fromPause) {
+            Click("PauseButton");
+            Frames(1);
+            ASSERT_TRUE(Shown("PauseScreen"));
+            EXPECT_TRUE(Shown("SkipTutorialButton"));
+            EXPECT_FALSE(Shown("RestartButton"));
+            Click("SkipTutorialButton");
+        } else {
+            Click("HUD/TutorialPanel/SkipButton");
+        }
+        Frames(2);
+        EXPECT_FALSE(Shown("TutorialPanel"));
+        EXPECT_FALSE(Shown("PauseScreen"));
+        EXPECT_EQ(engine->TimeScale(), 1);
+        ASSERT_NE(level(), nullptr);
+        EXPECT_EQ(gm().currentLevelNumber, 0);
+        EXPECT_TRUE(Shown("ObjectivePanel"));
+        EXPECT_NE(Any("HUD/GamePlayUI/ObjectivePanel/Star")->GetComponent<Text>()->text.find("Gold star"),
+                  std::string::npos)
+            << "level 0's star is named";
+        EXPECT_FALSE(Obj("SkipTutorialButton")->ActiveSelf());
+        EXPECT_TRUE(Obj("RestartButton")->ActiveSelf());
+    }
 }
 
 TEST_F(ShippedHud, MinimapMarkerTurnsWithTheHelicopterAndLevelObjectsHaveColoursOfTheirOwn) {
@@ -389,6 +463,50 @@ TEST_F(ShippedHud, EachRingOfTheFirstLevelsIsInSightOfTheLastWithRoomAroundTheWa
     ASSERT_TRUE(PhysicsWorld::Current()->Raycast(Vec3(300, 80, 300), Vec3(0, -1, 0), 100, &hit));
     EXPECT_EQ(hit.collider->GetObject().Tag(), "Finish");
     EXPECT_NEAR(hit.point.y, 24, 0.5f);
+}
+
+// The objective line names each step of a level's mission (MissionSteps.h) and what earns its
+// third star; level 0, which has no briefing, included.
+TEST_F(ShippedHud, EveryLevelNamesEachStepOfItsMissionAndItsThirdStar) {
+    Load("Game");
+    const std::vector<std::string> list = engine->FindComponent<LevelManager>()->_levelPrefabs;
+    ASSERT_EQ(list.size(), 25u);
+    for (size_t n = 0; n < list.size(); ++n) {
+        SCOPED_TRACE(list[n]);
+        std::unique_ptr<Object> tree = engine->LoadTemplate(list[n]).Build(*engine);
+        const auto* level = tree->GetComponent<LevelHandler>();
+        ASSERT_NE(level, nullptr);
+        ASSERT_EQ(level->steps.size(), StepCount(*level));
+        for (size_t i = 0; i < level->steps.size(); ++i) {
+            EXPECT_FALSE(level->steps[i].empty());
+            for (size_t j = 0; j < i; ++j) EXPECT_NE(level->steps[i], level->steps[j]) << "steps look alike";
+        }
+        EXPECT_FALSE(level->starLine.empty());
+        EXPECT_NE(level->starLine.find(level->ThirdStarByDistance() ? " m " : "Gold star"), std::string::npos)
+            << level->starLine;
+        if (!level->ThirdStarByDistance()) {
+            EXPECT_FALSE(tree->GetComponentsInChildren<CollectableStar>(true).empty()) << "a star to name";
+        }
+    }
+}
+
+// The tutorial runs on a timer and cannot tell what the player did: none of its lines praises
+// an action (a line with "Great" is a tip that goes on after a colon).
+TEST_F(ShippedHud, TheTutorialPraisesNothingThatMayNotHaveHappened) {
+    std::ifstream in(std::string(SKY_ASSET_DIR) + "/text/tutorial.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::vector<std::string> lines = SplitLines(text.str());
+    ASSERT_GE(lines.size(), 11u) << "every hint has its step";
+    for (const std::string& line : lines) {
+        for (const char* praise : {"Great!", "Great,", "Great turn", "Great flying", "Great climbing", "Well done",
+                                   "Good job", "Nice", "Perfect", "Excellent"})
+            EXPECT_EQ(line.find(praise), std::string::npos) << line;
+        if (const size_t great = line.find("Great"); great != std::string::npos) {
+            EXPECT_NE(line.find(':', great), std::string::npos) << line;
+        }
+    }
+    EXPECT_NE(lines.back().find("gold star"), std::string::npos) << "level 0's star is named before it starts";
 }
 
 TEST_F(ShippedHud, MenuLeftHandSwitchShowsTheLayoutInForce) {

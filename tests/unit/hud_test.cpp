@@ -311,48 +311,69 @@ TEST_F(Hud, TextsWrittenByTheHelicopter) {
     EXPECT_EQ(TextOf("Speed"), "12.5");
 }
 
-TEST_F(Hud, ObjectiveLineTellsWhatToDoNow) {
+TEST_F(Hud, ObjectiveLineFollowsTheMissionAndNamesTheThirdStar) {
     Load();
-    Object* panel = engine->CreateObject("ObjectivePanel");
-    auto* objective = engine->CreateObject("Objective", &panel->GetTransform())->AddComponent<Text>();
-    auto* mission = engine->CreateObject("Mission", &panel->GetTransform())->AddComponent<Text>();
-    auto* line = panel->AddComponent<ObjectiveLine>();
-    line->objectiveText = objective;
-    line->missionText = mission;
-    auto shows = [&](const std::string& o, const std::string& m) {
+    Object* panel = nullptr;
+    Text *objective = nullptr, *mission = nullptr, *star = nullptr;
+    auto makePanel = [&] {
+        panel = engine->CreateObject("ObjectivePanel");
+        objective = engine->CreateObject("Objective", &panel->GetTransform())->AddComponent<Text>();
+        mission = engine->CreateObject("Mission", &panel->GetTransform())->AddComponent<Text>();
+        star = engine->CreateObject("Star", &panel->GetTransform())->AddComponent<Text>();
+        auto* line = panel->AddComponent<ObjectiveLine>();
+        line->objectiveText = objective;
+        line->missionText = mission;
+        line->starText = star;
+    };
+    auto shows = [&](const std::string& o, const std::string& m, const std::string& s) {
         Frames(1);
         EXPECT_EQ(objective->text, o);
         EXPECT_EQ(mission->text, m);
+        EXPECT_EQ(star->text, s);
     };
-    shows("FREE FLIGHT", "Fly into the green TUTORIAL ring to learn to fly");
+    makePanel();
+    shows("FREE FLIGHT", "Fly into the green TUTORIAL ring to learn to fly", "");
     store().SetInt("TutorialOver", 1);
-    shows("FREE FLIGHT", "Fly into a LEVEL marker to start its mission");
+    shows("FREE FLIGHT", "Fly into a LEVEL marker to start its mission", "");
 
-    // Counted levels show the count on the first line, then the last line once all are done.
+    // Rings: the count on the first step, then the landing; the star line until it is collected.
     lm().StartLevel(0);
     level()->mainObjective = "Fly the rings";
-    level()->missions = {"Follow the rings", "Grab the star", "Land on the pad"};
-    shows("Fly the rings", "Follow the rings (0/2)");
+    level()->steps = {"Follow the rings", "Land on the pad"};
+    level()->starLine = "Gold star: over the hangar";
+    shows("Fly the rings", "Follow the rings (0/2)", "Gold star: over the hangar");
     level()->UpdateCheckPointCount();
-    shows("Fly the rings", "Follow the rings (1/2)");
+    level()->collectedStar = true;
+    shows("Fly the rings", "Follow the rings (1/2)", "Gold star collected: finish for three stars");
     level()->UpdateCheckPointCount();
-    shows("Fly the rings", "Land on the pad");
+    shows("Fly the rings", "Land on the pad", "Gold star collected: finish for three stars");
 
-    // Other levels go on line by line as the level's bindings say, and stay on the last.
+    // A fire: filled, then the water runs; an empty tank asks for water again.
     Load();
     lm().StartLevel(2);
     hud().GoBtn();
-    panel = engine->CreateObject("ObjectivePanel");
-    objective = engine->CreateObject("Objective", &panel->GetTransform())->AddComponent<Text>();
-    mission = engine->CreateObject("Mission", &panel->GetTransform())->AddComponent<Text>();
-    line = panel->AddComponent<ObjectiveLine>();
-    line->objectiveText = objective;
-    line->missionText = mission;
-    shows("Put out the fire", "Fill the tank");
-    for (const char* next : {"Fly to the fire", "Open the tank", "Open the tank"}) {
-        level()->NextMissionLine();
-        shows("Put out the fire", next);
-    }
+    makePanel();
+    level()->steps = {"Fill the tank", "Fly to the fire", "Keep the water on it"};
+    level()->starLine = "Gold star: over the lake";
+    shows("Put out the fire", "Fill the tank", "Gold star: over the lake");
+    hud().waterfillCount = 100;
+    shows("Put out the fire", "Fly to the fire", "Gold star: over the lake");
+    Object* water = engine->CreateObject("Water", &heli());
+    gm().Helicopter()->water = water;
+    shows("Put out the fire", "Keep the water on it", "Gold star: over the lake");
+    water->SetActive(false);
+    hud().waterfillCount = 0.25f;
+    shows("Put out the fire", "Fill the tank", "Gold star: over the lake");
+
+    // A level without step lines keeps its first mission line; a chase names the distance star
+    // and says when it is lost.
+    level()->steps.clear();
+    level()->waterTank = false;
+    level()->chaseLevel = true;
+    level()->starLine = "Keep within 70 m";
+    shows("Put out the fire", "Fill the tank", "Keep within 70 m");
+    level()->distanceNotMaintained = true;
+    shows("Put out the fire", "Fill the tank", "Fell behind: the third star is lost this time");
 }
 
 TEST_F(Hud, LevelShowsThePanelsOfItsMissionType) {

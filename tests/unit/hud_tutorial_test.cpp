@@ -1,6 +1,9 @@
 // The typed tutorial: its start on the first visit, typing speed and pauses, hints by step,
 // hand-over to level 0, and later visits.
 
+#include <algorithm>
+#include <cmath>
+
 #include "flow_fixture.h"
 #include "hud/ControlNames.h"
 #include "hud/TutorialManager.h"
@@ -43,7 +46,7 @@ TEST(TutorialText, NamesTheControlsOfTheDeviceInUse) {
     const Case cases[] = {
         {InputDevice::KeyboardMouse, "Hold {climb} to climb and {descend} to descend.",
          "Hold W to climb and S to descend."},
-        {InputDevice::Controller, "Hold {climb} to climb.", "Hold the right trigger (or A) to climb."},
+        {InputDevice::Controller, "Hold {climb} to climb.", "Hold the right trigger to climb."},
         {InputDevice::Touch, "Hold {climb} to climb.", "Hold the CLIMB button to climb."},
         // A name that opens a sentence starts with a capital letter.
         {InputDevice::KeyboardMouse, "{turn} to turn. Great! {forward} now.",
@@ -61,7 +64,7 @@ TEST_F(Tutorial, EachLineNamesTheControlsOfTheDeviceInUseWhenItBegins) {
     SetLastInputDevice(InputDevice::Controller);
     const double t0 = Enter();
     RunUntil(t0, 0.05 * 40);
-    EXPECT_EQ(Typed(), "Hold the right trigger (or A).");
+    EXPECT_EQ(Typed(), "Hold the right trigger.");
     // The player picks up the keyboard while the first line waits: the next one names its keys.
     SetLastInputDevice(InputDevice::KeyboardMouse);
     RunUntil(t0, 0.05 * 30 + 7 + 0.05 * 60);
@@ -91,6 +94,13 @@ TEST_F(Tutorial, FirstVisitStartsTheTutorialAtOnce) {
     EXPECT_EQ(Typed(), "Hello");
     RunUntil(t0, 7.26);
     EXPECT_EQ(Typed(), "a");
+
+    // The game scene's blackboard tells the chase camera that the tutorial runs, until the
+    // tutorial is gone.
+    EXPECT_TRUE(gm().tutorialRunning);
+    Destroy(&tutorial().GetObject());
+    Frames(1, 0.01);
+    EXPECT_FALSE(gm().tutorialRunning);
 }
 
 TEST_F(Tutorial, GreatShortensThePauseAndHintsFollowTheSteps) {
@@ -125,13 +135,85 @@ TEST_F(Tutorial, GreatShortensThePauseAndHintsFollowTheSteps) {
     EXPECT_FALSE(Shown("HintStickV"));
     EXPECT_EQ(level(), nullptr);
 
+    EXPECT_TRUE(gm().tutorialRunning);
+
     RunUntil(t0, line4 + 8 * perLetter + 0.01);
     EXPECT_FALSE(Shown("TutorialPanel"));
+    EXPECT_FALSE(gm().tutorialRunning);
     ASSERT_NE(level(), nullptr) << "level 0 follows the tutorial";
     EXPECT_TRUE(level()->checkPointLevel);
     EXPECT_TRUE(Shown("Joystick"));
     EXPECT_FALSE(Shown("Dialog"));
     EXPECT_FALSE(Shown("TutorialTrigger")) << "the trigger stands among the markers";
+}
+
+TEST_F(Tutorial, FirstFlightStartsFacingTheTriggerWithTheArrowOnIt) {
+    Load();
+    const Vec3 trigger = Obj("TutorialTrigger")->GetTransform().Position();
+    auto aimError = [&](const Transform& t) {
+        Vec3 to = trigger - t.Position();
+        to.y = 0;
+        Vec3 f = t.Forward();
+        f.y = 0;
+        return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(f), glm::normalize(to)), -1.0f, 1.0f)));
+    };
+    Frames(1);
+    EXPECT_LT(aimError(heli()), 0.5f) << "the helicopter faces the trigger";
+    ASSERT_TRUE(Shown("Waypoint Arrow"));
+    // The arrow keeps pointing at it while the helicopter flies about.
+    heli().SetPosition({80, 30, 40});
+    Frames(2);
+    EXPECT_LT(aimError(Obj("Waypoint Arrow")->GetTransform()), 0.5f);
+    Enter();
+    Frames(1);
+    EXPECT_FALSE(Shown("Waypoint Arrow")) << "the tutorial itself has begun";
+
+    // After the tutorial the game starts as it always did: no arrow in free flight, the start
+    // point's own heading.
+    Load();
+    EXPECT_FALSE(Shown("Waypoint Arrow"));
+}
+
+TEST_F(Tutorial, SkipEndsItAtOnceFromItsButtonOrEnterButNotWhilePaused) {
+    for (bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Enter" : "SKIP");
+        store().DeleteKey("TutorialOver");
+        Load();
+        const double t0 = Enter();
+        RunUntil(t0, 9);  // into the second line
+        EXPECT_TRUE(tutorial().Running());
+        if (byKey) {
+            // On the pause screen Enter belongs to its buttons.
+            hud().OnClickPauseButton();
+            engine->GetInput().QueueKey(TutorialManager::kSkipKey, true);
+            Frames(1);
+            engine->GetInput().QueueKey(TutorialManager::kSkipKey, false);
+            Frames(1);
+            EXPECT_TRUE(tutorial().Running());
+            hud().OnClickResumeButton();
+            engine->GetInput().QueueKey(TutorialManager::kSkipKey, true);
+            Frames(1);
+            engine->GetInput().QueueKey(TutorialManager::kSkipKey, false);
+        } else {
+            tutorial().Skip();
+        }
+        Frames(1);
+        EXPECT_FALSE(tutorial().Running());
+        EXPECT_FALSE(Shown("TutorialPanel"));
+        for (const char* hint : {"HintLook", "HintLift", "HintSlide", "HintStickH", "HintStickV"})
+            EXPECT_FALSE(Shown(hint)) << hint;
+        ASSERT_NE(level(), nullptr) << "level 0 starts as after the last line";
+        EXPECT_TRUE(level()->checkPointLevel);
+        EXPECT_TRUE(Shown("Joystick"));
+        // Nothing of the stopped tutorial comes later.
+        const std::string typed = Typed();
+        RunUntil(t0, 30);
+        EXPECT_EQ(Typed(), typed);
+        EXPECT_EQ(store().GetInt("TutorialOver"), 1);
+    }
+    // With no tutorial running it does nothing.
+    tutorial().Skip();
+    EXPECT_NE(level(), nullptr);
 }
 
 TEST_F(Tutorial, PauseStopsTheTyping) {

@@ -1,2 +1,2 @@
 # The device the player used last.
-sky_unit_test(unit_input input_test.cpp)
+sky_unit_test(unit_input input_test.cpp LINKS platform_input)

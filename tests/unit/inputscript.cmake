@@ -1,1 +1,1 @@
-sky_unit_test(unit_inputscript inputscript_test.cpp)
+sky_unit_test(unit_inputscript inputscript_test.cpp LINKS platform_engine)

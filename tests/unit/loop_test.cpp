@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "loop/Engine.h"
+#include "loop/FramePacing.h"
 #include "physics/BoxCollider.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/Rigidbody.h"
@@ -312,5 +313,76 @@ INSTANTIATE_TEST_SUITE_P(Loop, MarkedTable,
                                                               MarkWhen::Frame, MarkWhen::LateFrame),
                                             ::testing::Bool()),
                          MarkCaseName);
+
+// How long the loop keeps from one frame's start to the next's, for each frame-rate limit and
+// state: vsync paces by itself (the cap behind it sits a little above the display's rate), a
+// cap holds without it, and a paused, unfocused or hidden window runs a few frames a second.
+TEST(FramePacing, IntervalPerLimitAndState) {
+    const PacingState running, paused{true, true, true}, unfocused{false, true, false}, hidden{true, false, false};
+    struct Row {
+        PacingState state;
+        int limit;
+        double displayHz;
+        bool vsync;
+        double interval;
+    };
+    const Row rows[] = {
+        {running, kFrameRateDisplay, 144, false, 1.0 / 144},
+        {running, kFrameRateDisplay, 0, false, 1.0 / 60},  // the display's rate unknown
+        {running, kFrameRateDisplay, 60, true, 0.95 / 60},
+        {running, 30, 60, false, 1.0 / 30},
+        {running, 30, 60, true, 0.95 / 30},
+        {running, 120, 60, true, 0.95 / 60},  // vsync holds it at the display's rate
+        {running, 120, 60, false, 1.0 / 120},
+        {running, kFrameRateUnlimited, 60, false, 0},
+        {running, kFrameRateUnlimited, 60, true, 0},
+        {paused, kFrameRateDisplay, 60, true, 1.0 / kPausedHz},
+        {unfocused, kFrameRateUnlimited, 60, false, 1.0 / kUnfocusedHz},
+        {hidden, 120, 60, false, 1.0 / kHiddenHz},
+    };
+    for (const Row& r : rows)
+        EXPECT_NEAR(FrameInterval(r.state, r.limit, r.displayHz, r.vsync), r.interval, 1e-9)
+            << "limit " << r.limit << " at " << r.displayHz << " Hz, vsync " << r.vsync;
+    EXPECT_LT(kHiddenHz, kUnfocusedHz);
+    EXPECT_LE(kPausedHz, 15);
+}
+
+// A fixed frame time never waits; a real-time loop asks the platform to wait out the rest of
+// each frame's interval, waking on input while idle.
+TEST(FramePacing, LoopWaitsOnlyWhenPacedByRealTime) {
+    std::vector<std::pair<double, bool>> waits;
+    LoopPlatform platform;
+    bool unfocused = false;
+    platform.state = [&] { return PacingState{!unfocused, true, false}; };
+    platform.displayHz = [] { return 50.0; };
+    platform.vsync = [] { return false; };
+    platform.wait = [&](double seconds, bool wake) { waits.emplace_back(seconds, wake); };
+    int frames = 0;
+    std::vector<double> dts;
+    RunLoop(0.25, platform, [&](double dt) {
+        dts.push_back(dt);
+        return ++frames < 3;
+    });
+    EXPECT_EQ(dts, std::vector<double>(3, 0.25));
+    EXPECT_TRUE(waits.empty());
+
+    frames = 0;
+    dts.clear();
+    const int previous = FrameRateLimit();
+    SetFrameRateLimit(kFrameRateDisplay);
+    RunLoop(std::nullopt, platform, [&](double dt) {
+        dts.push_back(dt);
+        unfocused = frames == 1;
+        return ++frames < 3;
+    });
+    SetFrameRateLimit(previous);
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_GT(waits[0].first, 0.015);
+    EXPECT_LE(waits[0].first, 0.02);
+    EXPECT_FALSE(waits[0].second);
+    EXPECT_GT(waits[1].first, 0.19);
+    EXPECT_TRUE(waits[1].second) << "an unfocused window wakes on input";
+    for (double dt : dts) EXPECT_GE(dt, 0);
+}
 
 }  // namespace

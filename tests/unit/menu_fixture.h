@@ -19,6 +19,7 @@
 #include "render/RenderSettings.h"
 #include "store/SettingsStore.h"
 #include "ui/Text.h"
+#include "ui/Navigation.h"
 #include "ui/Toggle.h"
 #include "ui/UiSystem.h"
 
@@ -93,9 +94,28 @@ protected:
     bool IsOn(const std::string& name) const { return Obj(name)->GetComponent<sky::Toggle>()->IsOn(); }
     MainMenuUiManager& menu() const { return *MainMenuUiManager::instance; }
 
+    // Keyboard and controller navigation (after AddNavigation).
+    /// A key tap: down in one frame, up in the next.
+    void Key(sky::Key key) {
+        engine->GetInput().QueueKey(key, true);
+        Frames(1);
+        engine->GetInput().QueueKey(key, false);
+        Frames(1);
+    }
+    /// A screen that has just opened waits half a second before it answers the keys.
+    void Settle() { Frames(int(sky::NavigationGroup::kSettleSeconds / 0.02) + 1); }
+    /// The highlighted control of the screen that has the keys ("" none).
+    std::string Selected() const {
+        sky::NavigationGroup* g = navigation ? navigation->Current() : nullptr;
+        return g && g->Selected() ? g->Selected()->Name() : "";
+    }
+    /// The options screen's panel is up (other scenes' objects are named "Panel" too).
+    bool OptionsOpen() const { return engine->Find("/OptionsScreen/Panel") != nullptr; }
+
     std::string dataDir;
     std::unique_ptr<sky::Engine> engine;
     sky::UiSystem* ui = nullptr;
+    sky::NavigationSystem* navigation = nullptr;
 
 private:
     std::string assets_;

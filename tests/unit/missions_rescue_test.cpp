@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "flow/GameManager.h"
 #include "missions/CutSceneCameraDelay.h"
 #include "missions/OxygenCylinderPickPoint.h"
 #include "missions/PickPointHandler.h"

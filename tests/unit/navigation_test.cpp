@@ -43,7 +43,8 @@ nlohmann::json Button(const std::string& name, Vec2 pos, bool active = true) {
 }
 
 // A 2 x 2 grid (A B over C D), a slider under it, a toggle, and a BACK button; a dialog that
-// covers it with higher priority; a HUD group that does not navigate.
+// covers it with higher priority; a HUD group that does not navigate; another screen that may
+// take the menu's place.
 const char* kScreen = R"([
   {"name": "Probe", "id": "probe", "components": [{"type": "NavProbe"}]},
   {"name": "Hud", "components": [{"type": "Canvas"}, {"type": "NavigationGroup", "navigate": false, "backButton": "#pause"}],
@@ -67,7 +68,12 @@ const char* kScreen = R"([
       "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
                      {"type": "NavigationGroup", "priority": 9, "backButton": "#no"}],
       "children": []}
-   ]}
+   ]},
+  {"name": "Other", "active": false,
+   "components": [{"type": "Canvas", "sortOrder": 2}, {"type": "NavigationGroup", "priority": 5}],
+   "children": [{"name": "Ok", "components": [
+       {"type": "RectTransform", "sizeDelta": [200, 80]}, {"type": "Image"},
+       {"type": "Button", "onClick": [{"target": "#probe", "method": "Hit", "arg": "Ok"}]}]}]}
 ])";
 
 class NavigationTest : public ::testing::Test {
@@ -117,14 +123,19 @@ protected:
         NavigationGroup* g = navigation->Current();
         return g && g->Selected() ? g->Selected()->Name() : "";
     }
-    void ShowMenu() {
+    void Show(const std::string& name, bool shown = true) {
         engine->ActiveScene().ForEachObject(
-            [](Object& o) {
-                if (o.Name() == "Menu") o.SetActive(true);
+            [&](Object& o) {
+                if (o.Name() == name) o.SetActive(shown);
             },
             true);
-        Frame();
     }
+    // Shown, and left until it takes the keys.
+    void ShowMenu() {
+        Show("Menu");
+        Settle();
+    }
+    void Settle() { Frame(int(NavigationGroup::kSettleSeconds / 0.02) + 1); }
 
     std::unique_ptr<Engine> engine;
     NavigationSystem* navigation = nullptr;
@@ -219,8 +230,71 @@ TEST_F(NavigationTest, BackGoesToTheTopScreenAndIsTakenFromTheFrame) {
         true);
     Frame();
     EXPECT_EQ(Selected(), "Yes") << "the dialog, with the highest priority, has the keys";
-    Key(Key::Escape);
+    Key(Key::Escape);  // at once: going back does not wait
     EXPECT_EQ(gCalls, std::vector<std::string>{"No"}) << "and its back button, once; nobody else saw Escape";
+}
+
+TEST_F(NavigationTest, AScreenJustShownWaitsAndIgnoresWhatWasHeldBeforeIt) {
+    Gamepads::Get().Connect(1, "pad");
+    // Fire held on the pad in flight (A) and the stick pushed down as the screen comes.
+    Gamepads::Get().SetButton(1, GamepadButton::A, true);
+    Gamepads::Get().SetAxis(1, GamepadAxis::LeftY, 0.9f);
+    Frame();
+    Show("Menu");
+    Frame();
+    Gamepads::Get().SetButton(1, GamepadButton::A, false);
+    Frame(3);
+    Key(Key::Space);  // tapped again a moment later
+    Pad(GamepadButton::A);
+    Key(Key::Enter);
+    EXPECT_TRUE(gCalls.empty()) << "nothing is pressed in the first half second";
+    Frame(25);
+    EXPECT_EQ(Selected(), "Volume") << "the stick held since before does not move the highlight";
+    Gamepads::Get().SetAxis(1, GamepadAxis::LeftY, 0);
+    Frame();
+    Key(Key::Enter);
+    Key(Key::Down);
+    Key(Key::Enter);
+    EXPECT_EQ(gCalls, std::vector<std::string>{"Switch"}) << "once settled, keys work; Enter leaves a slider";
+}
+
+TEST_F(NavigationTest, LeavingAScreenItOpenedPutsTheHighlightBackOnTheOpener) {
+    ShowMenu();
+    Key(Key::Up);
+    Key(Key::Up);
+    Key(Key::Right);
+    ASSERT_EQ(Selected(), "B");
+    // B opens a screen that takes the menu's place, as the options do.
+    Show("Menu", false);
+    Show("Other");
+    Settle();
+    EXPECT_EQ(Selected(), "Ok");
+    Show("Other", false);
+    Show("Menu");
+    Frame();
+    EXPECT_EQ(Selected(), "B") << "back on the control that opened it";
+    // Hidden and shown again on its own, it starts afresh.
+    Show("Menu", false);
+    Frame();
+    ShowMenu();
+    EXPECT_EQ(Selected(), "Volume");
+}
+
+TEST_F(NavigationTest, ControlsReachedLastAreTakenOnlyWhenNothingElseLiesThatWay) {
+    ShowMenu();
+    auto* group = Find("/Menu")->GetComponent<NavigationGroup>();
+    const auto walk = [&](const char* from, sky::Key key) {
+        group->Select(Find(std::string("/Menu/") + from));
+        Key(key);
+        return Selected();
+    };
+    EXPECT_EQ(walk("Switch", Key::Up), "Volume") << "in line";
+    EXPECT_EQ(walk("C", Key::Down), "Volume");
+    group->reachedLast = {Handle<Object>(Find("/Menu/Volume"))};
+    EXPECT_EQ(walk("Switch", Key::Up), "C") << "the grid also lies that way";
+    EXPECT_EQ(walk("C", Key::Down), "Switch");
+    group->reachedLast = {Handle<Object>(Find("/Menu/Switch"))};
+    EXPECT_EQ(walk("Volume", Key::Down), "Switch") << "nothing else lies that way";
 }
 
 TEST_F(NavigationTest, AGroupWithoutBackButtonLeavesEscapeToOthers) {

@@ -15,6 +15,7 @@
 #include "helicopter/AudioManager.h"
 #include "hud/GamePlayUiManager.h"
 #include "input/Gamepads.h"
+#include "loop/FramePacing.h"
 #include "loop/InputScript.h"
 #include "menu/OptionsScreen.h"
 #include "menu_fixture.h"
@@ -25,6 +26,9 @@
 
 namespace skylift::test {
 namespace {
+
+// Frames the keyboard script needs, with the time each screen takes before it answers.
+constexpr int kScriptFrames = 370;
 
 class OptionsTest : public MenuFixture {
 protected:
@@ -56,7 +60,7 @@ protected:
         std::string error;
         EXPECT_TRUE(script.Parse(text.str(), &error)) << error;
         std::set<std::string> visited;
-        for (int frame = 0; frame < 140; ++frame) {
+        for (int frame = 0; frame < kScriptFrames; ++frame) {
             script.BeforeFrame(engine->GetInput());
             engine->RunFrame(0.02);
             if (sky::NavigationGroup* g = navigation->Current()) {
@@ -69,26 +73,12 @@ protected:
     }
 
     float SliderValue(const std::string& name) const { return Obj(name)->GetComponent<sky::Slider>()->Value(); }
-    void Key(sky::Key key) {
-        engine->GetInput().QueueKey(key, true);
-        Frames(1);
-        engine->GetInput().QueueKey(key, false);
-        Frames(1);
-    }
     void Pad(sky::GamepadButton button) {
         sky::Gamepads::Get().SetButton(1, button, true);
         Frames(1);
         sky::Gamepads::Get().SetButton(1, button, false);
         Frames(1);
     }
-    /// The options screen's panel is up (other scenes' objects are named "Panel" too).
-    bool OptionsOpen() const { return engine->Find("/OptionsScreen/Panel") != nullptr; }
-    std::string Selected() const {
-        sky::NavigationGroup* g = navigation->Current();
-        return g && g->Selected() ? g->Selected()->Name() : "";
-    }
-
-    sky::NavigationSystem* navigation = nullptr;
 };
 
 TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart) {
@@ -100,10 +90,10 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
     // Each screen offered what a player sees there, and the highlight went to all of it.
     const std::map<std::string, std::set<std::string>> screens = {
         {"MainCanvas", {"PlayButton", "HangarButton", "MoreGamesButton", "OptionsButton", "SoundToggle", "ControlsToggle"}},
-        {"StoreCanvas", {"StoreBackButton", "PreviousButton", "NextButton", "UnlockButton", "SelectButton"}},
+        {"StoreCanvas", {"StoreBackButton", "PreviousButton", "NextButton", "UnlockButton"}},
         {"Panel",
-         {"Low", "Medium", "High", "FullscreenToggle", "EngineVolumeSlider", "EffectsVolumeSlider", "MuteToggle",
-          "LeftHandToggle", "ResetProgressButton", "OptionsBackButton"}},
+         {"Low", "Medium", "High", "FrameRateButton", "FullscreenToggle", "EngineVolumeSlider", "EffectsVolumeSlider",
+          "MuteToggle", "LeftHandToggle", "ResetProgressButton", "ControlsButton", "OptionsBackButton"}},
         {"ConfirmReset", {"CancelButton", "ConfirmButton"}},
     };
     EXPECT_EQ(offered, screens);
@@ -115,7 +105,8 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
     EXPECT_FALSE(Shown("StoreView"));
     EXPECT_FALSE(OptionsOpen());
     const std::map<std::string, int> expected = {{"Sounds", 0},        {"GraphicsQuality", 2}, {"Fullscreen", 1},
-                                                 {"EngineVolume", 90}, {"EffectsVolume", 80},  {"LeftHandMode", 0}};
+                                                 {"EngineVolume", 90}, {"EffectsVolume", 80},  {"LeftHandMode", 0},
+                                                 {"FrameRateLimit", 30}};
     for (const auto& [key, value] : expected) {
         EXPECT_EQ(store().GetInt(key), value) << key;
         EXPECT_EQ(OnDisk(key), value) << key << " on disk";
@@ -137,12 +128,45 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
     EXPECT_FLOAT_EQ(SliderValue("EngineVolumeSlider"), 90);
     EXPECT_FLOAT_EQ(SliderValue("EffectsVolumeSlider"), 80);
     EXPECT_EQ(TextOf("EngineVolumeSliderValue"), "90%");
+    EXPECT_EQ(TextOf("FrameRateValue"), "30 FPS");
+    EXPECT_EQ(sky::FrameRateLimit(), 30);
+}
+
+// A stray Down and Enter from PLAY must not flip a setting, and leaving the options or the hangar
+// puts the highlight back on the button that opened them.
+TEST_F(OptionsTest, MenuSwitchesComeLastAndScreensGiveTheHighlightBack) {
+    Open();
+    Settle();
+    ASSERT_EQ(Selected(), "PlayButton");
+    Key(sky::Key::Down);
+    EXPECT_EQ(Selected(), "PlayButton") << "nothing below PLAY but the switches";
+    Key(sky::Key::Left);
+    EXPECT_EQ(Selected(), "ControlsToggle") << "the switches are reached across";
+    Key(sky::Key::Right);
+    Key(sky::Key::Up);
+    ASSERT_EQ(Selected(), "HangarButton");
+    Key(sky::Key::Enter);
+    ASSERT_TRUE(Shown("StoreView"));
+    Settle();
+    Key(sky::Key::Escape);
+    ASSERT_FALSE(Shown("StoreView"));
+    EXPECT_EQ(Selected(), "HangarButton");
+    Settle();
+    Key(sky::Key::Up);
+    ASSERT_EQ(Selected(), "OptionsButton");
+    Key(sky::Key::Enter);
+    ASSERT_TRUE(OptionsOpen());
+    Settle();
+    Key(sky::Key::Escape);
+    ASSERT_FALSE(OptionsOpen());
+    EXPECT_EQ(Selected(), "OptionsButton");
+    EXPECT_FALSE(engine->QuitRequested());
 }
 
 TEST_F(OptionsTest, ResetProgressAsksAndKeepsTheSettings) {
     const std::map<std::string, int> progress = {{"Coins", 50}, {"LevelsStar3", 3}, {"Wasp", 1}, {"TutorialOver", 1}};
     const std::map<std::string, int> settings = {{"Sounds", 1}, {"LeftHandMode", 0}, {"EngineVolume", 40},
-                                                 {"GraphicsQuality", 0}};
+                                                 {"GraphicsQuality", 0}, {"FrameRateLimit", 120}};
     for (const auto& [k, v] : progress) store().SetInt(k, v);
     for (const auto& [k, v] : settings) store().SetInt(k, v);
     store().SetString("SelectedHelicopter", "Wasp");
@@ -187,6 +211,7 @@ TEST_F(OptionsTest, PauseScreenOpensTheOptionsAndTheyTakeEffectInFlight) {
     ASSERT_TRUE(Shown("PauseScreen")) << "Escape pauses";
     EXPECT_EQ(engine->TimeScale(), 0);
     EXPECT_EQ(Selected(), "ResumeButton");
+    Settle();
     Key(sky::Key::Down);
     Key(sky::Key::Down);
     EXPECT_EQ(Selected(), "OptionsButton");
@@ -194,6 +219,7 @@ TEST_F(OptionsTest, PauseScreenOpensTheOptionsAndTheyTakeEffectInFlight) {
     ASSERT_TRUE(OptionsOpen());
     EXPECT_FALSE(Shown("PauseScreen")) << "the options take the pause card's place";
     EXPECT_EQ(Selected(), "Low");
+    Settle();
 
     // Mute and the left-hand layout act on the flight at once; the graphics on the HUD's control.
     hud.OnClickGraphicsHandle(1);
@@ -212,6 +238,7 @@ TEST_F(OptionsTest, PauseScreenOpensTheOptionsAndTheyTakeEffectInFlight) {
     Key(sky::Key::Escape);
     EXPECT_FALSE(OptionsOpen());
     EXPECT_TRUE(Shown("PauseScreen"));
+    EXPECT_EQ(Selected(), "OptionsButton") << "back on the button that opened them";
     EXPECT_EQ(engine->TimeScale(), 0);
     Key(sky::Key::Escape);
     EXPECT_FALSE(Shown("PauseScreen"));
@@ -223,6 +250,7 @@ TEST_F(OptionsTest, PauseScreenOpensTheOptionsAndTheyTakeEffectInFlight) {
     EXPECT_FALSE(Shown("PauseScreen"));
     Pad(sky::GamepadButton::Start);
     EXPECT_TRUE(Shown("PauseScreen"));
+    Settle();
     Pad(sky::GamepadButton::B);
     EXPECT_FALSE(Shown("PauseScreen"));
     sky::Gamepads::Get().Clear();
@@ -261,6 +289,7 @@ TEST_F(OptionsTest, ThePauseCardsGraphicsChoiceIsKept) {
     EXPECT_EQ(sky::Light::Sun()->shadows, sky::ShadowMode::None) << "the next scene start keeps it";
     EXPECT_EQ(TextOf("GraphicsText"), "Graphics: Low");
     Key(sky::Key::Escape);
+    Settle();
     Key(sky::Key::Down);
     Key(sky::Key::Down);
     Key(sky::Key::Enter);
@@ -279,6 +308,7 @@ TEST_F(OptionsTest, ControllerGoesFromTheMenuThroughALevelAndBack) {
     Open();
     sky::Gamepads::Get().Connect(1, "pad");
     EXPECT_EQ(Selected(), "PlayButton");
+    Settle();
     Pad(sky::GamepadButton::A);
     Frames(2);
     ASSERT_EQ(engine->ActiveScene().Name(), "Game");
@@ -287,6 +317,7 @@ TEST_F(OptionsTest, ControllerGoesFromTheMenuThroughALevelAndBack) {
     Frames(1);
     ASSERT_TRUE(Shown("ObjectiveDialogue"));
     EXPECT_EQ(Selected(), "GoButton");
+    Settle();
     Pad(sky::GamepadButton::A);
     EXPECT_FALSE(Shown("ObjectiveDialogue"));
     EXPECT_EQ(engine->TimeScale(), 1);
@@ -296,6 +327,7 @@ TEST_F(OptionsTest, ControllerGoesFromTheMenuThroughALevelAndBack) {
     Frames(1);
     ASSERT_TRUE(Shown("FinishScreen"));
     EXPECT_EQ(Selected(), "GoButton") << "CONTINUE first";
+    Settle();
     Pad(sky::GamepadButton::DpadDown);
     EXPECT_EQ(Selected(), "MenuButton");
     Pad(sky::GamepadButton::A);

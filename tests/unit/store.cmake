@@ -6,7 +6,7 @@ endif()
 include(GoogleTest)
 
 add_executable(unit_store store_test.cpp)
-target_link_libraries(unit_store PRIVATE platform_store GTest::gtest_main)
+target_link_libraries(unit_store PRIVATE platform_core platform_store GTest::gtest_main)
 sky_defaults(unit_store)
 sky_test_code_unoptimised(unit_store)
 gtest_discover_tests(unit_store DISCOVERY_TIMEOUT 60)

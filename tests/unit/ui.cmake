@@ -1,1 +1,1 @@
-sky_unit_test(unit_ui ui_test.cpp)
+sky_unit_test(unit_ui ui_test.cpp LINKS platform_ui)

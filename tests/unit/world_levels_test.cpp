@@ -9,12 +9,12 @@
 #include <set>
 
 #include "data/SceneFile.h"
-#include "flow/Checkpoint.h"
 #include "flow/CollectableStar.h"
 #include "flow/LevelNumberSpawner.h"
 #include "flow_fixture.h"
 #include "hud/TutorialManager.h"
 #include "missions/ChaseableCar.h"
+#include "missions/Checkpoint.h"
 #include "missions/Waypoint.h"
 #include "missions/WaypointController.h"
 #include "path/PathFollower.h"

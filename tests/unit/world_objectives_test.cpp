@@ -7,7 +7,6 @@
 
 #include "data/SceneFile.h"
 #include "flow/LevelManager.h"
-#include "flow_fixture.h"
 #include "missions/DropContainerPoint.h"
 #include "missions/DroppingContainerHandler.h"
 #include "missions/FireEndScript.h"
@@ -18,7 +17,7 @@
 #include "path/PathFollower.h"
 #include "physics/BoxCollider.h"
 #include "physics/TerrainCollider.h"
-#include "world_boxes.h"
+#include "shipped_levels_fixture.h"
 
 namespace {
 
@@ -33,27 +32,13 @@ struct Solid {
     Box3 box;
 };
 
-class ShippedObjectives : public flowtest::FlowFixture {
+class ShippedObjectives : public worldtest::ShippedLevelsFixture {
 protected:
-    void SetUp() override {
-        FlowFixture::SetUp();
-        UseShippedContent();
-        sky::SetTimeScale(1);
-    }
-    void TearDown() override {
-        sky::SetTimeScale(1);
-        FlowFixture::TearDown();
-    }
-
-    /// Loads the game scene; the numbers of the levels in its list whose files exist.
+    /// The shipped levels, with the world's terrain noted.
     std::vector<int> Levels() {
-        Load("Game");
-        list_ = engine->FindComponent<skylift::LevelManager>()->_levelPrefabs;
+        std::vector<int> levels = ShippedLevelsFixture::Levels();
         terrain_ = engine->ActiveScene().FindComponents<sky::TerrainCollider>();
-        return worldtest::ExistingLevels(list_);
-    }
-    std::unique_ptr<sky::Object> Build(int n) {
-        return engine->LoadTemplate(list_[size_t(n)]).Build(*engine);
+        return levels;
     }
 
     /// The solid colliders of the world as loaded and of a level's tree (triggers, walls and the
@@ -94,7 +79,6 @@ protected:
         return false;
     }
 
-    std::vector<std::string> list_;
     std::vector<sky::TerrainCollider*> terrain_;
 };
 

@@ -2,6 +2,7 @@
 // (the car stops, its last detector wins nothing), and a landing on a finish pad that is live
 // from the start, with the rings or containers not done, never lowers a stored record.
 
+#include "data/SceneFile.h"
 #include "helicopter/HelicopterController.h"
 #include "level_launch_fixture.h"
 #include "path/PathFollower.h"

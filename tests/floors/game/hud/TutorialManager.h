@@ -1,0 +1,2 @@
+#pragma once
+// A HUD part that is no blackboard.
