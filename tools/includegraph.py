@@ -25,6 +25,7 @@ FLOORS = [
     ["helicopter"],                     # flight, controls, equipment, cameras, fuel, ratings
     ["missions", "effects", "demo"],    # mission objects, guide, cut scenes; scene effects
     ["hud"],                            # gameplay HUD, dialogs, tutorial
+    ["view"],                           # the chase camera and the looks at the objective
     ["ads"],                            # banners, interstitials, rewarded video, house ads
     ["menu"],                           # main menu, hangar, options
     ["autopilot"],                      # flies the game as a player would

@@ -1,5 +1,6 @@
 #include "autopilot/AutopilotRun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,8 +13,12 @@
 #include "flow/LevelHandler.h"
 #include "flow/LevelManager.h"
 #include "hud/GamePlayUiManager.h"
+#include "hud/ViewCover.h"
 #include "loop/Engine.h"
+#include "missions/CurrentObjective.h"
+#include "missions/CutSceneCameraDelay.h"
 #include "reflect/Reflect.h"
+#include "render/Camera.h"
 
 namespace skylift {
 
@@ -29,6 +34,14 @@ namespace {
 constexpr double kSettle = 0.25;
 // Real seconds the success screen's button may take to be reached with the keys or a pad.
 constexpr double kChooseWithin = 10;
+// The framing of an objective is measured while it is this near, and farther ahead than the
+// nose (metres).
+constexpr float kFramedWithin = 250;
+constexpr float kNose = 3;
+// The screens it is measured on: 4:3, 16:9 and 21:9.
+const std::vector<sky::Vec2> kScreens = {{1024, 768}, {1920, 1080}, {2520, 1080}};
+// Game seconds a layout of the HUD is used for.
+constexpr double kCoverRefresh = 0.1;
 
 LevelManager* Levels() { return sky::Engine::Get().FindComponent<LevelManager>(); }
 
@@ -118,6 +131,9 @@ void AutopilotRun::OnFrame() {
                 phase_ = Phase::Playing;
                 level_ = gm->currentLevelNumber;
                 levelStart_ = engine.Time();
+                framed_ = 0;
+                clear_ = {};
+                cover_.clear();
                 if (pilot) pilot->goToLevel = -1;
                 break;
             }
@@ -132,7 +148,7 @@ void AutopilotRun::OnFrame() {
                 const int32_t stars = LevelHandler::ShownStars(level_);
                 const double took = engine.Time() - levelStart_;
                 flownSeconds_ += took;
-                Result("won, " + std::to_string(stars) + " stars, " + Seconds(took) + " s", stars == 3);
+                Result("won, " + std::to_string(stars) + " stars, " + Seconds(took) + " s" + InView(), stars == 3);
             } else if (IsShown(hud->finishScreen)) {
                 Result("lost: " + LostReason(), false);
             } else if (engine.Time() - levelStart_ > levelTimeout) {
@@ -144,6 +160,48 @@ void AutopilotRun::OnFrame() {
             if (engine.UnscaledTime() - endedAt_ >= kSettle + (next_ < 0 ? lingerSeconds : 0)) GoOn();
             break;
     }
+}
+
+void AutopilotRun::OnLateFrame() {
+    if (finished_ || phase_ != Phase::Playing || !(sky::TimeScale() > 0) || CutSceneCameraOn()) return;
+    const Objective goal = CurrentObjective();
+    const GameManager* gm = GameManager::instance;
+    const sky::Object* heli = gm ? gm->_player.Get() : nullptr;
+    const sky::Camera* camera = sky::Camera::ScreenCamera();
+    if (!goal || !heli || !camera) return;
+    const sky::Transform& t = heli->GetTransform();
+    const sky::Vec3 d = goal.point - t.Position();
+    const sky::Vec3 forward = t.Forward();
+    // In front: ahead of the nose (one right under the helicopter, a pad landed on, is not).
+    sky::Vec2 ahead(forward.x, forward.z);
+    if (glm::length(ahead) > 1e-3f) ahead = glm::normalize(ahead);
+    if (glm::length(d) > kFramedWithin || d.x * ahead.x + d.z * ahead.y <= kNose) return;
+    ++framed_;
+    bool seen = false;
+    for (const sky::Vec2& screen : kScreens) seen = seen || InPicture(*camera, goal.point, screen);
+    if (!seen) return;
+    // The HUD is laid out afresh ten times a second of game time: its panels come and go far
+    // less often, and a layout in every frame would cost a fifth of the whole run.
+    const double now = sky::Engine::Get().Time();
+    if (cover_.empty() || now - coverAt_ >= kCoverRefresh || now < coverAt_) {
+        cover_ = ViewCover(kScreens);
+        coverAt_ = now;
+    }
+    // Behind the helicopter itself it does not show either (a ring is wider than the helicopter
+    // and shows round it).
+    for (size_t i = 0; i < clear_.size(); ++i) {
+        std::vector<sky::UiRect> hull;
+        if (goal.kind != Objective::Kind::Ring) hull.push_back(HullRect(*camera, *heli, kScreens[i]));
+        if (InClearView(*camera, goal.point, kScreens[i], cover_[i]) &&
+            InClearView(*camera, goal.point, kScreens[i], hull))
+            ++clear_[i];
+    }
+}
+
+std::string AutopilotRun::InView() const {
+    if (framed_ == 0) return ", in view -";
+    const int worst = *std::min_element(clear_.begin(), clear_.end());
+    return ", in view " + std::to_string(worst * 100 / framed_) + "%";
 }
 
 void AutopilotRun::GoOn() {

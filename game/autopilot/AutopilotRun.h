@@ -3,7 +3,13 @@
 // It watches each level from its start to its end screen and prints one line per level on
 // standard output:
 //
-//   level N: won, S stars, T s        (T: seconds of game time from the level's start)
+//   level N: won, S stars, T s, in view P%
+//
+// T is the seconds of game time from the level's start; P the share of the level's frames in
+// which its current objective, while within 250 m and in front of the helicopter, showed in the
+// chase camera's picture clear of the HUD (the worst of a 4:3, a 16:9 and a 21:9 screen).
+// Frames of a cut scene are left out.
+//
 //   level N: lost: REASON
 //   level N: timed out
 //
@@ -14,13 +20,16 @@
 // ends with a summary line. The exit code is 0 only when every level played was won with 3
 // stars.
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "autopilot/PilotHands.h"
 #include "scene/Component.h"
 #include "scene/Handle.h"
+#include "ui/UiPainter.h"
 
 namespace sky {
 class Engine;
@@ -41,6 +50,8 @@ public:
     float lingerSeconds = 0;
 
     void OnFrame() override;
+    /// Measures the framing of the objective, once the camera has moved for the frame.
+    void OnLateFrame() override;
 
     /// Ends the run (also when it was cut short): the line of a level still in play, the
     /// campaign's summary. Returns the exit code.
@@ -60,6 +71,8 @@ private:
     /// The level a single run flies to: the first one not yet won with 3 stars.
     int32_t FirstToWin() const;
     std::string LostReason() const;
+    /// ", in view P%" for the level that just ended ("-" when no frame counted).
+    std::string InView() const;
     void GoOn();
     void Finish();
 
@@ -79,6 +92,13 @@ private:
     int played_ = 0;
     int perfect_ = 0;
     double flownSeconds_ = 0;
+    /// This level's frames with the objective near and ahead, and of those the ones in which it
+    /// showed clear of the HUD on each of the screen shapes.
+    int framed_ = 0;
+    std::array<int, 3> clear_{};
+    /// The HUD's rectangles on each screen shape, and the game time they were laid out at.
+    std::vector<std::vector<sky::UiRect>> cover_;
+    double coverAt_ = 0;
 };
 
 /// Starts an autopilot run on the scene just loaded: an object that survives scene loads,

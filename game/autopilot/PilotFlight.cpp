@@ -13,9 +13,10 @@ namespace skylift::autopilot {
 namespace {
 
 // The full stick turns the helicopter at TurnTiltForce degrees per second; the pilot asks for
-// a turn rate in proportion to what is left to turn, less what the lag will still turn.
-constexpr float kTurnGain = 2.5f;    // per second
-constexpr float kTurnLag = 0.22f;    // seconds the turn runs on after the stick centres
+// a turn rate in proportion to what is left to turn, less what the lag will still turn, and
+// no faster than it turned before the quicker tuning.
+constexpr float kTurnGain = 2.5f;  // per second
+constexpr float kTurnRate = 40;    // degrees per second asked at most
 constexpr float kSpeedGain = 0.06f;  // forward input per m/s of speed error
 constexpr float kHoldBand = 0.3f;    // m/s of speed error a held button waits for
 constexpr float kClimbBand = 0.25f;
@@ -51,6 +52,9 @@ bool HeliState::Read(const HelicopterController& heli, float frameTime) {
     heading = HeadingOf(root.Forward());
     step = sky::FixedStep();
     turnRate = step > 0 ? heli.hTilt.x / step : 0;
+    fullTurnRate = std::max(heli.TurnTiltForce, 1.0f);
+    // The turn follows the stick with a time constant of 1 / turnResponse (see TiltProcess).
+    turnLag = 1.0f / std::max(heli.turnResponse, 0.1f) + 0.1f;
     forwardInput = heli.hMove.y;
     topSpeed = body->drag > 0 ? std::min(heli.ForwardForce / body->drag, 80.0f) : 80.0f;
     grounded = heli.IsOnGround;
@@ -67,8 +71,9 @@ Controls Track(const HeliState& s, const Steer& steer) {
     float h = 0;
     if (steer.turn) {
         const float err = sky::WrapAngle180(steer.heading - s.heading);
-        const float rate = std::clamp((err - s.turnRate * kTurnLag) * kTurnGain, -40.0f, 40.0f);
-        h = Clamp1(rate / 40.0f);
+        const float most = std::min(kTurnRate, s.fullTurnRate);
+        const float rate = std::clamp((err - s.turnRate * s.turnLag) * kTurnGain, -most, most);
+        h = Clamp1(rate / s.fullTurnRate);
     }
 
     // The forward input that holds the wished speed, and the stick that gets the flight

@@ -27,8 +27,11 @@ struct HeliState {
     sky::Vec3 position{0};
     sky::Vec3 velocity{0};
     float heading = 0;
-    /// Degrees per second the helicopter turns now.
+    /// Degrees per second the helicopter turns now, and at full stick; seconds the turn runs
+    /// on after the stick centres.
     float turnRate = 0;
+    float fullTurnRate = 40;
+    float turnLag = 0.2f;
     /// The flight model's accumulated forward input, -1..1.
     float forwardInput = 0;
     /// Forward speed that full forward input settles at.

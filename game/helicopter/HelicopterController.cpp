@@ -16,8 +16,10 @@
 #include "helicopter/HeliRotorController.h"
 #include "helicopter/HelicopterRatings.h"
 #include "helicopter/MobileInputController.h"
+#include "helicopter/StaticRay.h"
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
+#include "physics/PhysicsWorld.h"
 #include "physics/Rigidbody.h"
 #include "store/SettingsStore.h"
 #include "ui/Text.h"
@@ -36,6 +38,11 @@ SKY_REGISTER(HelicopterController) {
     r.Field("sideMoveSpeed", &HelicopterController::sideMoveSpeed);
     r.Field("turnResponse", &HelicopterController::turnResponse);
     r.Field("pitchResponse", &HelicopterController::pitchResponse);
+    r.Field("brakeDrag", &HelicopterController::brakeDrag);
+    r.Field("brakeDelay", &HelicopterController::brakeDelay);
+    r.Field("descentForce", &HelicopterController::descentForce);
+    r.Field("cushionHeight", &HelicopterController::cushionHeight);
+    r.Field("cushionSink", &HelicopterController::cushionSink);
     r.Field("FPSCam", &HelicopterController::FPSCam);
     r.Field("deathEffect", &HelicopterController::deathEffect);
     r.Field("smokeEffect", &HelicopterController::smokeEffect);
@@ -154,12 +161,15 @@ void HelicopterController::ProcessInputs() {
     // (and a paused frame adds nothing).
     const float k = FrameScale();
     sky::AudioSource* sound = HeliSoundManager.Get();
+    liftHeld_ = descentHeld_ = false;
 
     if (!IsOnGround && _engineCurrentSpeed > 0 && _RB) {
         const float H = _joyStick ? _joyStick->Horizontal : 0.0f;
         const float V = _joyStick ? _joyStick->Vertical : 0.0f;
 
-        if (isMovingDown || heliinput::DescendHeld()) {
+        const bool descend = isMovingDown || heliinput::DescendHeld();
+        if (descend) liftHeld_ = descentHeld_ = true;
+        if (descend) {
             if (sound) sound->SetPitch(0.8f);
             _engineDownForce = std::clamp(_engineDownForce + engineSpeed * k, 10.0f, 30.0f);
             LiftDownProcess();
@@ -199,6 +209,7 @@ void HelicopterController::ProcessInputs() {
     }
 
     if (isMovingUp || heliinput::ClimbHeld()) {
+        liftHeld_ = true;
         if (!SoundsMuted() && sound) {
             if (!sound->IsPlaying()) sound->Play();
             sound->SetPitch(1.0f);
@@ -233,14 +244,43 @@ void HelicopterController::LiftUpProcess() {
 
 void HelicopterController::LiftDownProcess() {
     if (!_RB) return;
-    _RB->AddRelativeForce(sky::Vec3(0, -0.5f * _engineDownForce * _RB->mass * FrameScale(), 0));
+    _RB->AddRelativeForce(sky::Vec3(0, -descentForce * _engineDownForce * _RB->mass * FrameScale(), 0));
 }
 
 void HelicopterController::OnPhysicsStep() {
     if (ControlsIdle() || !(_engineCurrentSpeed > 0)) return;
     MoveProcess();
+    BrakeProcess();
     TiltProcess();
     MoveTiltProcess();
+}
+
+void HelicopterController::BrakeProcess() {
+    if (!_RB || IsOnGround || _RB->useGravity) return;
+    const sky::Vec3 v = _RB->velocity();
+    if (descentHeld_ && cushionHeight > 0 && v.y < -cushionSink) {
+        sky::RaycastHit hit;
+        if (StaticRaycast(GetTransform().Position(), sky::Vec3(0, -1, 0), cushionHeight, &hit)) {
+            const float fastest = cushionSink + hit.distance;
+            if (-v.y > fastest) _RB->AddForce(sky::Vec3(0, -v.y - fastest, 0), sky::ForceMode::VelocityChange);
+        }
+    }
+    if (!(brakeDrag > 0)) return;
+    const sky::Transform& t = GetTransform();
+    sky::Vec3 forward = t.Forward(), right = t.Right();
+    forward.y = right.y = 0;
+    if (glm::length(forward) > 1e-3f) forward = glm::normalize(forward);
+    if (glm::length(right) > 1e-3f) right = glm::normalize(right);
+    sky::Vec3 brake(0);
+    // Forward and back the brake comes in once the stick has rested a moment, so that taps of
+    // the forward key hold a pace (a chase) and only letting go stops.
+    const float step = sky::FixedStep();
+    forwardRest_ = hMove.y == 0 ? forwardRest_ + step : 0;
+    const float held = brakeDelay > 0 ? std::clamp(forwardRest_ / brakeDelay - 1, 0.0f, 1.0f) : 1.0f;
+    if (hMove.y == 0) brake -= forward * glm::dot(v, forward) * held;
+    if (tiltVar == 0) brake -= right * glm::dot(v, right);
+    if (!liftHeld_) brake.y -= v.y;
+    _RB->AddForce(brake * brakeDrag * _RB->mass);
 }
 
 void HelicopterController::MoveProcess() {

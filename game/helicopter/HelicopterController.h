@@ -46,6 +46,19 @@ public:
     float turnResponse = 1;
     /// How fast the hull's pitch follows the forward input, likewise.
     float pitchResponse = 1;
+    /// Extra drag (per second) on each way the player is not steering: forward and back once
+    /// the stick is centred, sideways without a slide, up and down without climb or descent,
+    /// so that letting go stops the helicopter within a few lengths. 0: drag alone.
+    float brakeDrag = 0;
+    /// Seconds the forward stick rests before its brake begins, and as long again until it is
+    /// full.
+    float brakeDelay = 0;
+    /// The descent force per unit of the descent ramp and of mass.
+    float descentForce = 0.5f;
+    /// Within this height over the ground below (metres; 0: never), a held descent eases off
+    /// to cushionSink m/s plus one per metre of height, so that it ends gently on the gear.
+    float cushionHeight = 0;
+    float cushionSink = 2.5f;
     bool IsOnGround = true;
     sky::Handle<sky::Rigidbody> _RB;
     sky::Handle<sky::Rigidbody> _RotRb;
@@ -139,8 +152,16 @@ private:
     /// that a 60 fps frame, whose length rounds either way, owes exactly one.
     float spinUpCalls_ = 0.5f;
 
+    /// Climb or descent, and descent alone, were held in the last frame.
+    bool liftHeld_ = false;
+    bool descentHeld_ = false;
+    /// Seconds the forward input has been 0 (physics steps).
+    float forwardRest_ = 0;
+
     /// This frame's length relative to 1/60 s (0 while paused).
     float FrameScale() const;
+    /// The air brake of brakeDrag and the cushion over the ground, in a physics step.
+    void BrakeProcess();
 
     void SelectModel();
     void ThrowOffRotor(sky::Transform& rotor);

@@ -9,7 +9,8 @@ SKY_REGISTER(CutSceneCameraDelay) {
     r.Method("CutSceneDelay", &CutSceneCameraDelay::CutSceneDelay);
 }
 
-void CutSceneCameraDelay::OnFirstFrame() { StartRoutine(CutSceneDelay()); }
+// Every activation starts the timer afresh: deactivating the object ended the last one.
+void CutSceneCameraDelay::OnEnable() { StartRoutine(CutSceneDelay()); }
 
 sky::Routine CutSceneCameraDelay::CutSceneDelay() {
     co_await sky::Wait(duration);

@@ -1,5 +1,5 @@
 #pragma once
-// A cut-scene camera that switches itself off: the first time its object is active it waits
+// A cut-scene camera that switches itself off: each time its object becomes active it waits
 // `duration` seconds of game time, then deactivates the object. While it has the screen the
 // flight controls stand still (CutSceneCameraOn in flow/GameManager.h).
 
@@ -13,7 +13,7 @@ public:
     /// Seconds (scaled game time) the object stays on.
     float duration = 3;
 
-    void OnFirstFrame() override;
+    void OnEnable() override;
     sky::Routine CutSceneDelay();
 };
 

@@ -1,6 +1,7 @@
 #include "ui/UiSystem.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/Log.h"
 #include "ui/CanvasGroup.h"
@@ -38,11 +39,15 @@ void CollectGraphics(const Object& o, Canvas* root, bool isRoot, float alpha, st
     if (!o.ActiveInHierarchy()) return;
     if (!isRoot)
         if (const Canvas* nested = o.GetComponent<Canvas>(); nested && !nested->Enabled()) return;
+    float own = alpha;
     if (const auto* group = o.GetComponent<CanvasGroup>(); group && group->Enabled())
-        alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
-    for (Graphic* g : o.GetComponents<Graphic>())
-        if (g->ActiveAndEnabled()) out.push_back({g, root, alpha});
-    for (const auto& child : o.Children()) CollectGraphics(*child, root, false, alpha, out);
+        own *= std::clamp(group->alpha, 0.0f, 1.0f);
+    // Most objects of a UI tree draw nothing: the remembered look-up answers those at once.
+    if (o.GetComponent<Graphic>())
+        o.ForEachComponent<Graphic>([&](Graphic& g) {
+            if (g.ActiveAndEnabled()) out.push_back({&g, root, own});
+        });
+    for (const auto& child : o.Children()) CollectGraphics(*child, root, false, own, out);
 }
 
 // Draws through another painter with every colour's alpha scaled (a faded canvas group).
@@ -71,6 +76,29 @@ private:
     float alpha_;
 };
 
+// Windows one layout walk serves at most.
+constexpr size_t kLayoutWindows = 4;
+
+// CollectGraphics that also places each object in its parent's rectangle, in every window.
+void CollectPlaced(const Object& o, Canvas* root, bool isRoot, float alpha, const std::vector<CanvasScaling>& scalings,
+                   const std::array<CanvasRect, kLayoutWindows>& parents, UiSystem::Layout& out) {
+    if (!o.ActiveInHierarchy()) return;
+    if (!isRoot)
+        if (const Canvas* nested = o.GetComponent<Canvas>(); nested && !nested->Enabled()) return;
+    float own = alpha;
+    if (const auto* group = o.GetComponent<CanvasGroup>(); group && group->Enabled())
+        own *= std::clamp(group->alpha, 0.0f, 1.0f);
+    std::array<CanvasRect, kLayoutWindows> placed;
+    for (size_t k = 0; k < scalings.size(); ++k) placed[k] = RectTransform::RectIn(o, parents[k], scalings[k]);
+    if (o.GetComponent<Graphic>())
+        o.ForEachComponent<Graphic>([&](Graphic& g) {
+            if (!g.ActiveAndEnabled()) return;
+            out.graphics.push_back({&g, root, own});
+            for (size_t k = 0; k < scalings.size(); ++k) out.rects.push_back(scalings[k].ToWindow(placed[k]));
+        });
+    for (const auto& child : o.Children()) CollectPlaced(*child, root, false, own, scalings, placed, out);
+}
+
 }  // namespace
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {}
@@ -93,7 +121,7 @@ void UiSystem::SetWindowSize(int width, int height) {
 
 // ---- Layout queries
 
-std::vector<UiSystem::DrawEntry> UiSystem::DrawList() const {
+std::vector<Canvas*> UiSystem::RootCanvases() const {
     if (canvasesVersion_ != Canvas::LiveSetVersion()) {
         canvases_.clear();
         for (Canvas* c : engine_.FindComponents<Canvas>()) canvases_.emplace_back(c);
@@ -110,10 +138,34 @@ std::vector<UiSystem::DrawEntry> UiSystem::DrawList() const {
     }
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    return roots;
+}
+
+std::vector<UiSystem::DrawEntry> UiSystem::DrawList() const {
     std::vector<DrawEntry> out;
-    for (Canvas* c : roots) {
+    for (Canvas* c : RootCanvases()) {
         const Object* parent = c->GetObject().Parent();
         CollectGraphics(c->GetObject(), c, true, parent ? GroupAlpha(*parent) : 1.0f, out);
+    }
+    return out;
+}
+
+UiSystem::Layout UiSystem::LayOut(const std::vector<Vec2>& windowSizes) const {
+    std::vector<CanvasScaling> scalings;
+    std::array<CanvasRect, kLayoutWindows> bounds;
+    for (Vec2 size : windowSizes) {
+        if (scalings.size() == kLayoutWindows) {
+            LogWarning("UiSystem::LayOut: only the first " + std::to_string(kLayoutWindows) + " windows are laid out");
+            break;
+        }
+        scalings.emplace_back(size);
+        bounds[scalings.size() - 1] = scalings.back().CanvasBounds();
+    }
+    Layout out;
+    out.windows = scalings.size();
+    for (Canvas* c : RootCanvases()) {
+        const Object* parent = c->GetObject().Parent();
+        CollectPlaced(c->GetObject(), c, true, parent ? GroupAlpha(*parent) : 1.0f, scalings, bounds, out);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Plays the whole campaign headless with the autopilot and checks its report: one line per
-level whose file exists, in order, every one "won, 3 stars", then the summary, and exit code 0;
+level whose file exists, in order, every one "won, 3 stars" with its objective in view (near
+and ahead, clear of the HUD) in at least 85 % of the frames, then the summary, and exit code 0;
 and that each level's objective line on the HUD went through the steps of its mission in order
 (the log's "objective:" lines). Prints the report with the wall time and how much faster than
 real time it ran. With a DEVICE (touch, keyboard or controller) the autopilot plays through that
@@ -17,6 +18,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+# The least share of frames (per cent) in which a level's objective, near and ahead, is in view.
+IN_VIEW = 85
 
 # The steps every won run of a mission type passes, in order (indices into a level's "steps";
 # the first set flag decides the type). A chase flown right never falls behind, and a police
@@ -85,13 +89,16 @@ def main():
     if played != levels:
         problems.append(f"levels played {played}, levels there are {levels}")
     for line in lines[:-1]:
-        if not re.fullmatch(r"level \d+: won, 3 stars, \d+\.\d s", line):
-            problems.append(f"not won with 3 stars: {line}")
+        m = re.fullmatch(r"level \d+: won, 3 stars, \d+\.\d s, in view (\d+)%", line)
+        if not m:
+            problems.append(f"not won with 3 stars (or no share in view): {line}")
+        elif int(m.group(1)) < IN_VIEW:
+            problems.append(f"objective in view less than {IN_VIEW} % of the time: {line}")
     if not lines or not lines[-1].startswith(f"campaign: {len(levels)} of {len(levels)} levels won with 3 stars"):
         problems.append("no summary of all levels won")
     problems += objective_problems(assets, log_lines)
 
-    flown = sum(float(m.group(1)) for line in lines if (m := re.match(r"level \d+: .*, ([\d.]+) s$", line)))
+    flown = sum(float(m.group(1)) for line in lines if (m := re.match(r"level \d+: won, \d stars, ([\d.]+) s", line)))
     frames = re.search(r"ran (\d+) frames", run.stderr)
     if frames:
         game = int(frames.group(1)) / 60

@@ -166,6 +166,10 @@ TEST_P(AutopilotWins, ShippedLevelWithThreeStars) {
     const std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(StartsWith(lines[0], "level " + std::to_string(n) + ": won, 3 stars, ")) << lines[0];
+    // The share of frames with the objective in view ends the line.
+    const size_t share = lines[0].rfind(", in view ");
+    ASSERT_NE(share, std::string::npos) << lines[0];
+    EXPECT_GE(std::stoi(lines[0].substr(share + 10)), 85) << lines[0];
     EXPECT_EQ(store().GetInt(skylift::LevelHandler::StarKey(n)), 3);
     EXPECT_EQ(run->Conclude(), 0);
 }

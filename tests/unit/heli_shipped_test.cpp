@@ -2,8 +2,9 @@
 // touches down at 7 m/s on every landing place (helipads, apron, runway, the levels' finish
 // pads), and the helicopter stays grounded while it rests there, at the surface's height.
 // The chase camera: it starts behind the helicopter on whichever pad the game starts, keeps
-// the helicopter framed in every manoeuvre, stays out of buildings, and looks down on the
-// ground when the helicopter comes down low.
+// the helicopter framed in every manoeuvre, stays out of buildings, keeps the objective ahead
+// in view, and looks down only on a final approach to the place right below, with the
+// horizon in the picture.
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,18 @@
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "helicopter/AudioManager.h"
-#include "helicopter/CameraBoom.h"
-#include "hud/TutorialManager.h"
+#include "view/CameraBoom.h"
+#include "hud/GamePlayUiManager.h"
+#include "hud/ViewCover.h"
 #include "helicopter/CollisionWarning.h"
 #include "helicopter/FollowTargetCamera.h"
 #include "helicopter/HelicopterController.h"
 #include "helicopter/MobileInputController.h"
 #include "helicopter/StaticRay.h"
 #include "loop/Engine.h"
+#include "missions/CurrentObjective.h"
+#include "missions/CutSceneCameraDelay.h"
+#include "view/LevelIntro.h"
 #include "physics/BoxCollider.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/Rigidbody.h"
@@ -137,6 +142,11 @@ protected:
         for (int i = 0; i < int(s / kStep + 0.5f); ++i) engine->RunFrame(kStep);
     }
     sky::Transform& Camera() const { return engine->Find("Main Camera")->GetTransform(); }
+    void PlayLevel(int level);
+    void Hold(sky::Vec3 at, sky::Vec3 velocity, float heading, float seconds);
+    float HorizonHeight() const;
+    /// (A ring is wider than the helicopter and shows round it: besideHull false.)
+    bool InClearViewEverywhere(sky::Vec3 p, bool besideHull = true) const;
     sky::Transform& Rig() const { return engine->Find("CameraRig")->GetTransform(); }
     MobileInputController& Stick() const { return *engine->FindComponent<MobileInputController>(); }
     /// Where a point shows in the main camera's view (x and y from -1 to 1, y up) at an aspect.
@@ -212,6 +222,54 @@ protected:
     int landings = 0;
     std::vector<Place> boxes;  ///< of the scene as loaded, found once per load
 };
+
+// A level in play, as after GO, with its opening look at the objective skipped.
+void Shipped::PlayLevel(int level) {
+    LoadGame();
+    engine->FindComponent<LevelManager>()->StartLevel(level);
+    if (level >= 1) GamePlayUiManager::instance->GoBtn();
+    auto* intro = engine->FindComponent<LevelIntro>();
+    ASSERT_NE(intro, nullptr) << "every level shows where to go";
+    for (int i = 0; i < 100 && !intro->Opened(); ++i) engine->RunFrame(kStep);
+    ASSERT_TRUE(intro->Opened());
+    intro->Skip();
+    engine->RunFrame(kStep);
+    ASSERT_FALSE(CutSceneCameraOn());
+}
+
+// Holds the helicopter at a point with a velocity for a while, as a pilot hovering or flying
+// through there would.
+void Shipped::Hold(sky::Vec3 at, sky::Vec3 velocity, float heading, float seconds) {
+    auto* body = heli->GetObject().GetComponent<sky::Rigidbody>();
+    heli->GetTransform().SetPositionAndRotation(at, sky::EulerToQuat(sky::Vec3(0, heading, 0)));
+    heli->IsOnGround = false;
+    engine->FindComponent<FollowTargetCamera>()->Snap();
+    for (int i = 0; i < int(seconds / kStep + 0.5f); ++i) {
+        body->SetVelocity(velocity);
+        heli->GetTransform().SetPosition(at);
+        engine->RunFrame(kStep);
+    }
+}
+
+// Where the horizon straight ahead shows in the picture (-1 the bottom edge, 1 the top), the
+// same at every aspect.
+float Shipped::HorizonHeight() const {
+    auto* cam = engine->Find("Main Camera")->GetComponent<sky::Camera>();
+    return std::tan(glm::radians(PitchOf(Camera().Rotation()))) / std::tan(glm::radians(cam->fieldOfView * 0.5f));
+}
+
+// In the main camera's picture, clear of the HUD and not behind the helicopter itself, on 4:3,
+// 16:9 and 21:9 screens.
+bool Shipped::InClearViewEverywhere(sky::Vec3 p, bool besideHull) const {
+    const std::vector<sky::Vec2> screens = {{1024, 768}, {1280, 720}, {2520, 1080}};
+    std::vector<std::vector<sky::UiRect>> cover = ViewCover(screens);
+    auto* cam = engine->Find("Main Camera")->GetComponent<sky::Camera>();
+    for (size_t i = 0; i < screens.size(); ++i) {
+        if (besideHull) cover[i].push_back(HullRect(*cam, heli->GetObject(), screens[i]));
+        if (!InClearView(*cam, p, screens[i], cover[i])) return false;
+    }
+    return true;
+}
 
 TEST_F(Shipped, FirmLandingsOnEveryLandingPlaceStayGrounded) {
     LoadGame();
@@ -350,66 +408,134 @@ TEST_F(Shipped, TheCameraStaysOutOfBuildings) {
     EXPECT_GT(glm::length(Camera().Position() - Rig().Position()), 14);
 }
 
-TEST_F(Shipped, TheCameraLooksDownOnThePadBelowWhileComingDownLow) {
-    LoadGame();
+// Over the pad that ends the level (the objective once the rings are flown), the view looks
+// down only on a real final approach, and keeps the horizon, the pad, the helicopter and the
+// guide arrow in the picture.
+TEST_F(Shipped, TheCameraLooksDownOnlyOnAFinalApproachWithTheHorizonInView) {
+    PlayLevel(0);
+    GameManager::CurrentLevel()->allCheckpointsAchieved = true;
+    engine->RunFrame(kStep);
+    const Objective goal = CurrentObjective();
+    ASSERT_EQ(goal.kind, Objective::Kind::Pad);
+    const sky::Vec3 pad = goal.point;
     auto* boom = engine->FindComponent<CameraBoom>();
-    auto* body = heli->GetObject().GetComponent<sky::Rigidbody>();
-    const sky::Vec3 pad(-75, 0.3f, -40);
+    const float rest = PitchOf(Camera().Rotation());
     struct Case {
         const char* what;
-        float height;
+        sky::Vec3 at;
         sky::Vec3 velocity;
-        bool landingView;
+        bool approach;
     } cases[] = {
-        {"hovering 10 m over the pad", 10, {0, 0, 0}, true},
-        {"coming down at 20 m", 20, {4, -3, 0}, true},
-        {"high above it", 60, {0, 0, 0}, false},
-        {"passing low and fast", 10, {20, 0, 0}, false},
-        {"climbing away", 10, {0, 4, 0}, false},
+        {"hovering 10 m over the pad", {0, 10, 0}, {0, 0, 0}, true},
+        {"coming down slowly at 20 m", {3, 20, 2}, {2, -3, 0}, true},
+        {"high above it", {0, 60, 0}, {0, 0, 0}, false},
+        {"passing low and fast", {0, 10, 0}, {20, 0, 0}, false},
+        {"climbing away", {0, 10, 0}, {0, 4, 0}, false},
+        {"hovering low over the field beside it", {-80, 8, -60}, {0, 0, 0}, false},
+        // On the way in, the pad ahead and below would pass behind the helicopter in the
+        // picture: it is shown beside it.
+        {"80 m short of it, 20 m up", {0, 20, -80}, {0, 0, 6}, false},
+        {"40 m short of it, 12 m up", {0, 12, -40}, {0, 0, 6}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        heli->GetTransform().SetPosition(pad + sky::Vec3(0, c.height, 0));
-        heli->IsOnGround = false;
-        engine->FindComponent<FollowTargetCamera>()->Snap();
-        boom->landing = 0;
-        for (int i = 0; i < 50; ++i) {
-            body->SetVelocity(c.velocity);
-            heli->GetTransform().SetPosition(pad + sky::Vec3(0, c.height, 0));
-            engine->RunFrame(kStep);
-        }
-        EXPECT_EQ(boom->landing, c.landingView ? 1.0f : 0.0f);
-        if (c.landingView) {
-            const sky::Vec2 s = OnScreen(pad, 16.0f / 9);
-            EXPECT_GT(s.y, -0.85f) << "the pad is in view";
-            EXPECT_LT(OnScreen(heli->GetTransform().Position(), 16.0f / 9).y, 0.45f)
-                << "and so is the helicopter";
+        Hold(pad + c.at, c.velocity, 0, 3);
+        EXPECT_EQ(boom->approach, c.approach ? 1.0f : 0.0f);
+        EXPECT_LT(HorizonHeight(), 0.8f) << "the horizon stays in the picture, under the top panels";
+        const float pitch = PitchOf(Camera().Rotation());
+        if (c.approach) {
+            EXPECT_TRUE(InClearViewEverywhere(pad)) << "the pad shows, clear of the HUD";
+            EXPECT_TRUE(InClearViewEverywhere(engine->Find("ArrowMesh")->GetTransform().Position()))
+                << "and so does the guide arrow";
+            const float hull = OnScreen(heli->GetTransform().Position() + sky::Vec3(0, 1.2f, 0), 16.0f / 9).y;
+            EXPECT_LT(hull, 0.45f) << "and the helicopter";
+            EXPECT_GT(hull, -0.6f);
+        } else {
+            EXPECT_LT(pitch, rest + 9) << "no look down away from a final approach";
+            if (c.velocity.z > 0) {
+                EXPECT_TRUE(InClearViewEverywhere(pad)) << "the pad ahead shows";
+            }
         }
     }
-    // Landed, the view goes back to normal.
-    heli->GetTransform().SetPosition(pad + sky::Vec3(0, 1, 0));
-    for (int i = 0; i < 50 && !heli->IsOnGround; ++i) {
-        body->SetVelocity(sky::Vec3(0, -3, 0));
-        engine->RunFrame(kStep);
-    }
-    ASSERT_TRUE(heli->IsOnGround);
-    Seconds(1);
-    EXPECT_EQ(boom->landing, 0);
+}
 
-    // While the tutorial runs (hovering low in its ring, its card over the top of the view),
-    // the view stays normal so that the helicopter shows below the card.
-    auto* tutorial = engine->FindComponent<TutorialManager>();
-    ASSERT_TRUE(tutorial);
-    tutorial->fileDataArray = {"Welcome aboard.", "Hold climb to climb."};
-    tutorial->StartRoutine(tutorial->StartTutorial());
-    heli->IsOnGround = false;
-    for (int i = 0; i < 50; ++i) {
-        body->SetVelocity(sky::Vec3(0));
-        heli->GetTransform().SetPosition(pad + sky::Vec3(0, 10, 0));
-        engine->RunFrame(kStep);
+// An objective ahead is kept in the clear middle of the picture: off to one side, high above,
+// or below and near; one behind the helicopter is left to the guide arrow.
+TEST_F(Shipped, TheCameraKeepsTheObjectiveAheadInView) {
+    PlayLevel(0);
+    sky::Transform& level = GameManager::CurrentLevel()->GetTransform();
+    sky::Object* ring1 = &level.Find("Ring1")->GetObject();
+    sky::Object* ring3 = &level.Find("Ring3")->GetObject();
+    ASSERT_TRUE(ring1 && ring3);
+    auto* boom = engine->FindComponent<CameraBoom>();
+    const sky::Vec3 first = CurrentObjective().point;
+    ASSERT_EQ(CurrentObjective().object.Get(), ring1);
+    auto bearing = [](float degrees, float distance) {
+        return distance * sky::Vec3(std::sin(glm::radians(degrees)), 0, std::cos(glm::radians(degrees)));
+    };
+    struct Case {
+        const char* what;
+        sky::Vec3 offset;  ///< of the helicopter from the ring, flying along +z
+        bool shown;
+    } cases[] = {
+        {"straight ahead", -bearing(0, 120), true},
+        {"50 degrees to the right", -bearing(50, 120), true},
+        {"45 degrees to the left and near", -bearing(-45, 50), true},
+        {"below, 40 m ahead", sky::Vec3(0, 12, -40), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hold(first + c.offset, sky::Vec3(0, 0, 5), 0, 2.5f);
+        EXPECT_EQ(InClearViewEverywhere(first, false), c.shown);
     }
-    ASSERT_TRUE(tutorial->Running());
-    EXPECT_EQ(boom->landing, 0);
+    // Behind: the view stays behind the helicopter.
+    Hold(first + sky::Vec3(0, 0, 60), sky::Vec3(0, 0, 5), 0, 2.5f);
+    EXPECT_NEAR(boom->lookSwing, 0, 1);
+
+    // Ring 3, 24 m higher and 60 m ahead, once the first two are flown.
+    sky::Destroy(ring1);
+    sky::Destroy(&level.Find("Ring2")->GetObject());
+    engine->RunFrame(kStep);
+    ASSERT_EQ(CurrentObjective().object.Get(), ring3);
+    const sky::Vec3 third = CurrentObjective().point;
+    Hold(third + sky::Vec3(0, -24, -60), sky::Vec3(0, 0, 5), 0, 2.5f);
+    EXPECT_TRUE(InClearViewEverywhere(third, false)) << "high above";
+    EXPECT_FALSE(GameManager::instance->isGameOver);
+}
+
+// Hovering where the chase starts, waiting for the car to drive off: it stays in view (the
+// old landing view turned the camera down, the car above the top edge, its label under the
+// fuel gauge).
+TEST_F(Shipped, HoveringAtTheStartOfTheChaseKeepsTheCarInView) {
+    PlayLevel(5);
+    const sky::Object* car = engine->Find("GetawayCar");
+    ASSERT_NE(car, nullptr);
+    for (int i = 0; i < 100; ++i) {
+        engine->RunFrame(kStep);
+        ASSERT_TRUE(InClearViewEverywhere(car->GetTransform().Position() + sky::Vec3(0, 1, 0)))
+            << "frame " << i << ": the car is out of view or under the HUD";
+    }
+    EXPECT_LT(HorizonHeight(), 0.8f) << "the horizon shows";
+}
+
+// Low and slow over the lake while the tank fills: the horizon stays in the picture (the old
+// landing view looked straight down at the water).
+TEST_F(Shipped, FillingTheTankOverTheLakeKeepsTheHorizonInView) {
+    PlayLevel(3);
+    ASSERT_EQ(CurrentObjective().kind, Objective::Kind::Water);
+    const sky::Vec3 surface = CurrentObjective().point;
+    Hold(sky::Vec3(-500, surface.y + 6, 520), sky::Vec3(0.5f, -0.3f, 0), 30, 3);
+    EXPECT_EQ(CurrentObjective().kind, Objective::Kind::Water) << "filling";
+    EXPECT_LT(HorizonHeight(), 0.8f);
+    EXPECT_GT(HorizonHeight(), -0.5f);
+}
+
+// In free flight (no objective) a low hover keeps the normal view.
+TEST_F(Shipped, AHoverInFreeFlightKeepsTheChaseView) {
+    LoadGame();
+    const float rest = PitchOf(Camera().Rotation());
+    Hold(sky::Vec3(-75, 10, -40), sky::Vec3(0), 90, 3);
+    EXPECT_NEAR(PitchOf(Camera().Rotation()), rest, 1);
 }
 
 }  // namespace

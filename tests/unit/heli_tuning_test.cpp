@@ -1,10 +1,12 @@
 // The shipped helicopter's tuning, flown on the real template at 30, 60 and 144 frames per
-// second: it keeps up with a car at 30 m/s, stops within a few seconds, climbs briskly,
-// strafes at a pace that a keyboard pilot can place on a 10 m pad, stops a turn soon after
-// the stick is let go, and flies the same path at every frame rate.
+// second: it keeps up with a car at 30 m/s, stops within a few lengths, turns a street corner
+// on the keyboard, climbs and descends briskly and touches down gently, strafes at a pace that
+// a keyboard pilot can place on a 10 m pad, stops a turn soon after the stick is let go, and
+// flies the same path at every frame rate.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -83,10 +85,79 @@ TEST_P(Tuning, KeepsUpWithACarAndStopsWithinAFewSeconds) {
     EXPECT_GT(Speed(), 30) << "3 s of full stick";
     Fly(5);
     EXPECT_LT(Speed(), 45) << "but not a rocket";
+    const sky::Vec3 released = heli->GetTransform().Position();
     stick->PointPosition = sky::Vec2(0);
-    Fly(4);
-    EXPECT_LT(Speed(), 1) << "at rest 4 s after letting go";
+    Fly(2);
+    EXPECT_LT(Speed(), 1) << "at rest 2 s after letting go";
+    EXPECT_LT(glm::length(heli->GetTransform().Position() - released), 12) << "within a few lengths";
 }
+
+// A chase on the keyboard: a short lift of the forward key (to fall back behind the car) keeps
+// most of the pace; the brake waits for the key to rest a moment.
+TEST_P(Tuning, AShortLiftOfTheForwardKeyKeepsThePace) {
+    Airborne(40);
+    auto& input = engine->GetInput();
+    input.QueueKey(sky::Key::Up, true);
+    Fly(4);
+    const float cruise = Speed();
+    input.QueueKey(sky::Key::Up, false);
+    Fly(0.15f);
+    input.QueueKey(sky::Key::Up, true);
+    Frame();
+    EXPECT_GT(Speed(), cruise * 0.6f) << "from " << cruise << " m/s";
+    EXPECT_LT(Speed(), cruise * 0.85f) << "but it does fall back";
+}
+
+// Level 1's streets turn at right angles every 90 m. From full speed, letting go of forward
+// and holding a turn key: the helicopter is round the corner within a street's width.
+TEST_P(Tuning, AKeyboardPilotTurnsAStreetCornerWithinAStreetsWidth) {
+    Airborne(40);
+    auto& input = engine->GetInput();
+    input.QueueKey(sky::Key::Up, true);
+    Fly(6);
+    input.QueueKey(sky::Key::Up, false);
+    input.QueueKey(sky::Key::Right, true);
+    const sky::Vec3 corner = heli->GetTransform().Position();
+    const float start = Heading();
+    int frames = 0;
+    for (; frames < 5 * Fps() && sky::WrapAngle180(Heading() - start) < 85; ++frames) Frame();
+    input.QueueKey(sky::Key::Right, false);
+    Fly(1);
+    EXPECT_LT(float(frames) / float(Fps()), 1.8f) << "seconds to turn a right angle";
+    EXPECT_NEAR(sky::WrapAngle180(Heading() - start), 90, 10);
+    EXPECT_LT(heli->GetTransform().Position().z - corner.z, 12) << "metres run on past the corner";
+}
+
+// Descent is about as brisk as climbing, and ends gently on the gear when held to the ground.
+TEST_P(Tuning, DescendsBrisklyAndTouchesDownGently) {
+    Airborne(15);
+    heli->OnClickDownMoveUp();
+    Fly(0.5f);
+    float from = Height();
+    Fly(1);
+    const float climb = Height() - from;
+    heli->OnClickUpMoveUp();
+    Fly(1);
+    heli->GetTransform().SetPosition(sky::Vec3(0, 50, 0));
+    heli->OnClickDownMoveDown();
+    Fly(0.5f);
+    from = Height();
+    Fly(1);
+    const float descent = from - Height();
+    EXPECT_GT(descent, 10) << "m/s";
+    EXPECT_GT(descent, climb * 0.5f) << "climbing at " << climb << " m/s";
+
+    // Held all the way down onto the open ground.
+    float touchdown = 0;
+    for (int i = 0; i < 10 * Fps() && !heli->IsOnGround; ++i) {
+        touchdown = -body->velocity().y;
+        Frame();
+    }
+    heli->OnClickUpMoveDown();
+    ASSERT_TRUE(heli->IsOnGround);
+    EXPECT_LT(touchdown, 4) << "m/s at touchdown";
+}
+
 
 TEST_P(Tuning, ClimbsBrisklyAndLevelsOffBelowEffectiveHeight) {
     Fly(0.5f);
@@ -133,7 +204,7 @@ TEST_P(Tuning, AKeyboardPilotLandsOnAHelipadSixtyMetresAway) {
     Fly(1);
     // Forward on the arrow key until the pad is near, then let it coast to a stop.
     input.QueueKey(sky::Key::Up, true);
-    for (int i = 0; i < 10 * Fps() && heli->GetTransform().Position().z < 42; ++i) Frame();
+    for (int i = 0; i < 10 * Fps() && heli->GetTransform().Position().z < 49; ++i) Frame();
     input.QueueKey(sky::Key::Up, false);
     for (int i = 0; i < 10 * Fps() && Speed() > 0.3f; ++i) Frame();
     // Short taps of S until the gear touches.
@@ -240,3 +311,4 @@ TEST(TuningAcrossFrameRates, TheSameInputsFlyTheSamePath) {
 }
 
 }  // namespace
+

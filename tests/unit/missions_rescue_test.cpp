@@ -182,7 +182,7 @@ TEST_F(Rescue, PadLoadsAfterTwoSecondsOfRestHoldsTheHelicopterEightAndLoadsOnce)
     EXPECT_EQ(Current(), &Obj("WP2")->GetTransform());
 }
 
-TEST_F(Rescue, ACutSceneCameraSwitchesItselfOffOnceInGameTime) {
+TEST_F(Rescue, ACutSceneCameraSwitchesItselfOffAfterEachActivationInGameTime) {
     Object* cam = engine->CreateObject("TimedCamera");
     cam->SetActive(false);
     cam->AddComponent<Camera>()->priority = 40;
@@ -202,10 +202,24 @@ TEST_F(Rescue, ACutSceneCameraSwitchesItselfOffOnceInGameTime) {
     EXPECT_FALSE(cam->ActiveSelf());
     EXPECT_EQ(Camera::ScreenCamera()->GetObject().Name(), "Main Camera");
 
-    // Switched on again later, it stays on: the timer ran once.
+    // Switched on again later, it runs its time again and switches itself off.
     cam->SetActive(true);
-    Frames(150);
+    Frames(45);
     EXPECT_TRUE(cam->ActiveSelf());
+    Frames(10);
+    EXPECT_FALSE(cam->ActiveSelf()) << "a second activation ends too";
+
+    // Switched off early and on again: the new activation gets its full time, and ends.
+    cam->SetActive(true);
+    Frames(25);
+    cam->SetActive(false);
+    Frames(5);
+    cam->SetActive(true);
+    Frames(45);
+    EXPECT_TRUE(cam->ActiveSelf()) << "the time counts from the last activation";
+    Frames(10);
+    EXPECT_FALSE(cam->ActiveSelf()) << "a camera switched off early and on again still ends";
+    EXPECT_FALSE(CutSceneCameraOn()) << "the controls are the player's again";
 }
 
 }  // namespace

@@ -556,4 +556,34 @@ TEST_F(UiTest, ObjectScaleGrowsTheRectangleAboutItsPivot) {
     EXPECT_EQ(RectTransform::RectOf(*engine->Find("Ui/Map"), scaling).min, Vec2(1620, 780));
 }
 
+// One walk lays out every drawn graphic for several windows at once, each rectangle where the
+// layout of that window puts it, and the graphics in the order they are drawn.
+TEST_F(UiTest, TheLayoutForSeveralWindowsMatchesEachWindowsOwn) {
+    LoadHud();
+    Build(nlohmann::json::parse(R"([
+      {"name": "Ui", "components": [{"type": "Canvas", "sortOrder": 3}], "children": [
+        {"name": "Map", "scale": [0.5, 0.5, 1], "components": [
+          {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "anchoredPosition": [-100, -100],
+           "sizeDelta": [200, 200], "pivot": [1, 1]}, {"type": "Image"}],
+         "children": [{"name": "Fill", "components": [
+           {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+           {"type": "Image"}]}]}]}])"));
+    const std::vector<Vec2> windows = {{1024, 768}, {1920, 1080}, {2520, 1080}};
+    const UiSystem::Layout layout = ui->LayOut(windows);
+    const std::vector<UiSystem::DrawEntry> drawn = ui->DrawList();
+    ASSERT_EQ(layout.windows, windows.size());
+    ASSERT_EQ(layout.graphics.size(), drawn.size());
+    ASSERT_EQ(layout.rects.size(), drawn.size() * windows.size());
+    ASSERT_GE(drawn.size(), 5u);
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(layout.graphics[i].graphic, drawn[i].graphic);
+        for (size_t k = 0; k < windows.size(); ++k) {
+            const CanvasScaling scaling(windows[k]);
+            const UiRect own = scaling.ToWindow(RectTransform::RectOf(drawn[i].graphic->GetObject(), scaling));
+            ExpectRect(layout.rects[i * windows.size() + k], own.min, own.max,
+                       drawn[i].graphic->GetObject().Name() + " in window " + std::to_string(k));
+        }
+    }
+}
+
 }  // namespace

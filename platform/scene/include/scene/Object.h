@@ -165,6 +165,9 @@ public:
     T* GetComponent() const;
     template <class T>
     std::vector<T*> GetComponents() const;
+    /// Calls f(T&) for each component GetComponents would list, without making the list.
+    template <class T, class F>
+    void ForEachComponent(F&& f) const;
     /// First component of the type on this object or its descendants (depth first).
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
@@ -246,6 +249,13 @@ std::vector<T*> Object::GetComponents() const {
         if (!c->removed_)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     return out;
+}
+
+template <class T, class F>
+void Object::ForEachComponent(F&& f) const {
+    for (const auto& c : components_)
+        if (!c->removed_)
+            if (auto* t = dynamic_cast<T*>(c.get())) f(*t);
 }
 
 template <class T>

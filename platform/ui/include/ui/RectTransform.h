@@ -43,6 +43,9 @@ public:
     /// canvas, one with a RectTransform is placed in its parent's rectangle, any other fills
     /// its parent's rectangle. Objects outside any canvas are laid out in the whole canvas.
     static CanvasRect RectOf(const Object& object, const CanvasScaling& scaling);
+    /// The same for an object whose parent's rectangle is known (one step of RectOf), for
+    /// walks that lay out a whole tree from its root down.
+    static CanvasRect RectIn(const Object& object, const CanvasRect& parent, const CanvasScaling& scaling);
 };
 
 }  // namespace sky

@@ -50,6 +50,15 @@ public:
     };
     /// Every graphic that draws, bottom first: canvases by sort order, then hierarchy order.
     std::vector<DrawEntry> DrawList() const;
+    /// The graphics of DrawList with their rectangles (window pixels) in windows of each of the
+    /// given sizes (at most four), in one walk: rects[i * windows + k] belongs to graphics[i]
+    /// in window k.
+    struct Layout {
+        std::vector<DrawEntry> graphics;
+        std::vector<UiRect> rects;
+        size_t windows = 0;
+    };
+    Layout LayOut(const std::vector<Vec2>& windowSizes) const;
     /// The topmost raycast target under a window pixel (null: none).
     Graphic* Raycast(Vec2 windowPixel) const;
     /// The object holding a pointer (null when the pointer is up or went down on no handler).
@@ -99,6 +108,8 @@ private:
 
     Engine& engine_;
     /// The scene's canvases as last found, and the canvases' version then.
+    /// The live canvases with no canvas above them, by sort order.
+    std::vector<Canvas*> RootCanvases() const;
     mutable std::vector<Handle<Canvas>> canvases_;
     mutable uint64_t canvasesVersion_ = ~uint64_t(0);
     CanvasScaling scaling_;
