@@ -47,6 +47,8 @@ constexpr double kDueSlack = 1e-9;
 double RoutineClockNow() { return Engine::Exists() ? Engine::Get().Time() : 0.0; }
 
 Engine::Engine(Config config) : config_(std::move(config)) {
+    static uint64_t engines = 0;
+    serial_ = ++engines;
     SKY_ASSERT(gEngine == nullptr);
     gEngine = this;
     scene_ = std::make_unique<Scene>("", -1);

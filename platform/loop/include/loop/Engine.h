@@ -71,11 +71,21 @@ public:
 
     // Systems. Owned by the engine; called in the order added.
     EngineSystem* AddSystem(std::unique_ptr<EngineSystem> system);
+    /// The first system of a type. Looked up many times a frame (the UI's scaling, say): the
+    /// answer is remembered per thread until this engine gains a system or another engine runs.
     template <class T>
     T* FindSystem() const {
-        for (const auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+        thread_local uint64_t seenEngine = 0;
+        thread_local size_t seenCount = 0;
+        thread_local T* found = nullptr;
+        if (seenEngine != serial_ || seenCount != systems_.size()) {
+            found = nullptr;
+            for (const auto& s : systems_)
+                if ((found = dynamic_cast<T*>(s.get()))) break;
+            seenEngine = serial_;
+            seenCount = systems_.size();
+        }
+        return found;
     }
 
     /// Runs one frame with this much real time since the last one.
@@ -256,6 +266,8 @@ private:
     void CompactLists();
 
     Config config_;
+    /// Tells engines apart over a process's life (FindSystem's memory), never 0.
+    uint64_t serial_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unique_ptr<Scene> scene_;
     Scene kept_{"DontUnload", -1};

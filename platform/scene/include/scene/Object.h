@@ -270,8 +270,10 @@ T* Object::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> Object::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
+    // The remembered GetComponent answer passes over the many objects without one cheaply.
     const_cast<Object*>(this)->ForEachInTree(
         [&](Object& o) {
+            if (!o.GetComponent<T>()) return;
             for (T* t : o.GetComponents<T>()) out.push_back(t);
         },
         includeInactive);
