@@ -44,7 +44,13 @@ Object* ColliderSlot::SideObject() const {
 }
 
 PhysicsImpl::PhysicsImpl() {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools of contact manifolds and collision algorithms are made for thousands of
+    // touching pairs (some 4 MB); a game world has a few dozen at a time, and pairs beyond the
+    // pools are allocated one by one.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
