@@ -89,9 +89,7 @@ bool AudioDevice::Open(const Options& options) {
     if (!options.forceLoopback) {
         s->device = alcOpenDevice(options.deviceName.empty() ? nullptr : options.deviceName.c_str());
         if (s->device) {
-            const ALCint attributes[] = {ALC_MONO_SOURCES, options.sources, ALC_STEREO_SOURCES,
-                                         std::max(1, options.sources / 4), 0};
-            s->context = alcCreateContext(s->device, attributes);
+            s->context = alcCreateContext(s->device, nullptr);
             if (!s->context || !alcMakeContextCurrent(s->context)) {
                 if (s->context) alcDestroyContext(s->context);
                 alcCloseDevice(s->device);
@@ -108,7 +106,7 @@ bool AudioDevice::Open(const Options& options) {
                        "; sound runs silently on a loopback device");
         }
     }
-    if (!s->device && !OpenLoopback(*s, options)) {
+    if (!s->device && !OpenLoopback(*s, options.loopbackRate)) {
         LogError("no audio device, not even a loopback one; the game runs without sound");
         return false;
     }
@@ -147,8 +145,7 @@ void AudioDevice::Advance(double seconds) {
     Render(size_t(whole), s.scratch);
 }
 
-bool AudioDevice::OpenLoopback(State& s, const Options& options) {
-    const int rate = options.loopbackRate;
+bool AudioDevice::OpenLoopback(State& s, int rate) {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
     auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
         alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -171,10 +168,6 @@ bool AudioDevice::OpenLoopback(State& s, const Options& options) {
                                  rate,
                                  ALC_HRTF_SOFT,
                                  ALC_FALSE,
-                                 ALC_MONO_SOURCES,
-                                 options.sources,
-                                 ALC_STEREO_SOURCES,
-                                 std::max(1, options.sources / 4),
                                  0};
     s.context = alcCreateContext(s.device, attributes);
     if (!s.context || !alcMakeContextCurrent(s.context)) {

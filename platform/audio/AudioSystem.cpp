@@ -29,7 +29,6 @@ AudioSystem::AudioSystem(Config config) : config_(std::move(config)) {
     options.forceLoopback = config_.forceLoopback;
     options.deviceName = config_.deviceName;
     options.loopbackRate = config_.unheard ? kUnheardLoopbackRate : config_.loopbackRate;
-    options.sources = std::max(1, config_.maxVoices);
     if (device_.Open(options)) {
         // Our own distances per source; Doppler off: velocities are not tracked.
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);

@@ -17,9 +17,6 @@ public:
         bool forceLoopback = false;  ///< headless runs and tests: never touch a real device
         std::string deviceName;      ///< empty: the system's default output
         int loopbackRate = 44100;    ///< sample rate of the loopback device
-        /// Sources the context makes room for (OpenAL Soft sets aside a voice's buffers for
-        /// each, some 33 kB; its default of 256 is far more than a game plays at once).
-        int sources = 32;
     };
 
     AudioDevice();
@@ -44,7 +41,7 @@ public:
 
 private:
     struct State;
-    static bool OpenLoopback(State& state, const Options& options);
+    static bool OpenLoopback(State& state, int rate);
     std::unique_ptr<State> state_;
 };
 
