@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -86,7 +89,11 @@ bool ReadPictureHeader(std::string_view bytes, PictureHeader* header, std::strin
     return ok;
 }
 
-std::shared_ptr<const Picture> DecodePicture(std::string_view bytes, int maxSide, std::string* error) {
+namespace {
+
+// The picture decoded as it comes (checked against its header); null with a reason. Call with
+// the decoder's lock held.
+SDL_Surface* DecodeSurface(std::string_view bytes, int maxSide, std::string* error) {
     PictureHeader h;
     if (!ReadPictureHeader(bytes, &h, error)) return nullptr;
     if (h.width <= 0 || h.height <= 0) {
@@ -102,8 +109,6 @@ std::shared_ptr<const Picture> DecodePicture(std::string_view bytes, int maxSide
         Fail(error, "the picture is too large");
         return nullptr;
     }
-    // The decoders keep a little global state of their own; one picture at a time.
-    std::lock_guard lock(DecoderMutex());
     static std::once_flag initOnce;
     std::call_once(initOnce, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
@@ -116,18 +121,22 @@ std::shared_ptr<const Picture> DecodePicture(std::string_view bytes, int maxSide
         Fail(error, std::string("the picture cannot be decoded: ") + IMG_GetError());
         return nullptr;
     }
+    if (decoded->w != h.width || decoded->h != h.height) {
+        SDL_FreeSurface(decoded);
+        Fail(error, "the picture's data does not match its header");
+        return nullptr;
+    }
+    return decoded;
+}
+
+// The whole surface as RGBA pixels.
+std::shared_ptr<Picture> CopyRgba(SDL_Surface* decoded, std::string* error) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
     if (!rgba) {
         Fail(error, std::string("the picture cannot be converted: ") + SDL_GetError());
         return nullptr;
     }
     auto picture = std::make_shared<Picture>();
-    if (rgba->w != h.width || rgba->h != h.height || rgba->w > maxSide || rgba->h > maxSide) {
-        SDL_FreeSurface(rgba);
-        Fail(error, "the picture's data does not match its header");
-        return nullptr;
-    }
     picture->width = rgba->w;
     picture->height = rgba->h;
     picture->rgba.resize(size_t(rgba->w) * size_t(rgba->h) * 4);
@@ -138,6 +147,85 @@ std::shared_ptr<const Picture> DecodePicture(std::string_view bytes, int maxSide
                     size_t(rgba->w) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
+    return picture;
+}
+
+// The surface shrunk to width x height RGBA pixels, each the average of the pixels it covers,
+// read straight from the decoded surface (no full-size copy is made).
+std::shared_ptr<Picture> Shrink(SDL_Surface* decoded, int width, int height) {
+    auto picture = std::make_shared<Picture>();
+    picture->width = width;
+    picture->height = height;
+    picture->rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    SDL_LockSurface(decoded);
+    const SDL_PixelFormat* format = decoded->format;
+    const int bpp = format->BytesPerPixel;
+    auto at = [&](int x, int y) {
+        const auto* p = static_cast<const unsigned char*>(decoded->pixels) +
+                        size_t(y) * size_t(decoded->pitch) + size_t(x) * size_t(bpp);
+        Uint32 pixel = 0;
+        for (int b = 0; b < bpp; ++b) pixel |= Uint32(p[b]) << (8 * b);
+        Uint8 c[4];
+        SDL_GetRGBA(pixel, format, &c[0], &c[1], &c[2], &c[3]);
+        return std::array<Uint8, 4>{c[0], c[1], c[2], c[3]};
+    };
+    for (int y = 0; y < height; ++y) {
+        const int y0 = int(int64_t(y) * decoded->h / height),
+                  y1 = std::max(y0 + 1, int(int64_t(y + 1) * decoded->h / height));
+        for (int x = 0; x < width; ++x) {
+            const int x0 = int(int64_t(x) * decoded->w / width),
+                      x1 = std::max(x0 + 1, int(int64_t(x + 1) * decoded->w / width));
+            uint32_t sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const auto c = at(sx, sy);
+                    for (int k = 0; k < 4; ++k) sum[k] += c[size_t(k)];
+                }
+            const uint32_t n = uint32_t((y1 - y0) * (x1 - x0));
+            uint8_t* out = picture->rgba.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+            for (int k = 0; k < 4; ++k) out[k] = uint8_t((sum[k] + n / 2) / n);
+        }
+    }
+    SDL_UnlockSurface(decoded);
+    return picture;
+}
+
+}  // namespace
+
+std::shared_ptr<const Picture> DecodePicture(std::string_view bytes, int maxSide, std::string* error) {
+    // The decoders keep a little global state of their own; one picture at a time.
+    std::lock_guard lock(DecoderMutex());
+    SDL_Surface* decoded = DecodeSurface(bytes, maxSide, error);
+    if (!decoded) return nullptr;
+    std::shared_ptr<Picture> picture = CopyRgba(decoded, error);
+    SDL_FreeSurface(decoded);
+    return picture;
+}
+
+bool CheckPicture(std::string_view bytes, int maxSide, std::string* error) {
+    std::lock_guard lock(DecoderMutex());
+    SDL_Surface* decoded = DecodeSurface(bytes, maxSide, error);
+    if (!decoded) return false;
+    SDL_FreeSurface(decoded);
+    return true;
+}
+
+std::shared_ptr<const Picture> DecodePictureToFit(std::string_view bytes, int maxSide, int width, int height,
+                                                  std::string* error) {
+    std::lock_guard lock(DecoderMutex());
+    SDL_Surface* decoded = DecodeSurface(bytes, maxSide, error);
+    if (!decoded) return nullptr;
+    const double scale =
+        std::min({double(std::max(1, width)) / decoded->w, double(std::max(1, height)) / decoded->h, 1.0});
+    std::shared_ptr<Picture> picture;
+    if (scale >= 1) {
+        picture = CopyRgba(decoded, error);
+    } else {
+        const int w = std::max(1, int(std::lround(decoded->w * scale)));
+        const int h = std::max(1, int(std::lround(decoded->h * scale)));
+        picture = Shrink(decoded, w, h);
+    }
+    SDL_FreeSurface(decoded);
     return picture;
 }
 
