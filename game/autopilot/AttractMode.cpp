@@ -21,6 +21,7 @@ SKY_REGISTER(AttractMode) {
     r.Field("idleSeconds", &AttractMode::idleSeconds);
     r.Field("levels", &AttractMode::levels);
     r.Field("levelSeconds", &AttractMode::levelSeconds);
+    r.Field("music", &AttractMode::music);
     r.Method("Begin", &AttractMode::Begin);
     r.Method("End", &AttractMode::End);
 }
@@ -105,9 +106,11 @@ void AttractMode::Begin() {
     coins_ = GameData::instance ? GameData::instance->totalCoins : 0;
     playing_ = true;
     panels_ = panels;
-    // The panels and this object stay while the game scene comes and goes behind them.
+    // The panels, the music and this object stay while the game scene comes and goes behind them.
     engine.KeepAcrossLoads(panels);
     engine.KeepAcrossLoads(&GetObject());
+    music_ = music;
+    if (sky::Object* tune = music_.Get()) engine.KeepAcrossLoads(tune);
     if (!GetObject().GetComponent<Autopilot>()) GetObject().AddComponent<Autopilot>();
     sky::LogInfo("attract mode: the game plays behind the menu");
     ShowNextLevel();
@@ -139,6 +142,7 @@ void AttractMode::End() {
     auto& engine = sky::Engine::Get();
     // The menu opens afresh with its own panels; the held settings go back as they were.
     if (sky::Object* panels = panels_.Get()) engine.Destroy(panels);
+    if (sky::Object* tune = music_.Get()) engine.Destroy(tune);
     engine.Destroy(&GetObject());
     Store().DropHeldChanges();
     if (GameData::instance) GameData::instance->totalCoins = coins_;

@@ -25,6 +25,8 @@ public:
     std::vector<int32_t> levels{1, 2, 3, 5, 4, 8};
     /// Game seconds a level plays at most before the next one is shown.
     float levelSeconds = 150;
+    /// The menu's music: it plays on while the game is shown behind the panels.
+    sky::Handle<sky::Object> music;
 
     void OnFrame() override;
     void OnRemove() override;
@@ -47,6 +49,7 @@ private:
     size_t next_ = 0;
     int32_t coins_ = 0;
     sky::Handle<sky::Object> panels_;
+    sky::Handle<sky::Object> music_;
     sky::Handle<GameManager> scene_;
     double levelStart_ = 0;
     double endedAt_ = -1;

@@ -5,6 +5,7 @@
 
 #include "ads/AdsManager.h"
 #include "ads/SHOWBIXO.h"
+#include "audio/AudioSystem.h"
 #include "core/Log.h"
 #include "flow/FlowUtil.h"
 #include "flow/GameConstants.h"
@@ -155,6 +156,8 @@ void MainMenuUiManager::ShowStoreView() {
 void MainMenuUiManager::OnClickToggleSounds(bool on) {
     Store().SetInt(GameConstants::PLAYER_PREFS_Sound, on ? 1 : 0);
     Store().Flush();
+    // The menu's own music falls silent (or plays again) at once, as the options' mute does.
+    if (sky::AudioSystem* audio = sky::AudioSystem::Instance()) audio->SetMuted(on);
 }
 
 void MainMenuUiManager::OnClickToggleLeftHandMode(bool on) {

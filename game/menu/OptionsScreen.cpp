@@ -37,8 +37,10 @@ SKY_REGISTER(OptionsScreen) {
     r.Field("leftHandToggle", &OptionsScreen::leftHandToggle);
     r.Field("engineVolumeSlider", &OptionsScreen::engineVolumeSlider);
     r.Field("effectsVolumeSlider", &OptionsScreen::effectsVolumeSlider);
+    r.Field("musicVolumeSlider", &OptionsScreen::musicVolumeSlider);
     r.Field("engineVolumeText", &OptionsScreen::engineVolumeText);
     r.Field("effectsVolumeText", &OptionsScreen::effectsVolumeText);
+    r.Field("musicVolumeText", &OptionsScreen::musicVolumeText);
     r.Field("confirmDialog", &OptionsScreen::confirmDialog);
     r.Method("Open", &OptionsScreen::Open);
     r.Method("Close", &OptionsScreen::Close);
@@ -49,6 +51,7 @@ SKY_REGISTER(OptionsScreen) {
     r.Method("OnToggleLeftHand", &OptionsScreen::OnToggleLeftHand);
     r.Method("OnEngineVolume", &OptionsScreen::OnEngineVolume);
     r.Method("OnEffectsVolume", &OptionsScreen::OnEffectsVolume);
+    r.Method("OnMusicVolume", &OptionsScreen::OnMusicVolume);
     r.Method("OnClickResetProgress", &OptionsScreen::OnClickResetProgress);
     r.Method("OnClickConfirmReset", &OptionsScreen::OnClickConfirmReset);
     r.Method("OnClickCancelReset", &OptionsScreen::OnClickCancelReset);
@@ -58,10 +61,14 @@ namespace {
 
 constexpr const char* kEngineGroup = "engine";
 constexpr const char* kEffectsGroup = "effects";
+constexpr const char* kMusicGroup = "music";
 
-int SavedVolume(const char* key) {
-    return Store().HasKey(key) ? std::clamp(Store().GetInt(key), 0, 100) : 100;
+int SavedVolume(const char* key, int absent = 100) {
+    return Store().HasKey(key) ? std::clamp(Store().GetInt(key), 0, 100) : absent;
 }
+
+int SavedMusicVolume() { return SavedVolume(OptionsScreen::kMusicVolumeKey, OptionsScreen::kDefaultMusicVolume); }
+
 
 // A volume key holds whole percent; the slider may stand between two.
 int Percent(float value) { return std::isfinite(value) ? std::clamp(int(std::lround(value)), 0, 100) : 100; }
@@ -105,6 +112,13 @@ void SetPercentText(const sky::Handle<sky::Text>& text, int percent) {
     if (sky::Text* t = text.Get()) t->SetText(std::to_string(percent) + "%");
 }
 
+// A volume slider moved: the key, its label and the running audio follow.
+void SetVolume(const char* key, const char* group, const sky::Handle<sky::Text>& label, int percent) {
+    Store().SetInt(key, percent);
+    SetPercentText(label, percent);
+    if (sky::AudioSystem* audio = sky::AudioSystem::Instance()) audio->SetGroupVolume(group, float(percent) / 100);
+}
+
 // The menu's own two switches show the same keys.
 void SyncMenuToggles() {
     MainMenuUiManager* menu = MainMenuUiManager::instance;
@@ -126,6 +140,7 @@ void OptionsScreen::ApplySavedAudio() {
                     store.GetInt(GameConstants::PLAYER_PREFS_Sound) == 1);
     audio->SetGroupVolume(kEngineGroup, float(SavedVolume(kEngineVolumeKey)) / 100);
     audio->SetGroupVolume(kEffectsGroup, float(SavedVolume(kEffectsVolumeKey)) / 100);
+    audio->SetGroupVolume(kMusicGroup, float(SavedMusicVolume()) / 100);
 }
 
 bool OptionsScreen::SavedFullscreen(bool* fullscreen) {
@@ -140,7 +155,7 @@ void OptionsScreen::ResetProgress() {
     auto& store = Store();
     const std::string kept[] = {GameConstants::PLAYER_PREFS_Sound, GameConstants::PLAYER_PREFS_LeftHandedMode,
                                 kGraphicsKey, kFullscreenKey, kEngineVolumeKey, kEffectsVolumeKey,
-                                kFrameRateKey};
+                                kMusicVolumeKey, kFrameRateKey};
     for (const std::string& key : store.Keys())
         if (std::find(std::begin(kept), std::end(kept), key) == std::end(kept) &&
             key.rfind(ControlBindings::kStorePrefix, 0) != 0)
@@ -201,10 +216,13 @@ void OptionsScreen::Refresh() {
     SetToggle(leftHandToggle, !(store.HasKey(GameConstants::PLAYER_PREFS_LeftHandedMode) &&
                                 store.GetInt(GameConstants::PLAYER_PREFS_LeftHandedMode) == 0));
     const int engine = SavedVolume(kEngineVolumeKey), effects = SavedVolume(kEffectsVolumeKey);
+    const int music = SavedMusicVolume();
     SetSlider(engineVolumeSlider, float(engine));
     SetSlider(effectsVolumeSlider, float(effects));
+    SetSlider(musicVolumeSlider, float(music));
     SetPercentText(engineVolumeText, engine);
     SetPercentText(effectsVolumeText, effects);
+    SetPercentText(musicVolumeText, music);
 }
 
 void OptionsScreen::Open() {
@@ -263,20 +281,13 @@ void OptionsScreen::OnToggleLeftHand(bool on) {
     SyncMenuToggles();
 }
 
-void OptionsScreen::OnEngineVolume(float value) {
-    const int percent = Percent(value);
-    Store().SetInt(kEngineVolumeKey, percent);
-    SetPercentText(engineVolumeText, percent);
-    if (sky::AudioSystem* audio = sky::AudioSystem::Instance()) audio->SetGroupVolume(kEngineGroup, float(percent) / 100);
-}
+void OptionsScreen::OnEngineVolume(float value) { SetVolume(kEngineVolumeKey, kEngineGroup, engineVolumeText, Percent(value)); }
 
 void OptionsScreen::OnEffectsVolume(float value) {
-    const int percent = Percent(value);
-    Store().SetInt(kEffectsVolumeKey, percent);
-    SetPercentText(effectsVolumeText, percent);
-    if (sky::AudioSystem* audio = sky::AudioSystem::Instance())
-        audio->SetGroupVolume(kEffectsGroup, float(percent) / 100);
+    SetVolume(kEffectsVolumeKey, kEffectsGroup, effectsVolumeText, Percent(value));
 }
+
+void OptionsScreen::OnMusicVolume(float value) { SetVolume(kMusicVolumeKey, kMusicGroup, musicVolumeText, Percent(value)); }
 
 void OptionsScreen::OnClickResetProgress() { SetShown(confirmDialog, true); }
 

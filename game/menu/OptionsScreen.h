@@ -1,6 +1,6 @@
 #pragma once
 // The options screen, reached from the main menu and from the pause screen: graphics quality
-// (the HUD's three levels), the frame-rate limit, full screen, the engine's and the effects' volume, mute, the
+// (the HUD's three levels), the frame-rate limit, full screen, the engine's, the effects' and the music's volume, mute, the
 // left-hand layout, and resetting the progress after a confirmation. Every choice is kept in
 // the settings store at once and takes effect at once; the screen shows what is in force when
 // it opens. The component sits on the template's root, which stays active while its panel is
@@ -31,6 +31,9 @@ public:
     static constexpr const char* kFullscreenKey = "Fullscreen";     ///< 0 or 1
     static constexpr const char* kEngineVolumeKey = "EngineVolume";   ///< 0..100, absent 100
     static constexpr const char* kEffectsVolumeKey = "EffectsVolume"; ///< 0..100, absent 100
+    static constexpr const char* kMusicVolumeKey = "MusicVolume";     ///< 0..100, absent kDefaultMusicVolume
+    /// Music starts below full, under the effects, with room to turn it up.
+    static constexpr int kDefaultMusicVolume = 70;
     /// 0 follows the display (absent too), 30 / 60 / 120 frames a second, -1 unlimited.
     static constexpr const char* kFrameRateKey = "FrameRateLimit";
 
@@ -51,8 +54,10 @@ public:
     sky::Handle<sky::Toggle> leftHandToggle;
     sky::Handle<sky::Slider> engineVolumeSlider;
     sky::Handle<sky::Slider> effectsVolumeSlider;
+    sky::Handle<sky::Slider> musicVolumeSlider;
     sky::Handle<sky::Text> engineVolumeText;
     sky::Handle<sky::Text> effectsVolumeText;
+    sky::Handle<sky::Text> musicVolumeText;
     /// "Reset progress?" with its two buttons.
     sky::Handle<sky::Object> confirmDialog;
 
@@ -72,6 +77,7 @@ public:
     /// Slider values 0..100.
     void OnEngineVolume(float value);
     void OnEffectsVolume(float value);
+    void OnMusicVolume(float value);
     /// Asks first.
     void OnClickResetProgress();
     void OnClickConfirmReset();

@@ -106,6 +106,35 @@ std::unique_ptr<AudioClip> AudioClip::FromWav(std::span<const uint8_t> bytes, co
     return Reject(name, haveFormat ? "no data chunk" : "no format chunk");
 }
 
+std::vector<uint8_t> AudioClip::ToWav() const {
+    std::vector<uint8_t> out;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    const uint32_t dataBytes = uint32_t(samples_.size() * 2);
+    const uint16_t blockAlign = uint16_t(channels_ * 2);
+    tag("RIFF");
+    u32(36 + dataBytes);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(kFormatPcm);
+    u16(uint16_t(channels_));
+    u32(uint32_t(sampleRate_));
+    u32(uint32_t(sampleRate_) * blockAlign);
+    u16(blockAlign);
+    u16(16);
+    tag("data");
+    u32(dataBytes);
+    for (int16_t s : samples_) u16(uint16_t(s));
+    return out;
+}
+
 std::unique_ptr<AudioClip> AudioClip::FromWavFile(const std::string& path, const std::string& name) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return Reject(name, "cannot open " + path);

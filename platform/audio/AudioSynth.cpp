@@ -2,65 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
+#include "SynthDsp.h"
+
 namespace sky {
+
+using namespace synth;
 
 namespace {
 
-constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
-constexpr float kRate = float(kSynthSampleRate);
-
-// Fixed-seed noise so that a clip is the same on every run and every platform.
-class Noise {
-public:
-    explicit Noise(uint32_t seed) : state_(seed) {}
-    float Next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return float(state_) / float(UINT32_MAX) * 2.0f - 1.0f;
-    }
-
-private:
-    uint32_t state_;
-};
-
-float OnePoleCoefficient(float cutoffHz) { return 1.0f - std::exp(-kTwoPi * cutoffHz / kRate); }
-
-// Low-pass over a looping signal: a first pass settles the filter on the loop's own end, so
-// the filtered loop joins its start without a step.
+// Low-pass over a looping signal, seamless at the seam.
 std::vector<float> LowPassLoop(const std::vector<float>& in, float cutoffHz, int poles) {
     std::vector<float> out = in;
-    float a = OnePoleCoefficient(cutoffHz);
     for (int p = 0; p < poles; ++p) {
-        float y = 0;
-        for (int pass = 0; pass < 2; ++pass)
-            for (float& x : out) {
-                float filtered = y + a * (x - y);
-                y = filtered;
-                if (pass == 1) x = filtered;
-            }
+        LowPass low(cutoffHz);
+        FilterLoop(out, [&](float x, size_t) { return low(x); });
     }
     return out;
-}
-
-std::unique_ptr<AudioClip> ToClip(const std::string& name, const std::vector<float>& signal, float peak) {
-    float maxAbs = 0;
-    for (float s : signal) maxAbs = std::max(maxAbs, std::fabs(s));
-    float scale = maxAbs > 0 ? peak / maxAbs : 0;
-    std::vector<int16_t> samples(signal.size());
-    for (size_t i = 0; i < signal.size(); ++i)
-        samples[i] = int16_t(std::lround(std::clamp(signal[i] * scale, -1.0f, 1.0f) * 32767.0f));
-    return std::make_unique<AudioClip>(name, kSynthSampleRate, 1, std::move(samples));
 }
 
 // Two seconds of rotor: blade thumps, blade-modulated air noise, a low rumble and a faint
 // turbine whine. Every part repeats a whole number of times in the loop, so it is seamless.
 std::unique_ptr<AudioClip> EngineLoop() {
-    constexpr int kFrames = kSynthSampleRate * 2;
+    constexpr int kFrames = int(kSynthSampleRate * kEngineSeconds);
     constexpr int kThumps = 36;  // 18 blade passes a second
     constexpr int kThumpPeriod = kFrames / kThumps;
     static_assert(kFrames % kThumps == 0);
@@ -88,12 +54,12 @@ std::unique_ptr<AudioClip> EngineLoop() {
         out[size_t(i)] =
             1.0f * thump + 1.6f * air[size_t(i)] * swish + 3.0f * rumble[size_t(i)] + 0.03f * whine;
     }
-    return ToClip("synth:engine", out, 0.7f);
+    return MonoClip("synth:engine", out, 0.7f);
 }
 
 // A noise burst whose brightness and loudness fall away, over a dropping low boom.
 std::unique_ptr<AudioClip> ExplosionBurst() {
-    constexpr float kLength = 1.6f;
+    constexpr float kLength = kExplosionSeconds;
     const size_t frames = size_t(kLength * kRate);
     Noise noise(0xb00b5u);
     std::vector<float> out(frames);
@@ -110,12 +76,12 @@ std::unique_ptr<AudioClip> ExplosionBurst() {
         float decay = std::exp(-t / 0.35f);
         out[i] = attack * fadeOut * decay * (2.5f * y2 + 0.5f * std::sin(boomPhase));
     }
-    return ToClip("synth:explosion", out, 0.9f);
+    return MonoClip("synth:explosion", out, 0.9f);
 }
 
 // A short bright tick for buttons.
 std::unique_ptr<AudioClip> UiClick() {
-    const size_t frames = size_t(0.025f * kRate);
+    const size_t frames = size_t(kClickSeconds * kRate);
     Noise noise(0xc11cu);
     std::vector<float> out(frames);
     for (size_t i = 0; i < frames; ++i) {
@@ -125,12 +91,12 @@ std::unique_ptr<AudioClip> UiClick() {
         float decay = std::exp(-t / 0.004f);
         out[i] = attack * fadeOut * decay * (std::sin(kTwoPi * 2500.0f * t) + 0.3f * noise.Next());
     }
-    return ToClip("synth:click", out, 0.6f);
+    return MonoClip("synth:click", out, 0.6f);
 }
 
 // A clean tone with soft edges, for pickups.
 std::unique_ptr<AudioClip> PickupBeep() {
-    constexpr float kLength = 0.15f;
+    constexpr float kLength = kBeepSeconds;
     const size_t frames = size_t(kLength * kRate);
     std::vector<float> out(frames);
     for (size_t i = 0; i < frames; ++i) {
@@ -138,13 +104,13 @@ std::unique_ptr<AudioClip> PickupBeep() {
         float edge = std::min({1.0f, t / 0.005f, (kLength - t) / 0.02f});
         out[i] = std::max(0.0f, edge) * std::sin(kTwoPi * 880.0f * t);
     }
-    return ToClip("synth:beep", out, 0.5f);
+    return MonoClip("synth:beep", out, 0.5f);
 }
 
 // Half a second of alarm that loops: a high and a lower tone with short gaps, each a whole
 // number of cycles with soft edges, so the loop joins cleanly.
 std::unique_ptr<AudioClip> WarningTone() {
-    constexpr float kLength = 0.5f;
+    constexpr float kLength = kWarningSeconds;
     const size_t frames = size_t(kLength * kRate);
     std::vector<float> out(frames, 0.0f);
     const struct {
@@ -156,33 +122,101 @@ std::unique_ptr<AudioClip> WarningTone() {
             float edge = std::min({1.0f, t / 0.006f, (tone.length - t) / 0.006f});
             out[i] = std::max(0.0f, edge) * (std::sin(kTwoPi * tone.hz * t) + 0.25f * std::sin(kTwoPi * 2 * tone.hz * t));
         }
-    return ToClip("synth:warning", out, 0.5f);
+    return MonoClip("synth:warning", out, 0.5f);
 }
 
 }  // namespace
+
+namespace synth {
+
+namespace {
+
+// Rounded half away from zero, as lround, without its cost per sample.
+int16_t ToSample(float v, float scale) {
+    const float x = std::clamp(v * scale, -1.0f, 1.0f) * 32767.0f;
+    return int16_t(x >= 0 ? x + 0.5f : x - 0.5f);
+}
+
+float PeakOf(const std::vector<float>& signal) {
+    float peak = 0;
+    for (float s : signal) peak = std::max(peak, std::fabs(s));
+    return peak;
+}
+
+}  // namespace
+
+std::unique_ptr<AudioClip> MonoClip(const std::string& name, const std::vector<float>& signal, float peak) {
+    const float maxAbs = PeakOf(signal), scale = maxAbs > 0 ? peak / maxAbs : 0;
+    std::vector<int16_t> samples(signal.size());
+    for (size_t i = 0; i < signal.size(); ++i) samples[i] = ToSample(signal[i], scale);
+    return std::make_unique<AudioClip>(name, kSynthSampleRate, 1, std::move(samples));
+}
+
+std::unique_ptr<AudioClip> StereoClip(const std::string& name, const std::vector<float>& left,
+                                      const std::vector<float>& right, float peak) {
+    const size_t frames = std::min(left.size(), right.size());
+    const float maxAbs = std::max(PeakOf(left), PeakOf(right)), scale = maxAbs > 0 ? peak / maxAbs : 0;
+    std::vector<int16_t> samples(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        samples[2 * i] = ToSample(left[i], scale);
+        samples[2 * i + 1] = ToSample(right[i], scale);
+    }
+    return std::make_unique<AudioClip>(name, kSynthSampleRate, 2, std::move(samples));
+}
+
+}  // namespace synth
 
 namespace {
 
 struct SynthKind {
     std::string_view name;
+    float seconds;
+    int channels;
     std::unique_ptr<AudioClip> (*make)();
 };
 constexpr SynthKind kSynthKinds[] = {
-    {"engine", EngineLoop}, {"explosion", ExplosionBurst}, {"click", UiClick}, {"beep", PickupBeep},
-    {"warning", WarningTone}};
+    {"engine", kEngineSeconds, 1, EngineLoop},
+    {"explosion", kExplosionSeconds, 1, ExplosionBurst},
+    {"click", kClickSeconds, 1, UiClick},
+    {"beep", kBeepSeconds, 1, PickupBeep},
+    {"warning", kWarningSeconds, 1, WarningTone},
+    {"wind", kWindSeconds, 1, WindLoop},
+    {"rain", kRainSeconds, 2, RainLoop},
+    {"surf", kSurfSeconds, 1, SurfLoop},
+    {"city", kCitySeconds, 1, CityLoop},
+    {"thunder", kThunderSeconds, 1, ThunderNear},
+    {"thunder_far", kThunderFarSeconds, 1, ThunderFar},
+    {"siren", kSirenSeconds, 1, SirenLoop},
+    {"music", kMusicSeconds, 2, MenuTheme},
+};
+
+const SynthKind* FindKind(std::string_view kind) {
+    for (const SynthKind& k : kSynthKinds)
+        if (k.name == kind) return &k;
+    return nullptr;
+}
 
 }  // namespace
 
 std::unique_ptr<AudioClip> SynthesizeClip(std::string_view kind) {
-    for (const SynthKind& k : kSynthKinds)
-        if (k.name == kind) return k.make();
-    return nullptr;
+    const SynthKind* k = FindKind(kind);
+    return k ? k->make() : nullptr;
 }
 
-bool IsSynthKind(std::string_view kind) {
-    for (const SynthKind& k : kSynthKinds)
-        if (k.name == kind) return true;
-    return false;
+std::unique_ptr<AudioClip> SilentSynthClip(std::string_view kind, int sampleRate) {
+    const SynthKind* k = FindKind(kind);
+    if (!k || sampleRate <= 0) return nullptr;
+    const size_t frames = std::max<size_t>(1, size_t(std::lround(double(k->seconds) * sampleRate)));
+    return std::make_unique<AudioClip>("synth:" + std::string(kind), sampleRate, k->channels,
+                                       std::vector<int16_t>(frames * size_t(k->channels), 0));
+}
+
+bool IsSynthKind(std::string_view kind) { return FindKind(kind) != nullptr; }
+
+std::vector<std::string_view> SynthKinds() {
+    std::vector<std::string_view> names;
+    for (const SynthKind& k : kSynthKinds) names.push_back(k.name);
+    return names;
 }
 
 }  // namespace sky

@@ -29,7 +29,16 @@ AudioSystem::AudioSystem(Config config) : config_(std::move(config)) {
     options.forceLoopback = config_.forceLoopback;
     options.deviceName = config_.deviceName;
     options.loopbackRate = config_.unheard ? kUnheardLoopbackRate : config_.loopbackRate;
-    if (device_.Open(options)) {
+    bool open = device_.Open(options);
+    if (open && device_.IsLoopback() && !config_.forceLoopback) {
+        // No sound device: the loopback it fell back on plays to nobody either, so it runs
+        // the cheap way headless runs do.
+        config_.unheard = true;
+        options.forceLoopback = true;
+        options.loopbackRate = kUnheardLoopbackRate;
+        open = device_.Open(options);
+    }
+    if (open) {
         // Our own distances per source; Doppler off: velocities are not tracked.
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
         alDopplerFactor(0.0f);
@@ -101,7 +110,9 @@ const AudioClip* AudioSystem::AddClip(std::unique_ptr<AudioClip> clip) {
 
 std::unique_ptr<AudioClip> AudioSystem::Make(const std::string& name) {
     if (name.starts_with(kSynthPrefix)) {
-        auto clip = SynthesizeClip(std::string_view(name).substr(kSynthPrefix.size()));
+        // Unheard, a clip only has to last as long: no synthesis.
+        const std::string_view kind = std::string_view(name).substr(kSynthPrefix.size());
+        auto clip = config_.unheard ? SilentSynthClip(kind, kUnheardLoopbackRate) : SynthesizeClip(kind);
         if (!clip) LogError("unknown synthesised audio clip \"" + name + "\"");
         return clip;
     }

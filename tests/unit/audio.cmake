@@ -1,1 +1,1 @@
-sky_unit_test(unit_audio audio_test.cpp LINKS platform_audio)
+sky_unit_test(unit_audio audio_test.cpp audio_synth_test.cpp LINKS platform_audio)

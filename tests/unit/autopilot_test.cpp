@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioSource.h"
 #include "audio/AudioSystem.h"
 #include "autopilot/AttractMode.h"
 #include "autopilot/AutopilotRun.h"
@@ -282,9 +283,14 @@ TEST_F(AutopilotTest, AttractModePlaysBehindTheMenuAndLeavesNoTrace) {
     EXPECT_EQ(engine->ActiveScene().Name(), "MainMenu") << "not idle long enough yet";
     Play(40);
     ASSERT_EQ(engine->ActiveScene().Name(), "Game");
-    // The menu's panels are up over a level in play, whose HUD is out of sight.
+    // The menu's panels are up over a level in play, whose HUD is out of sight; its music plays on.
     ASSERT_NE(skylift::GameManager::CurrentLevel(), nullptr);
     EXPECT_EQ(Count("MainCanvas"), 1);
+    EXPECT_EQ(Count("Music"), 1);
+    for (const auto& root : engine->KeptRoots())
+        if (root->Name() == "Music") {
+            EXPECT_TRUE(root->GetComponent<sky::AudioSource>()->IsPlaying());
+        }
     const sky::Canvas* hud = skylift::GamePlayUiManager::instance->GetObject().GetComponent<sky::Canvas>();
     EXPECT_FALSE(hud->Enabled());
     const sky::Vec3 from = skylift::GameManager::instance->_player->GetTransform().Position();
@@ -299,6 +305,7 @@ TEST_F(AutopilotTest, AttractModePlaysBehindTheMenuAndLeavesNoTrace) {
     EXPECT_EQ(engine->ActiveScene().Name(), "MainMenu");
     EXPECT_EQ(Count("MainCanvas"), 1);
     EXPECT_EQ(Count("AttractMode"), 1);
+    EXPECT_EQ(Count("Music"), 1) << "one theme, not two";
     EXPECT_FALSE(store().ChangesHeld());
     EXPECT_EQ(store().GetInt("Coins"), 12);
     EXPECT_EQ(store().GetInt(skylift::LevelHandler::StarKey(1)), 2);

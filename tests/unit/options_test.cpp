@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "audio/AudioSource.h"
 #include "audio/AudioSystem.h"
 #include "flow/GameData.h"
 #include "flow/LevelManager.h"
@@ -93,7 +94,7 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
         {"StoreCanvas", {"StoreBackButton", "PreviousButton", "NextButton", "UnlockButton"}},
         {"Panel",
          {"Low", "Medium", "High", "FrameRateButton", "FullscreenToggle", "EngineVolumeSlider", "EffectsVolumeSlider",
-          "MuteToggle", "LeftHandToggle", "ResetProgressButton", "ControlsButton", "OptionsBackButton"}},
+          "MusicVolumeSlider", "MuteToggle", "LeftHandToggle", "ResetProgressButton", "ControlsButton", "OptionsBackButton"}},
         {"ConfirmReset", {"CancelButton", "ConfirmButton"}},
     };
     EXPECT_EQ(offered, screens);
@@ -106,7 +107,7 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
     EXPECT_FALSE(OptionsOpen());
     const std::map<std::string, int> expected = {{"Sounds", 0},        {"GraphicsQuality", 2}, {"Fullscreen", 1},
                                                  {"EngineVolume", 90}, {"EffectsVolume", 80},  {"LeftHandMode", 0},
-                                                 {"FrameRateLimit", 30}};
+                                                 {"FrameRateLimit", 30}, {"MusicVolume", 80}};
     for (const auto& [key, value] : expected) {
         EXPECT_EQ(store().GetInt(key), value) << key;
         EXPECT_EQ(OnDisk(key), value) << key << " on disk";
@@ -118,6 +119,7 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
     Restart();
     EXPECT_FLOAT_EQ(sky::AudioSystem::Instance()->GroupVolume("engine"), 0.9f);
     EXPECT_FLOAT_EQ(sky::AudioSystem::Instance()->GroupVolume("effects"), 0.8f);
+    EXPECT_FLOAT_EQ(sky::AudioSystem::Instance()->GroupVolume("music"), 0.8f);
     EXPECT_FALSE(sky::AudioSystem::Instance()->Muted());
     EXPECT_EQ(sky::Light::Sun()->shadows, sky::ShadowMode::Hard);
     Tap("OptionsButton");
@@ -127,9 +129,30 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
     EXPECT_FALSE(IsOn("LeftHandToggle"));
     EXPECT_FLOAT_EQ(SliderValue("EngineVolumeSlider"), 90);
     EXPECT_FLOAT_EQ(SliderValue("EffectsVolumeSlider"), 80);
+    EXPECT_FLOAT_EQ(SliderValue("MusicVolumeSlider"), 80);
     EXPECT_EQ(TextOf("EngineVolumeSliderValue"), "90%");
+    EXPECT_EQ(TextOf("MusicVolumeSliderValue"), "80%");
     EXPECT_EQ(TextOf("FrameRateValue"), "30 FPS");
     EXPECT_EQ(sky::FrameRateLimit(), 30);
+}
+
+// The menus' theme plays at the saved music volume (70% until one is chosen); the menu's own
+// sound switch silences it at once, not only from the next scene on.
+TEST_F(OptionsTest, MenuMusicPlaysAtItsVolumeAndTheMenusSwitchMutesAtOnce) {
+    Open();
+    sky::AudioSystem& audio = *sky::AudioSystem::Instance();
+    const sky::AudioSource* music = Obj("Music")->GetComponent<sky::AudioSource>();
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_TRUE(music->loop);
+    EXPECT_EQ(music->group, "music");
+    EXPECT_FLOAT_EQ(audio.GroupVolume("music"), OptionsScreen::kDefaultMusicVolume / 100.0f);
+    EXPECT_FALSE(audio.Muted());
+    Tap("SoundToggle");
+    ASSERT_TRUE(IsOn("SoundToggle"));
+    EXPECT_TRUE(audio.Muted()) << "silent at once";
+    EXPECT_TRUE(music->IsPlaying()) << "muted, not stopped";
+    Tap("SoundToggle");
+    EXPECT_FALSE(audio.Muted());
 }
 
 // A stray Down and Enter from PLAY must not flip a setting, and leaving the options or the hangar
@@ -165,8 +188,8 @@ TEST_F(OptionsTest, MenuSwitchesComeLastAndScreensGiveTheHighlightBack) {
 
 TEST_F(OptionsTest, ResetProgressAsksAndKeepsTheSettings) {
     const std::map<std::string, int> progress = {{"Coins", 50}, {"LevelsStar3", 3}, {"Wasp", 1}, {"TutorialOver", 1}};
-    const std::map<std::string, int> settings = {{"Sounds", 1}, {"LeftHandMode", 0}, {"EngineVolume", 40},
-                                                 {"GraphicsQuality", 0}, {"FrameRateLimit", 120}};
+    const std::map<std::string, int> settings = {{"Sounds", 1},          {"LeftHandMode", 0},     {"EngineVolume", 40},
+                                                 {"GraphicsQuality", 0}, {"FrameRateLimit", 120}, {"MusicVolume", 20}};
     for (const auto& [k, v] : progress) store().SetInt(k, v);
     for (const auto& [k, v] : settings) store().SetInt(k, v);
     store().SetString("SelectedHelicopter", "Wasp");

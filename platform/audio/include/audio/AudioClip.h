@@ -39,6 +39,8 @@ public:
 
     /// Decodes a WAV file's bytes (PCM 8/16-bit, mono/stereo); null and a logged error when broken.
     static std::unique_ptr<AudioClip> FromWav(std::span<const uint8_t> bytes, const std::string& name);
+    /// The clip as a 16-bit PCM WAV file's bytes (what FromWav reads back).
+    std::vector<uint8_t> ToWav() const;
     /// Reads and decodes a WAV file; null and a logged error when missing or broken.
     static std::unique_ptr<AudioClip> FromWavFile(const std::string& path, const std::string& name);
 

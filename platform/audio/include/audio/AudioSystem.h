@@ -36,7 +36,9 @@ public:
         int maxVoices = 32;          ///< sources that may sound at once
         int loopbackRate = 44100;    ///< sample rate of a loopback device
         /// Nobody listens (headless runs): a loopback device at kUnheardLoopbackRate, brought
-        /// up to date every kUnheardUpdateSeconds instead of every frame, and never mixed.
+        /// up to date every kUnheardUpdateSeconds instead of every frame, and never mixed;
+        /// synthesised clips are silent stand-ins of their length, made without synthesis.
+        /// Also set when no sound device opens and the system falls back on a loopback device.
         bool unheard = false;
     };
 
@@ -75,6 +77,12 @@ public:
 
     int MaxVoices() const { return config_.maxVoices; }
     bool Unheard() const { return config_.unheard; }
+    /// True when a running audio system plays to someone: components whose only work is
+    /// shaping sound skip it otherwise.
+    static bool Heard() {
+        const AudioSystem* audio = Instance();
+        return audio && audio->HasDevice() && !audio->Unheard();
+    }
     int VoiceCount() const { return int(voices_.size()); }
 
     void Render() override;
