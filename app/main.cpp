@@ -32,6 +32,7 @@
 #include "audio/AudioSystem.h"
 #include "autopilot/AutopilotRun.h"
 #include "core/Log.h"
+#include "core/OutputFile.h"
 #include "core/Random.h"
 #include "data/DataError.h"
 #include "flow/GameManager.h"
@@ -394,11 +395,9 @@ std::string RecordingHeader(const Options& o, const std::string& scene, uint64_t
 
 // Writes the end state of the run; false (logged) when the file cannot be written.
 bool WriteEndState(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::out | std::ios::trunc);
-    out << text;
-    out.close();
-    if (out) return true;
-    sky::LogError("--end-state: cannot write \"" + sky::EscapeForLog(path) + "\"");
+    std::string error;
+    if (sky::WriteOutputFile(path, text, &error)) return true;
+    sky::LogError("--end-state: cannot write \"" + sky::EscapeForLog(path) + "\": " + error);
     return false;
 }
 

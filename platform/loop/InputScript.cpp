@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/Log.h"
+#include "core/OutputFile.h"
 
 namespace sky {
 namespace {
@@ -228,13 +229,19 @@ std::string InputRecorder::Line(uint64_t frame, const InputEvent& e) {
 
 InputRecorder::~InputRecorder() {
     if (input_) input_->SetObserver({});
+    if (out_) std::fclose(out_);
+}
+
+void InputRecorder::Write(const std::string& text) {
+    if (out_ && std::fwrite(text.data(), 1, text.size(), out_) != text.size()) failed_ = true;
 }
 
 bool InputRecorder::Start(const std::string& path, Input& input, const std::string& header,
                           std::string* error) {
-    out_.open(path, std::ios::out | std::ios::trunc);
+    std::string reason;
+    out_ = OpenOutputFile(path, false, 0, &reason);
     if (!out_) {
-        if (error) *error = path + ": cannot create the file";
+        if (error) *error = path + ": cannot create the file: " + reason;
         return false;
     }
     path_ = path;
@@ -242,7 +249,7 @@ bool InputRecorder::Start(const std::string& path, Input& input, const std::stri
     while (start < header.size()) {
         size_t end = header.find('\n', start);
         if (end == std::string::npos) end = header.size();
-        out_ << "# " << header.substr(start, end - start) << "\n";
+        Write("# " + header.substr(start, end - start) + "\n");
         start = end + 1;
     }
     input_ = &input;
@@ -257,23 +264,24 @@ bool InputRecorder::Start(const std::string& path, Input& input, const std::stri
             if (e.pointer.pointerId < 0 || e.pointer.pointerId > InputScript::kMaxPointerId) return;
         }
         if (e.isKey && (e.key == Key::Unknown || e.key >= Key::Count)) return;
-        out_ << Line(uint64_t(std::max<int64_t>(frame_, 0)), kept) << "\n";
+        Write(Line(uint64_t(std::max<int64_t>(frame_, 0)), kept) + "\n");
     });
     return true;
 }
 
 void InputRecorder::Widget(const std::string& name, bool down) {
     if (!input_) return;
-    out_ << std::max<int64_t>(frame_, 0) << (down ? " press " : " release ") << name << "\n";
+    Write(std::to_string(std::max<int64_t>(frame_, 0)) + (down ? " press " : " release ") + name + "\n");
 }
 
 bool InputRecorder::Finish(uint64_t framesRun, std::string* error) {
     if (!input_) return true;
     input_->SetObserver({});
     input_ = nullptr;
-    out_ << "# " << framesRun << " frames\n";
-    out_.close();
-    if (!out_) {
+    Write("# " + std::to_string(framesRun) + " frames\n");
+    const bool closed = std::fclose(out_) == 0;
+    out_ = nullptr;
+    if (failed_ || !closed) {
         if (error) *error = path_ + ": cannot write the file";
         return false;
     }

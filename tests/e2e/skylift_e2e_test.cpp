@@ -531,16 +531,31 @@ TEST(SkyliftRun, QuietTerminalAndTheLogsOfTheLastRuns) {
     std::filesystem::remove_all(state);
 }
 
-// --log naming a FIFO that nothing reads would block the start for good: it is refused at once.
-TEST(SkyliftRun, LogToAPipeNobodyReadsIsRefused) {
-    const std::string fifo = TempPath("log.fifo");
-    std::remove(fifo.c_str());
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    Result r = FinishWithin(Spawn({"--headless", "--scene", "Demo", "--frames", "2", "--log", fifo}, {}), 120);
-    EXPECT_EQ(r.exitCode, 2) << r.output;
-    EXPECT_NE(r.output.find("cannot write the log file \"" + fifo + "\": it is a pipe that nothing reads"),
-              std::string::npos)
-        << r.output;
+// A file named on the command line that is a FIFO nothing reads would block the run for good, at
+// its start or at its end: each is refused at once with the reason, and the run fails.
+TEST(SkyliftRun, OutputToAPipeNobodyReadsIsRefused) {
+    const struct {
+        const char* option;
+        bool windowed;
+        const char* message;
+    } cases[] = {
+        {"--log", false, "cannot write the log file \"FIFO\": it is a pipe that nothing reads"},
+        {"--record-input", false, "--record-input: FIFO: cannot create the file: it is a pipe that nothing reads"},
+        {"--end-state", false, "--end-state: cannot write \"FIFO\": it is a pipe that nothing reads"},
+        {"--screenshot", true, "screenshot FIFO cannot be written: it is a pipe that nothing reads"},
+    };
+    const std::string fifo = TempPath("output.fifo");
+    for (const auto& c : cases) {
+        std::remove(fifo.c_str());
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::vector<std::string> args{"--scene", "Demo", "--frames", "2", c.option, fifo};
+        if (!c.windowed) args.insert(args.begin(), "--headless");
+        Result r = FinishWithin(Spawn(args, c.windowed ? kWindowed : std::vector<std::string>{}), 120);
+        EXPECT_NE(r.exitCode, 0) << c.option << "\n" << r.output;
+        std::string message = c.message;
+        message.replace(message.find("FIFO"), 4, fifo);
+        EXPECT_NE(r.output.find(message), std::string::npos) << c.option << "\n" << r.output;
+    }
     std::remove(fifo.c_str());
 }
 

@@ -263,7 +263,7 @@ TEST(InputRecorder, AFileThatCannotBeMadeIsNamed) {
     InputRecorder recorder;
     std::string error;
     EXPECT_FALSE(recorder.Start("/nonexistent/dir/keys.txt", engine.GetInput(), "", &error));
-    EXPECT_EQ(error, "/nonexistent/dir/keys.txt: cannot create the file");
+    EXPECT_EQ(error, "/nonexistent/dir/keys.txt: cannot create the file: No such file or directory");
     EXPECT_FALSE(recorder.Recording());
     EXPECT_TRUE(recorder.Finish(0, &error)) << "nothing to finish";
 }

@@ -14,7 +14,7 @@
 // non-decreasing frame order.
 
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -99,7 +99,10 @@ public:
     static std::string Line(uint64_t frame, const InputEvent& event);
 
 private:
-    std::ofstream out_;
+    void Write(const std::string& text);
+
+    std::FILE* out_ = nullptr;
+    bool failed_ = false;
     std::string path_;
     Input* input_ = nullptr;
     /// The frame the events belong to: -1 until the first BeforeFrame.
