@@ -388,7 +388,9 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
     glViewport(0, 0, width, height);
     if (Camera* c = Camera::ScreenCamera()) {
-        RenderView(makeView(*c, width, height), screenFbo);
+        View v = makeView(*c, width, height);
+        v.screen = true;
+        RenderView(v, screenFbo);
         return;
     }
     Color fog = CurrentSky().horizon;
@@ -488,8 +490,10 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
 
     stats_.shadowCasters = int(casterOrder_.size());
     // By mesh for instancing, then nearest the sun first, so that hidden depth fails early.
+    // Meshes go by their GL names, given in the order they were made: an order by address
+    // would change from run to run, and with it which of two surfaces at one depth shows.
     std::sort(casterOrder_.begin(), casterOrder_.end(), [](const LightBox* a, const LightBox* b) {
-        if (a->item->mesh != b->item->mesh) return a->item->mesh < b->item->mesh;
+        if (a->item->mesh != b->item->mesh) return a->item->mesh->vao < b->item->mesh->vao;
         return a->hi.z > b->hi.z;
     });
     casters.clear();
@@ -664,7 +668,7 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     };
     auto order = [&](const Item* a, const Item* b) {
         if (ground(a) != ground(b)) return ground(b);
-        if (a->mesh != b->mesh) return a->mesh < b->mesh;
+        if (a->mesh != b->mesh) return a->mesh->vao < b->mesh->vao;
         return depth(a) < depth(b);
     };
     std::sort(shadowed.begin(), shadowed.end(), order);
