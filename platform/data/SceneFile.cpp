@@ -516,14 +516,22 @@ std::unique_ptr<Template> ReadTemplateFile(const std::string& path, const std::s
     return std::make_unique<Template>(name, path, std::move(root), ec ? 0 : size_t(bytes));
 }
 
+namespace {
+
+void CheckSceneDocument(const nlohmann::json& doc, const std::string& file) {
+    if (!doc.is_object()) throw DataError(file, "/", "a scene file holds an object");
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "objects" && it.key() != "comment")
+            throw DataError(file, "/" + Escape(it.key()), "unknown scene key \"" + it.key() + "\"");
+    if (!doc.contains("objects") || !doc["objects"].is_array())
+        throw DataError(file, "/objects", "expected an array");
+}
+
+}  // namespace
+
 std::vector<std::unique_ptr<Object>> BuildScene(const nlohmann::json& doc, const std::string& file, Engine& engine) {
     return WithJsonErrorsAsDataErrors(file, [&] {
-        if (!doc.is_object()) throw DataError(file, "/", "a scene file holds an object");
-        for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "objects" && it.key() != "comment")
-                throw DataError(file, "/" + Escape(it.key()), "unknown scene key \"" + it.key() + "\"");
-        if (!doc.contains("objects") || !doc["objects"].is_array())
-            throw DataError(file, "/objects", "expected an array");
+        CheckSceneDocument(doc, file);
         Builder b(engine);
         b.scopes_.push_back(std::make_unique<Scope>());
         Scope& scope = *b.scopes_.back();
@@ -538,19 +546,6 @@ std::vector<std::unique_ptr<Object>> BuildScene(const nlohmann::json& doc, const
         return roots;
     });
 }
-
-namespace {
-
-void CheckSceneDocument(const nlohmann::json& doc, const std::string& file) {
-    if (!doc.is_object()) throw DataError(file, "/", "a scene file holds an object");
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "objects" && it.key() != "comment")
-            throw DataError(file, "/" + Escape(it.key()), "unknown scene key \"" + it.key() + "\"");
-    if (!doc.contains("objects") || !doc["objects"].is_array())
-        throw DataError(file, "/objects", "expected an array");
-}
-
-}  // namespace
 
 SceneRebuild RebuildScene(const nlohmann::json& doc, const std::string& file, Engine& engine,
                           const std::vector<Object*>& previous) {
