@@ -1,5 +1,6 @@
 #include "reflect/Reflect.h"
 
+#include "core/Format.h"
 #include "scene/Scene.h"
 
 namespace sky {
@@ -32,11 +33,7 @@ std::string ObjectPath(const Object* o) {
     return (o->GetScene() ? o->GetScene()->Name() : std::string("-")) + ":" + path;
 }
 
-std::string FloatText(float f) {
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, f);
-    return ec == std::errc() ? std::string(text, end) : std::string("?");
-}
+std::string FloatText(float f) { return ShortestText(f); }
 
 std::string ComponentText(const Component* c) {
     if (!c) return "null";
