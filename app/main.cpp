@@ -6,6 +6,7 @@
 // be read, or no window; 128 + signal number after SIGINT / SIGTERM (the run still closes
 // cleanly).
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -21,7 +23,9 @@
 #include <string_view>
 #include <vector>
 
+#include "Album.h"
 #include "BuildInfo.h"
+#include "EndState.h"
 #include "IconArt.h"
 #include "ScreenNotice.h"
 #include "ScreenshotKey.h"
@@ -30,6 +34,7 @@
 #include "audio/AudioSystem.h"
 #include "autopilot/AutopilotRun.h"
 #include "core/Log.h"
+#include "core/OutputFile.h"
 #include "core/Random.h"
 #include "data/DataError.h"
 #include "flow/GameManager.h"
@@ -78,6 +83,9 @@ const char kUsage[] =
     "  --data-dir DIR        where settings are saved (default $SKYLIFT_DATA_DIR, $XDG_DATA_HOME/skylift\n"
     "                        or ~/.local/share/skylift)\n"
     "  --input FILE          replay an input script (lines of FRAME ACTION ARGS)\n"
+    "  --record-input FILE   write the keys and pointer events of this run as an input script\n"
+    "  --end-state FILE      write the state the run ends in (frame, level and outcome, the\n"
+    "                        helicopter's pose, mission counters, stars, coins) for replays\n"
     "  --log FILE            append the log to FILE as well (information and above)\n"
     "  --verbose             print information on the terminal too, not only warnings and errors\n"
     "  --windowed            open in a window (default)\n"
@@ -97,6 +105,9 @@ const char kUsage[] =
     "                        or controller\n"
     "  --ads MODE            advertising: on (default), fail (every load fails), none (no ads),\n"
     "                        slow (ads load after a long wait)\n"
+    "  --album DIR           render the album, a fixed set of views of the game, as DIR/NAME.png at\n"
+    "                        the --resolution given (the same pictures on every run), and end\n"
+    "  --views NAME,...      only these views of the album\n"
     "  --help                show this text\n"
     "  --version             show the version and the commit it was built from\n"
     "\n"
@@ -112,7 +123,7 @@ struct Options {
     std::string scene;  ///< empty: the default scene
     std::optional<uint64_t> frames;
     std::optional<double> fixedDt;
-    std::string dataDir, inputFile, logFile, screenshot;
+    std::string dataDir, inputFile, logFile, screenshot, recordInput, endState;
     bool windowed = false, fullscreen = false;
     int width = 1280, height = 720;
     std::optional<uint64_t> seed;
@@ -121,6 +132,10 @@ struct Options {
     std::optional<skylift::autopilot::PilotDevice> pilotDevice;
     std::string ads = "on";
     bool help = false, version = false, verbose = false;
+    std::string album;  ///< the album's folder; empty: a plain run
+    std::vector<std::string> views;
+    /// Every option given, as written (for the options that exclude each other).
+    std::vector<std::string> given;
 };
 
 struct UsageError {
@@ -162,6 +177,7 @@ Options ParseOptions(int argc, char** argv) {
         auto bad = [&](const std::string& v, const char* what) {
             return UsageError{arg + ": \"" + v + "\" is not " + what};
         };
+        o.given.push_back(arg);
 
         if (bool* f = arg == "--help" || arg == "-h" ? &o.help
                       : arg == "--version"           ? &o.version
@@ -218,11 +234,22 @@ Options ParseOptions(int argc, char** argv) {
                 throw bad(v, "a size WxH from 320x200 to 16384x16384");
             o.width = w;
             o.height = h;
-        } else if (std::string* path = arg == "--data-dir"     ? &o.dataDir
-                                       : arg == "--input"      ? &o.inputFile
-                                       : arg == "--log"        ? &o.logFile
-                                       : arg == "--screenshot" ? &o.screenshot
-                                                               : nullptr) {
+        } else if (arg == "--views") {
+            std::string v = value();
+            for (size_t start = 0; start <= v.size();) {
+                size_t comma = std::min(v.find(',', start), v.size());
+                if (comma == start) throw bad(v, "a list of view names (NAME,NAME,...)");
+                o.views.push_back(v.substr(start, comma - start));
+                start = comma + 1;
+            }
+        } else if (std::string* path = arg == "--data-dir"       ? &o.dataDir
+                                       : arg == "--album"        ? &o.album
+                                       : arg == "--input"        ? &o.inputFile
+                                       : arg == "--log"          ? &o.logFile
+                                       : arg == "--screenshot"   ? &o.screenshot
+                                       : arg == "--record-input" ? &o.recordInput
+                                       : arg == "--end-state"    ? &o.endState
+                                                                 : nullptr) {
             *path = value();
             if (path->empty()) throw UsageError{arg + " needs a non-empty value"};
         } else {
@@ -239,6 +266,23 @@ Options ParseOptions(int argc, char** argv) {
         throw UsageError{"--pilot-device chooses the autopilot's device; it needs --autopilot or --campaign"};
     if (o.headless && !o.screenshot.empty())
         throw UsageError{"--screenshot needs a window; it cannot go with --headless"};
+    if (!o.views.empty() && o.album.empty())
+        throw UsageError{"--views chooses views of the album; it needs --album DIR"};
+    for (const std::string& view : o.views) {
+        const std::vector<std::string> known = skylift::AlbumViewNames();
+        if (std::find(known.begin(), known.end(), view) == known.end()) {
+            std::string list;
+            for (const std::string& name : known) list += (list.empty() ? "" : ", ") + name;
+            throw UsageError{"--views: the album has no view \"" + view + "\" (its views: " + list + ")"};
+        }
+    }
+    if (!o.album.empty()) {
+        // The album sets up every view itself; only the size, the log and the window go with it.
+        for (const std::string& option : o.given)
+            if (option != "--album" && option != "--views" && option != "--resolution" && option != "--log" &&
+                option != "--verbose" && option != "--windowed")
+                throw UsageError{"--album cannot go with " + option};
+    }
     return o;
 }
 
@@ -281,7 +325,7 @@ private:
 // (the pads' frame start, then the window: its PollEvents feeds Input before anything reads it).
 // Returns an error text when the run cannot go on.
 std::string AddSystems(sky::Engine& engine, const Options& o, sky::InputScript& script,
-                       std::unique_ptr<sky::ads::DesktopAds>& ads) {
+                       sky::InputRecorder& recorder, std::unique_ptr<sky::ads::DesktopAds>& ads) {
     // Before the window: each frame of the pads begins before the window feeds its events.
     sky::AddGamepadFrames(engine);
     if (!o.headless) {
@@ -314,6 +358,8 @@ std::string AddSystems(sky::Engine& engine, const Options& o, sky::InputScript& 
     sky::AddMainThreadQueue(engine);
     sky::ads::DesktopAdsConfig adsConfig;
     sky::ads::ParseAdsMode(o.ads, &adsConfig.mode);
+    // The album's pictures hold no ads: they would come and go with the worker thread's timing.
+    if (!o.album.empty()) adsConfig.mode = sky::ads::AdsMode::None;
     adsConfig.catalogue = sky::ads::Build().catalogueAddress.empty() ? engine.AssetDir() + "/ads"
                                                                      : sky::ads::Build().catalogueAddress;
     ads = std::make_unique<sky::ads::DesktopAds>(engine, adsConfig);
@@ -323,7 +369,8 @@ std::string AddSystems(sky::Engine& engine, const Options& o, sky::InputScript& 
     if (!ui) ui = sky::AddUi(engine);
     // Keyboard and controller reach the screens' controls; its highlight draws over the UI.
     sky::AddNavigation(engine);
-    script.SetWidgetHook([ui](const std::string& name, bool down) {
+    script.SetWidgetHook([ui, &recorder](const std::string& name, bool down) {
+        recorder.Widget(name, down);
         return down ? ui->PressWidget(name) : ui->ReleaseWidget(name);
     });
 #ifdef SKYLIFT_HAS_WINDOW
@@ -367,6 +414,29 @@ uint64_t RandomSeed() {
     std::random_device device;
     uint64_t seed = (uint64_t(device()) << 32) ^ device();
     return seed ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// The first lines of a recorded script: what made the run, and how to replay it the same.
+std::string RecordingHeader(const Options& o, const std::string& scene, uint64_t seed,
+                            std::optional<double> fixedFrameTime) {
+    char frameTime[32] = "";
+    if (fixedFrameTime) std::snprintf(frameTime, sizeof frameTime, "%.17g", *fixedFrameTime);
+    std::string replay = "skylift --headless --seed " + std::to_string(seed);
+    if (fixedFrameTime && *fixedFrameTime != kDefaultFrameTime)
+        replay += std::string(" --fixed-dt ") + frameTime;
+    replay += o.level ? " --level " + std::to_string(*o.level) : " --scene " + scene;
+    return "Recorded by skylift " SKY_VERSION " (commit " + std::string(skylift::BuildCommit()) + "), " +
+           (fixedFrameTime ? std::string("frame time ") + frameTime + " s"
+                           : std::string("real frame times")) +
+           ".\n" + "Replay, from the settings the run started with: " + replay + " --input FILE";
+}
+
+// Writes the end state of the run; false (logged) when the file cannot be written.
+bool WriteEndState(const std::string& path, const std::string& text) {
+    std::string error;
+    if (sky::WriteOutputFile(path, text, &error)) return true;
+    sky::LogError("--end-state: cannot write \"" + sky::EscapeForLog(path) + "\": " + error);
+    return false;
 }
 
 #ifdef SKYLIFT_HAS_WINDOW
@@ -413,6 +483,7 @@ int Run(const Options& o) {
         return fail(error + " (the content folder \"" + assetDir + "\" is incomplete)");
 #endif
     const bool autopilot = o.autopilot || o.campaign;
+    const bool album = !o.album.empty();
     const std::string scene = autopilot || o.level ? "Game" : !o.scene.empty() ? o.scene : "MainMenu";
 
     sky::InputScript script;
@@ -421,14 +492,15 @@ int Run(const Options& o) {
         if (!script.Load(o.inputFile, &error)) return fail("input script: " + error);
     }
 
-    const uint64_t seed = o.seed ? *o.seed : RandomSeed();
+    // The album seeds every view itself, with 1.
+    const uint64_t seed = o.seed ? *o.seed : album ? 1 : RandomSeed();
     sky::Random::Global().Seed(seed);
     sky::LogInfo("skylift " SKY_VERSION " (commit " + std::string(skylift::BuildCommit()) + "), seed " +
                  std::to_string(seed) + (o.headless ? ", headless" : ""));
     sky::LogInfo("content from \"" + assetDir + "\"");
 
     // An autopilot run neither reads nor changes the player's progress, unless told where to.
-    StoreSession store(o.dataDir, !autopilot || !o.dataDir.empty());
+    StoreSession store(o.dataDir, !album && (!autopilot || !o.dataDir.empty()));
     // A report left by a crash of the last run is mentioned once, in the log and on screen;
     // this run may leave its own. Reports used to be kept in the data folder.
     const std::string dataDir = o.dataDir.empty() ? sky::DefaultDataDir() : o.dataDir;
@@ -454,7 +526,11 @@ int Run(const Options& o) {
     sky::Engine engine(sky::Engine::Config{assetDir, 0.02f, 1.0f / 3.0f});
     engine.SetSceneList({"MainMenu", "Game"});
     engine.SetDrawn(!o.headless);
-    if (std::string error = AddSystems(engine, o, script, ads); !error.empty()) return fail(error);
+    sky::InputRecorder recorder;
+    if (std::string error = AddSystems(engine, o, script, recorder, ads); !error.empty()) return fail(error);
+#ifdef SKYLIFT_HAS_WINDOW
+    if (album) return skylift::RunAlbum(engine, o.album, o.views);
+#endif
 
     const std::string scenePath = engine.AssetPath("scenes", scene, ".json");
     if (!std::filesystem::exists(scenePath, ec))
@@ -474,6 +550,16 @@ int Run(const Options& o) {
         }
         sky::LogInfo("starting level " + std::to_string(*o.level));
     }
+    // Headless runs (and windowed ones given --fixed-dt) advance by a fixed frame time and run
+    // as fast as they can; a windowed run measures the real time between frames and is paced.
+    std::optional<double> fixedFrameTime;
+    if (o.headless || o.fixedDt) fixedFrameTime = o.fixedDt.value_or(kDefaultFrameTime);
+    if (!o.recordInput.empty()) {
+        std::string error;
+        if (!recorder.Start(o.recordInput, engine.GetInput(), RecordingHeader(o, scene, seed, fixedFrameTime),
+                            &error))
+            return fail("--record-input: " + error);
+    }
     skylift::AutopilotRun* run =
         autopilot ? skylift::StartAutopilotRun(engine, o.campaign, !o.headless,
                                                o.pilotDevice.value_or(skylift::autopilot::PilotDevice::Touch))
@@ -485,10 +571,6 @@ int Run(const Options& o) {
         skylift::WatchSaving();
     }
 
-    // Headless runs (and windowed ones given --fixed-dt) advance by a fixed frame time and run
-    // as fast as they can; a windowed run measures the real time between frames and is paced.
-    std::optional<double> fixedFrameTime;
-    if (o.headless || o.fixedDt) fixedFrameTime = o.fixedDt.value_or(kDefaultFrameTime);
     sky::LoopPlatform platform;
 #ifdef SKYLIFT_HAS_WINDOW
     if (!o.headless) {
@@ -506,6 +588,7 @@ int Run(const Options& o) {
 #ifdef SKYLIFT_HAS_WINDOW
         if (!o.headless && sky::WindowQuitRequested()) return false;
 #endif
+        recorder.BeforeFrame();
         script.BeforeFrame(engine.GetInput());
         engine.RunFrame(dt);
         if (framesRun == 0 && o.level) skylift::FinishLevelLaunch(engine);
@@ -513,12 +596,20 @@ int Run(const Options& o) {
         return !engine.QuitRequested();
     });
 
+    bool written = true;
+    if (std::string error; !recorder.Finish(framesRun, &error)) {
+        sky::LogError("--record-input: " + error);
+        written = false;
+    }
+    if (!o.endState.empty() && !WriteEndState(o.endState, skylift::EndStateText(engine, framesRun)))
+        written = false;
     if (gStopSignal) {
         sky::LogWarning("stopped by signal " + std::to_string(int(gStopSignal)) + " after " +
                         std::to_string(framesRun) + " frames");
         return 128 + int(gStopSignal);
     }
     sky::LogInfo("ran " + std::to_string(framesRun) + " frames");
+    if (!written) return kExitFailed;
 #ifdef SKYLIFT_HAS_WINDOW
     if (!o.screenshot.empty() && !sky::SaveScreenshot(o.screenshot)) return kExitFailed;
 #endif

@@ -523,6 +523,7 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
         v.forward = c.GetTransform().Forward();
         v.width = w;
         v.height = h;
+        v.screen = &c == Camera::ScreenCamera() && c.targetTexture.empty();
         return v;
     };
     Camera* screen = Camera::ScreenCamera();
@@ -726,8 +727,10 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
     stats_.shadowMapSize = shadowDrawn_;
     BuildCasterGrid();
     // By mesh for instancing, then nearest the sun first, so that hidden depth fails early.
+    // Meshes go by their GL names, given in the order they were made: an order by address
+    // would change from run to run, and with it which of two surfaces at one depth shows.
     std::sort(casterOrder_.begin(), casterOrder_.end(), [](const LightBox* a, const LightBox* b) {
-        if (a->item->mesh != b->item->mesh) return a->item->mesh < b->item->mesh;
+        if (a->item->mesh != b->item->mesh) return a->item->mesh->vao < b->item->mesh->vao;
         return a->hi.z > b->hi.z;
     });
     std::vector<const Item*> still;
@@ -1004,7 +1007,7 @@ void GlRenderer::RenderView(const View& v, GLuint fbo, bool screen) {
     // depth test early.
     auto depth = [&](const Item* it) { return glm::dot(it->centre - v.position, v.forward) - it->radius; };
     auto order = [&](const Item* a, const Item* b) {
-        if (a->mesh != b->mesh) return a->mesh < b->mesh;
+        if (a->mesh != b->mesh) return a->mesh->vao < b->mesh->vao;
         return depth(a) < depth(b);
     };
     for (auto* lists : {&objectLists_, &groundLists_})
