@@ -285,7 +285,8 @@ vec3 Surface(vec3 light) {
     float fresnel = 0.04 + 0.96 * c2 * c2 * c1;
     vec3 r = reflect(-toEye, n);
     vec3 sky = mix(uHorizon, uZenith, clamp(r.y * 1.5, 0.0, 1.0));
-    vec3 deep = vAlbedo * light + vEmissive;
+    // A storm turns the water grey-green.
+    vec3 deep = mix(vAlbedo, vec3(0.2, 0.3, 0.32), 0.55 * uStorminess) * light + vEmissive;
     vec3 color = mix(deep, sky, clamp(fresnel * 0.85 + 0.06, 0.0, 1.0));
     float s = max(dot(r, -uSunDirection), 0.0);
     s *= s; s *= s; s *= s; s *= s; s *= s; s *= s; s *= s;  // to the 128th
@@ -307,9 +308,15 @@ vec3 Surface(vec3 light) {
         float trail = (1.0 - smoothstep(0.08, 0.3 + 0.2 * along, across)) * (1.0 - along * 0.7);
         foam = max(arm * 0.8, trail) * (1.0 - smoothstep(0.55, 1.0, along)) * smoothstep(0.25, 0.55, grain + 0.15);
     }
-    // White caps where the waves break: more and more of them as the storm grows.
-    float caps = smoothstep(0.8 - 0.25 * uStorminess, 0.9 - 0.25 * uStorminess, a.g * 0.6 + b.r * 0.5);
-    foam = max(foam, caps * smoothstep(0.05, 0.5, uStorminess));
+    // White caps where the waves break: small streaks on the crests of the larger swell, more
+    // of them as the storm grows (and none in fair weather).
+    if (uStorminess > 0.05) {
+        float crest = a.g * 0.6 + b.r * 0.5;
+        float fine = texture(uNoise, xz / 4.7 + vec2(0.05, 0.02) * uTime).g;
+        float caps = smoothstep(0.84 - 0.1 * uStorminess, 0.92 - 0.1 * uStorminess, fine) *
+                     smoothstep(0.62 - 0.2 * uStorminess, 0.8 - 0.2 * uStorminess, crest);
+        foam = max(foam, caps * smoothstep(0.05, 0.5, uStorminess));
+    }
     return mix(color, vec3(0.9, 0.93, 0.95) * (0.35 + 0.65 * light), foam * 0.9);
 }
 #endif
