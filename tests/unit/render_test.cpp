@@ -112,6 +112,23 @@ TEST(SurfaceNoise, RepeatsSeamlesslyAndSpansItsRange) {
     }
 }
 
+// The walls' patterns: every layer has glass and wall, the glass a window cell's share of its
+// layer (sheds and hangars a strip of high windows only).
+TEST(SurfaceNoise, FacadeLayersHoldTheirWindows) {
+    constexpr int kSize = 64;
+    const std::vector<uint8_t> atlas = MakeFacadeAtlas(kSize);
+    ASSERT_EQ(atlas.size(), size_t(kSize * kSize * 4 * kFacadeLayers));
+    for (int layer = 0; layer < kFacadeLayers; ++layer) {
+        int glass = 0;
+        for (int i = 0; i < kSize * kSize; ++i) glass += atlas[(size_t(layer) * kSize * kSize + size_t(i)) * 4 + 1] > 127;
+        const float share = float(glass) / float(kSize * kSize);
+        if (layer < 3)
+            EXPECT_NEAR(share, kFacadeCells[layer].windowWidth * kFacadeCells[layer].windowHeight, 0.06f) << layer;
+        else
+            EXPECT_TRUE(share > 0.02f && share < 0.5f) << layer << ": " << share;
+    }
+}
+
 // Surface names as content writes them, and the family and style each is drawn with.
 TEST(SurfaceNames, NameAFamilyAndAStyle) {
     struct Case {
