@@ -178,32 +178,31 @@ bool GlRenderer::Init(const std::string& fontFile, std::string* error) {
     glGenBuffers(1, &quadVbo_);
     BuildDome();
     {
+        // Both repeat, and are read at the nearest texel of the nearest mip level: far surfaces
+        // do not shimmer, and a software rasteriser reads one texel of one level (filtering
+        // costs it about as much as all the rest of a surface's pixel; up close a texel is a
+        // few centimetres).
+        auto finish = [](GLenum target) {
+            glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+            glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glGenerateMipmap(target);
+            glBindTexture(target, 0);
+        };
         constexpr int kNoiseSize = 256;
         const std::vector<uint8_t> noise = MakeSurfaceNoise(kNoiseSize);
         glGenTextures(1, &noiseTexture_);
         glBindTexture(GL_TEXTURE_2D, noiseTexture_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kNoiseSize, kNoiseSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, noise.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        // The nearest mip level and its nearest texel: far surfaces do not shimmer, and a software
-        // rasteriser reads one texel of one level (filtering costs it about as much as all the
-        // rest of a surface's pixel; up close a texel is a few centimetres).
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        finish(GL_TEXTURE_2D);
         constexpr int kFacadeSize = 128;
         const std::vector<uint8_t> facades = MakeFacadeAtlas(kFacadeSize);
         glGenTextures(1, &facadeTexture_);
         glBindTexture(GL_TEXTURE_2D_ARRAY, facadeTexture_);
         glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kFacadeSize, kFacadeSize, kFacadeLayers, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, facades.data());
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+        finish(GL_TEXTURE_2D_ARRAY);
     }
 
     glGenTextures(1, &shadowTexture_);

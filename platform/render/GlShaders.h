@@ -142,7 +142,7 @@ flat in vec4 vShape;
 flat in vec4 vCell;
 flat in vec3 vAlbedo;
 flat in vec3 vEmissive;
-// Tiling noise (RenderTextures: MakeNoiseTexture): r, g two value noises, b, a the slopes of
+// Tiling noise (SurfaceNoise.h: MakeSurfaceNoise): r, g two value noises, b, a the slopes of
 // a wave field.
 uniform sampler2D uNoise;
 uniform float uTime;
@@ -159,7 +159,7 @@ float Rect(vec2 p, vec2 h, vec2 w) {
 }
 #endif
 #ifdef SKY_FACADE
-// The walls' patterns (RenderTextures: MakeFacadeAtlas): r the wall's shade, g glass, b its tone.
+// The walls' patterns (SurfaceNoise.h: MakeFacadeAtlas): r the wall's shade, g glass, b its tone.
 uniform mediump sampler2DArray uFacade;
 // A wall's windows, floors, entrances and cornice from one lookup in the facade atlas; a roof's
 // parapet and gravel.
