@@ -255,8 +255,8 @@ vec3 Surface(vec3 light) {
     float fresnel = 0.04 + 0.96 * c2 * c2 * c1;
     vec3 r = reflect(-toEye, n);
     vec3 sky = mix(uHorizon, uZenith, clamp(r.y * 1.5, 0.0, 1.0));
-    // A storm turns the water grey-green.
-    vec3 deep = mix(vAlbedo, vec3(0.2, 0.3, 0.32), 0.55 * uStorminess) * light + vEmissive;
+    // A storm turns the water grey-green (its own glow fades with the sky's).
+    vec3 deep = mix(vAlbedo, vec3(0.2, 0.3, 0.32), 0.55 * uStorminess) * light + vEmissive * (1.0 - 0.7 * uStorminess);
     vec3 color = mix(deep, sky, clamp(fresnel * 0.85 + 0.06, 0.0, 1.0));
     float s = max(dot(r, -uSunDirection), 0.0);
     s *= s; s *= s; s *= s; s *= s; s *= s; s *= s; s *= s;  // to the 128th
