@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "BuildInfo.h"
+#include "EndState.h"
 #include "IconArt.h"
 #include "ScreenNotice.h"
 #include "ScreenshotKey.h"
@@ -30,6 +32,7 @@
 #include "audio/AudioSystem.h"
 #include "autopilot/AutopilotRun.h"
 #include "core/Log.h"
+#include "core/OutputFile.h"
 #include "core/Random.h"
 #include "data/DataError.h"
 #include "flow/GameManager.h"
@@ -78,6 +81,9 @@ const char kUsage[] =
     "  --data-dir DIR        where settings are saved (default $SKYLIFT_DATA_DIR, $XDG_DATA_HOME/skylift\n"
     "                        or ~/.local/share/skylift)\n"
     "  --input FILE          replay an input script (lines of FRAME ACTION ARGS)\n"
+    "  --record-input FILE   write the keys and pointer events of this run as an input script\n"
+    "  --end-state FILE      write the state the run ends in (frame, level and outcome, the\n"
+    "                        helicopter's pose, mission counters, stars, coins) for replays\n"
     "  --log FILE            append the log to FILE as well (information and above)\n"
     "  --verbose             print information on the terminal too, not only warnings and errors\n"
     "  --windowed            open in a window (default)\n"
@@ -112,7 +118,7 @@ struct Options {
     std::string scene;  ///< empty: the default scene
     std::optional<uint64_t> frames;
     std::optional<double> fixedDt;
-    std::string dataDir, inputFile, logFile, screenshot;
+    std::string dataDir, inputFile, logFile, screenshot, recordInput, endState;
     bool windowed = false, fullscreen = false;
     int width = 1280, height = 720;
     std::optional<uint64_t> seed;
@@ -218,11 +224,13 @@ Options ParseOptions(int argc, char** argv) {
                 throw bad(v, "a size WxH from 320x200 to 16384x16384");
             o.width = w;
             o.height = h;
-        } else if (std::string* path = arg == "--data-dir"     ? &o.dataDir
-                                       : arg == "--input"      ? &o.inputFile
-                                       : arg == "--log"        ? &o.logFile
-                                       : arg == "--screenshot" ? &o.screenshot
-                                                               : nullptr) {
+        } else if (std::string* path = arg == "--data-dir"       ? &o.dataDir
+                                       : arg == "--input"        ? &o.inputFile
+                                       : arg == "--log"          ? &o.logFile
+                                       : arg == "--screenshot"   ? &o.screenshot
+                                       : arg == "--record-input" ? &o.recordInput
+                                       : arg == "--end-state"    ? &o.endState
+                                                                 : nullptr) {
             *path = value();
             if (path->empty()) throw UsageError{arg + " needs a non-empty value"};
         } else {
@@ -281,7 +289,7 @@ private:
 // (the pads' frame start, then the window: its PollEvents feeds Input before anything reads it).
 // Returns an error text when the run cannot go on.
 std::string AddSystems(sky::Engine& engine, const Options& o, sky::InputScript& script,
-                       std::unique_ptr<sky::ads::DesktopAds>& ads) {
+                       sky::InputRecorder& recorder, std::unique_ptr<sky::ads::DesktopAds>& ads) {
     // Before the window: each frame of the pads begins before the window feeds its events.
     sky::AddGamepadFrames(engine);
     if (!o.headless) {
@@ -323,7 +331,8 @@ std::string AddSystems(sky::Engine& engine, const Options& o, sky::InputScript& 
     if (!ui) ui = sky::AddUi(engine);
     // Keyboard and controller reach the screens' controls; its highlight draws over the UI.
     sky::AddNavigation(engine);
-    script.SetWidgetHook([ui](const std::string& name, bool down) {
+    script.SetWidgetHook([ui, &recorder](const std::string& name, bool down) {
+        recorder.Widget(name, down);
         return down ? ui->PressWidget(name) : ui->ReleaseWidget(name);
     });
 #ifdef SKYLIFT_HAS_WINDOW
@@ -367,6 +376,29 @@ uint64_t RandomSeed() {
     std::random_device device;
     uint64_t seed = (uint64_t(device()) << 32) ^ device();
     return seed ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// The first lines of a recorded script: what made the run, and how to replay it the same.
+std::string RecordingHeader(const Options& o, const std::string& scene, uint64_t seed,
+                            std::optional<double> fixedFrameTime) {
+    char frameTime[32] = "";
+    if (fixedFrameTime) std::snprintf(frameTime, sizeof frameTime, "%.17g", *fixedFrameTime);
+    std::string replay = "skylift --headless --seed " + std::to_string(seed);
+    if (fixedFrameTime && *fixedFrameTime != kDefaultFrameTime)
+        replay += std::string(" --fixed-dt ") + frameTime;
+    replay += o.level ? " --level " + std::to_string(*o.level) : " --scene " + scene;
+    return "Recorded by skylift " SKY_VERSION " (commit " + std::string(skylift::BuildCommit()) + "), " +
+           (fixedFrameTime ? std::string("frame time ") + frameTime + " s"
+                           : std::string("real frame times")) +
+           ".\n" + "Replay, from the settings the run started with: " + replay + " --input FILE";
+}
+
+// Writes the end state of the run; false (logged) when the file cannot be written.
+bool WriteEndState(const std::string& path, const std::string& text) {
+    std::string error;
+    if (sky::WriteOutputFile(path, text, &error)) return true;
+    sky::LogError("--end-state: cannot write \"" + sky::EscapeForLog(path) + "\": " + error);
+    return false;
 }
 
 #ifdef SKYLIFT_HAS_WINDOW
@@ -454,7 +486,8 @@ int Run(const Options& o) {
     sky::Engine engine(sky::Engine::Config{assetDir, 0.02f, 1.0f / 3.0f});
     engine.SetSceneList({"MainMenu", "Game"});
     engine.SetDrawn(!o.headless);
-    if (std::string error = AddSystems(engine, o, script, ads); !error.empty()) return fail(error);
+    sky::InputRecorder recorder;
+    if (std::string error = AddSystems(engine, o, script, recorder, ads); !error.empty()) return fail(error);
 
     const std::string scenePath = engine.AssetPath("scenes", scene, ".json");
     if (!std::filesystem::exists(scenePath, ec))
@@ -474,6 +507,16 @@ int Run(const Options& o) {
         }
         sky::LogInfo("starting level " + std::to_string(*o.level));
     }
+    // Headless runs (and windowed ones given --fixed-dt) advance by a fixed frame time and run
+    // as fast as they can; a windowed run measures the real time between frames and is paced.
+    std::optional<double> fixedFrameTime;
+    if (o.headless || o.fixedDt) fixedFrameTime = o.fixedDt.value_or(kDefaultFrameTime);
+    if (!o.recordInput.empty()) {
+        std::string error;
+        if (!recorder.Start(o.recordInput, engine.GetInput(), RecordingHeader(o, scene, seed, fixedFrameTime),
+                            &error))
+            return fail("--record-input: " + error);
+    }
     skylift::AutopilotRun* run =
         autopilot ? skylift::StartAutopilotRun(engine, o.campaign, !o.headless,
                                                o.pilotDevice.value_or(skylift::autopilot::PilotDevice::Touch))
@@ -485,10 +528,6 @@ int Run(const Options& o) {
         skylift::WatchSaving();
     }
 
-    // Headless runs (and windowed ones given --fixed-dt) advance by a fixed frame time and run
-    // as fast as they can; a windowed run measures the real time between frames and is paced.
-    std::optional<double> fixedFrameTime;
-    if (o.headless || o.fixedDt) fixedFrameTime = o.fixedDt.value_or(kDefaultFrameTime);
     sky::LoopPlatform platform;
 #ifdef SKYLIFT_HAS_WINDOW
     if (!o.headless) {
@@ -506,6 +545,7 @@ int Run(const Options& o) {
 #ifdef SKYLIFT_HAS_WINDOW
         if (!o.headless && sky::WindowQuitRequested()) return false;
 #endif
+        recorder.BeforeFrame();
         script.BeforeFrame(engine.GetInput());
         engine.RunFrame(dt);
         if (framesRun == 0 && o.level) skylift::FinishLevelLaunch(engine);
@@ -513,12 +553,20 @@ int Run(const Options& o) {
         return !engine.QuitRequested();
     });
 
+    bool written = true;
+    if (std::string error; !recorder.Finish(framesRun, &error)) {
+        sky::LogError("--record-input: " + error);
+        written = false;
+    }
+    if (!o.endState.empty() && !WriteEndState(o.endState, skylift::EndStateText(engine, framesRun)))
+        written = false;
     if (gStopSignal) {
         sky::LogWarning("stopped by signal " + std::to_string(int(gStopSignal)) + " after " +
                         std::to_string(framesRun) + " frames");
         return 128 + int(gStopSignal);
     }
     sky::LogInfo("ran " + std::to_string(framesRun) + " frames");
+    if (!written) return kExitFailed;
 #ifdef SKYLIFT_HAS_WINDOW
     if (!o.screenshot.empty() && !sky::SaveScreenshot(o.screenshot)) return kExitFailed;
 #endif

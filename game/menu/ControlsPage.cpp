@@ -149,7 +149,7 @@ void ControlsPage::Refresh() {
         SetLabel(r.pad.Get(), ActionInfo(r.action).pad == PadControl::None ? "LEFT STICK" : PadControlLabel(pad));
         for (sky::Object* cell : {r.key.Get(), ActionInfo(r.action).pad != PadControl::None ? r.pad.Get() : nullptr}) {
             SetCellColor(cell, cellColor);
-            SetTextColor(cell, sky::Color(1, 1, 1, 1));
+            SetTextColor(cell, sky::Color{1, 1, 1, 1});
         }
     }
 }
@@ -165,7 +165,7 @@ void ControlsPage::Open() {
     Build();
     StopListening();
     Refresh();
-    Say(kHint, sky::Color(1, 1, 1, 0.8f));
+    Say(kHint, sky::Color{1, 1, 1, 0.8f});
     for (const auto& o : hideWhileOpen) SetShown(o, false);
     SetShown(panel, true);
 }
@@ -222,7 +222,7 @@ void ControlsPage::OnFrame() {
     sky::NavigationGroup* group = Group();
     if ((group && group->BackPressed()) || engine.UnscaledTime() - listenSince_ > listenSeconds) {
         StopListening();
-        Say(label + " stays as it was.", sky::Color(1, 1, 1, 0.8f));
+        Say(label + " stays as it was.", sky::Color{1, 1, 1, 0.8f});
         return;
     }
     ControlBindings::Outcome outcome;

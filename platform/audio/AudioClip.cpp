@@ -108,6 +108,7 @@ std::unique_ptr<AudioClip> AudioClip::FromWav(std::span<const uint8_t> bytes, co
 
 std::vector<uint8_t> AudioClip::ToWav() const {
     std::vector<uint8_t> out;
+    out.reserve(44 + samples_.size() * 2);  // the header and the samples: one allocation
     auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
     };

@@ -12,6 +12,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/OutputFile.h"
+
 namespace sky {
 namespace {
 
@@ -77,23 +79,6 @@ size_t Utf8Length(std::string_view s, size_t i) {
 void WriteLine(std::FILE* f, LogLevel level, std::string_view text) {
     std::fprintf(f, "[%s] %.*s\n", LogLevelName(level), int(text.size()), text.data());
     std::fflush(f);
-}
-
-// Opens for appending without waiting for a reader (a FIFO nobody reads answers ENXIO at once),
-// then writes as usual.
-std::FILE* OpenAppending(const std::string& path, int extraFlags, std::string* error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC | extraFlags, 0644);
-    if (fd < 0) {
-        if (error) *error = errno == ENXIO ? "it is a pipe that nothing reads" : std::strerror(errno);
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* f = ::fdopen(fd, "a");
-    if (!f) {
-        if (error) *error = std::strerror(errno);
-        ::close(fd);
-    }
-    return f;
 }
 
 std::string RunLogPath(const fs::path& folder, int index) {
@@ -186,7 +171,7 @@ bool SetLogFile(const std::string& path, std::string* error) {
     if (s.file) std::fclose(s.file);
     s.file = nullptr;
     if (path.empty()) return true;
-    s.file = OpenAppending(path, 0, error);
+    s.file = OpenOutputFile(path, true, 0, error);
     return s.file != nullptr;
 }
 
@@ -201,7 +186,7 @@ bool StartRunLog(const std::string& folder, int keep, std::string* error) {
     keep = std::max(keep, 1);
     fs::remove(RunLogPath(folder, keep - 1), ec);
     for (int i = keep - 2; i >= 0; --i) fs::rename(RunLogPath(folder, i), RunLogPath(folder, i + 1), ec);
-    std::FILE* f = OpenAppending(RunLogPath(folder, 0), O_TRUNC | O_NOFOLLOW, error);
+    std::FILE* f = OpenOutputFile(RunLogPath(folder, 0), false, O_NOFOLLOW, error);
     if (!f) return false;
     const std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -82,7 +82,8 @@ void Input::BeginFrame() {
     takenEvents_.clear();
     frameMotion_ = queuedMotion_;
     queuedMotion_ = Vec2(0);
-    for (const Queued& q : queue_) {
+    for (const InputEvent& q : queue_) {
+        if (observer_) observer_(q);
         if (q.isKey) {
             size_t k = size_t(q.key);
             if (q.down && !held_[k]) pressed_[k] = true;

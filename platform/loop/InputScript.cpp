@@ -1,10 +1,13 @@
 #include "loop/InputScript.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 
 #include "core/Log.h"
+#include "core/OutputFile.h"
 
 namespace sky {
 namespace {
@@ -200,6 +203,89 @@ void InputScript::BeforeFrame(Input& input) {
         }
     }
     ++nextFrame_;
+}
+
+namespace {
+
+// The shortest text that reads back as the same float.
+std::string Coordinate(float v) {
+    std::array<char, 32> text{};
+    auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), v);
+    return ec == std::errc() ? std::string(text.data(), end) : "0";
+}
+
+}  // namespace
+
+std::string InputRecorder::Line(uint64_t frame, const InputEvent& e) {
+    std::string line = std::to_string(frame);
+    if (e.isKey) return line + (e.down ? " key_down " : " key_up ") + KeyName(e.key);
+    const char* action = e.pointer.phase == PointerPhase::Down   ? " pointer_down "
+                         : e.pointer.phase == PointerPhase::Move ? " pointer_move "
+                                                                 : " pointer_up ";
+    line += action + Coordinate(e.pointer.position.x) + " " + Coordinate(e.pointer.position.y);
+    if (e.pointer.pointerId != 0) line += " " + std::to_string(e.pointer.pointerId);
+    return line;
+}
+
+InputRecorder::~InputRecorder() {
+    if (input_) input_->SetObserver({});
+    if (out_) std::fclose(out_);
+}
+
+void InputRecorder::Write(const std::string& text) {
+    if (out_ && std::fwrite(text.data(), 1, text.size(), out_) != text.size()) failed_ = true;
+}
+
+bool InputRecorder::Start(const std::string& path, Input& input, const std::string& header,
+                          std::string* error) {
+    std::string reason;
+    out_ = OpenOutputFile(path, false, 0, &reason);
+    if (!out_) {
+        if (error) *error = path + ": cannot create the file: " + reason;
+        return false;
+    }
+    path_ = path;
+    size_t start = 0;
+    while (start < header.size()) {
+        size_t end = header.find('\n', start);
+        if (end == std::string::npos) end = header.size();
+        Write("# " + header.substr(start, end - start) + "\n");
+        start = end + 1;
+    }
+    input_ = &input;
+    frame_ = -1;
+    input.SetObserver([this](const InputEvent& e) {
+        // A window wider than the layout reports points past its edges; a script's lines stay
+        // inside it, and name only the pointer ids it knows.
+        InputEvent kept = e;
+        if (!e.isKey) {
+            kept.pointer.position.x = std::clamp(e.pointer.position.x, 0.0f, InputScript::kLayoutWidth);
+            kept.pointer.position.y = std::clamp(e.pointer.position.y, 0.0f, InputScript::kLayoutHeight);
+            if (e.pointer.pointerId < 0 || e.pointer.pointerId > InputScript::kMaxPointerId) return;
+        }
+        if (e.isKey && (e.key == Key::Unknown || e.key >= Key::Count)) return;
+        Write(Line(uint64_t(std::max<int64_t>(frame_, 0)), kept) + "\n");
+    });
+    return true;
+}
+
+void InputRecorder::Widget(const std::string& name, bool down) {
+    if (!input_) return;
+    Write(std::to_string(std::max<int64_t>(frame_, 0)) + (down ? " press " : " release ") + name + "\n");
+}
+
+bool InputRecorder::Finish(uint64_t framesRun, std::string* error) {
+    if (!input_) return true;
+    input_->SetObserver({});
+    input_ = nullptr;
+    Write("# " + std::to_string(framesRun) + " frames\n");
+    const bool closed = std::fclose(out_) == 0;
+    out_ = nullptr;
+    if (failed_ || !closed) {
+        if (error) *error = path_ + ": cannot write the file";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace sky

@@ -2,7 +2,11 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "core/Log.h"
+#include "core/OutputFile.h"
 
 namespace sky {
 
@@ -16,8 +20,17 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
     image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) {
-        LogError("screenshot " + path + " cannot be written: " + image.message);
+    std::string error;
+    std::FILE* file = OpenOutputFile(path, false, 0, &error);
+    if (!file) {
+        LogError("screenshot " + EscapeForLog(path) + " cannot be written: " + error);
+        return false;
+    }
+    const bool written = png_image_write_to_stdio(&image, file, 0, rgba.data(), 0, nullptr);
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        LogError("screenshot " + EscapeForLog(path) + " cannot be written: " +
+                 (written ? std::string(std::strerror(errno)) : std::string(image.message)));
         png_image_free(&image);
         return false;
     }

@@ -1,59 +1,37 @@
-// Chase and combat levels won in the shipped game with the keyboard: the pilot (pilot/
-// level_pilot) flies each level and writes the keys it pressed as an input script; the real
-// binary replays that script inside the level and must win it with three stars. The script is
-// written afresh for each run, so that it follows the flight model as it is tuned.
+// Every mission type won in the shipped game with the keyboard alone. The game's own autopilot
+// flies the level through the keyboard and the game writes the keys it pressed as an input
+// script (--autopilot --pilot-device keyboard --record-input); the real binary then replays
+// that script from the same settings, with no autopilot, and must win the level with three
+// stars. The script is written afresh for each run, so that it follows the flight model as it
+// is tuned.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "run_program.h"
 #include "store/SettingsStore.h"
-
-extern char** environ;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using e2e::ReadFile;
+using e2e::RunProgram;
 
-// The frame after the script's last event.
-long LastFrame(const std::string& script) {
+// The frame count a recorded script names in its last comment ("# N frames"); 0 without one.
+long RecordedFrames(const std::string& script) {
     std::istringstream in(script);
-    long last = 0;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#') last = std::max(last, std::stol(line));
-    return last + 1;
-}
-
-int RunProgram(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> ptrs;
-    for (auto& a : argv) ptrs.push_back(a.data());
-    ptrs.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, ptrs[0], &actions, nullptr, ptrs.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    long frames = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string hash, unit;
+        long n = 0;
+        if (words >> hash >> n >> unit && hash == "#" && unit == "frames") frames = n;
+    }
+    return frames;
 }
 
 struct Level {
@@ -63,119 +41,108 @@ struct Level {
 
 void PrintTo(const Level& l, std::ostream* os) { *os << "level " << l.number; }
 
-// A player past the tutorial resumes the level (the game starts inside it); `pilot` run with
-// the level's number, the script's path and `pilotArgs` writes the script that wins it.
-void WinInsideTheLevel(const Level& level, const char* pilot, const std::vector<std::string>& pilotArgs) {
+std::string LevelName(const testing::TestParamInfo<Level>& info) {
+    return "Level" + std::to_string(info.param.number);
+}
+
+// Where the run starts: a player past the tutorial resumes the level (the game starts inside
+// it), or a first run flies from the start point to the level's marker, the levels before it
+// already won so that the autopilot makes for this one.
+enum class Start { InTheLevel, AtTheStartPoint };
+
+void Prepare(const std::string& dir, int level, Start start) {
+    auto& store = sky::SettingsStore::Get();
+    ASSERT_TRUE(store.Open(dir));
+    if (start == Start::InTheLevel) {
+        store.SetInt("TutorialOver", 1);
+        store.SetInt("lastPlayedLevel", level);
+    } else {
+        for (int n = 0; n < level; ++n) store.SetInt("LevelsStar" + std::to_string(n), 3);
+    }
+    store.Close();
+}
+
+void WinWithTheKeyboard(const Level& level, Start start) {
     const std::string dir =
         testing::TempDir() + "skylift_level_" + std::to_string(getpid()) + "_" + std::to_string(level.number);
     std::filesystem::remove_all(dir);
-    auto& store = sky::SettingsStore::Get();
-    ASSERT_TRUE(store.Open(dir));
-    store.SetInt("TutorialOver", 1);
-    store.SetInt("lastPlayedLevel", level.number);
-    store.Close();
+    Prepare(dir + "/pilot", level.number, start);
+    Prepare(dir + "/replay", level.number, start);
+    if (testing::Test::HasFatalFailure()) return;
 
     const std::string script = dir + "/keys.txt";
-    std::vector<std::string> args{std::to_string(level.number), script};
-    args.insert(args.end(), pilotArgs.begin(), pilotArgs.end());
-    ASSERT_EQ(RunProgram(pilot, args), 0) << "the pilot could not win the level";
+    const std::string number = std::to_string(level.number);
+    const e2e::Result flown =
+        RunProgram({SKYLIFT_BINARY, "--headless", "--seed", "1", "--data-dir", dir + "/pilot", "--autopilot",
+                    "--pilot-device", "keyboard", "--record-input", script});
+    ASSERT_EQ(flown.exitCode, 0) << "the autopilot could not win the level:\n" << flown.output;
+    ASSERT_NE(flown.output.find("level " + number + ": won, 3 stars"), std::string::npos) << flown.output;
+    const std::string keys = ReadFile(script);
+    EXPECT_EQ(keys.find(" press "), std::string::npos) << "the keyboard alone, no taps";
+
     const std::string log = dir + "/run.log";
-    const long frames = LastFrame(ReadFile(script)) + 30;
-    ASSERT_EQ(
-        RunProgram(SKYLIFT_BINARY, {"--headless", "--scene", "Game", "--seed", "1", "--data-dir", dir,
-                                    "--input", script, "--frames", std::to_string(frames), "--log", log}),
-        0);
+    const long frames = RecordedFrames(keys) + 30;
+    const e2e::Result replayed =
+        RunProgram({SKYLIFT_BINARY, "--headless", "--scene", "Game", "--seed", "1", "--data-dir",
+                    dir + "/replay", "--input", script, "--frames", std::to_string(frames), "--log", log});
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
 
     const std::string text = ReadFile(log);
     EXPECT_NE(text.find(level.win), std::string::npos) << "not won";
     EXPECT_NE(text.find("here is Third star true"), std::string::npos);
     EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
-    EXPECT_EQ(text.find("input script line"), std::string::npos) << "every press found its button";
-    ASSERT_TRUE(store.Open(dir));
-    EXPECT_EQ(store.GetInt("LevelsStar" + std::to_string(level.number)), 3);
+    EXPECT_EQ(text.find("input script line"), std::string::npos) << "every line of the script played";
+    auto& store = sky::SettingsStore::Get();
+    ASSERT_TRUE(store.Open(dir + "/replay"));
+    EXPECT_EQ(store.GetInt("LevelsStar" + number), 3);
     EXPECT_EQ(store.GetInt("lastPlayedLevel"), 0) << "a won level is not resumed";
     store.Close();
     std::filesystem::remove_all(dir);
 }
 
-class WonByKeyboard : public testing::TestWithParam<Level> {};
+class KeyboardScript : public testing::TestWithParam<Level> {};
 
-TEST_P(WonByKeyboard, WithThreeStars) { WinInsideTheLevel(GetParam(), LEVEL_PILOT, {"--seed", "1"}); }
+TEST_P(KeyboardScript, WinsInsideTheLevel) { WinWithTheKeyboard(GetParam(), Start::InTheLevel); }
 
-INSTANTIATE_TEST_SUITE_P(Levels, WonByKeyboard,
+// Chases, police chases, the tanks and the combat level, and ring, ship, rescue, fire, cargo and
+// oxygen levels far from the airfield: resumed inside the level.
+INSTANTIATE_TEST_SUITE_P(Chases, KeyboardScript,
                          testing::Values(Level{5, "Chase complete....Level Finished"},
-                                         Level{8, "Police Chase complete....Level Finished"},
-                                         Level{9, "Tank Destroyed and Level Complete"},
-                                         Level{24, "Tank Destroyed and Level Complete"},
                                          Level{14, "Chase complete....Level Finished"},
+                                         Level{8, "Police Chase complete....Level Finished"},
                                          Level{17, "Police Chase complete....Level Finished"},
                                          Level{23, "Police Chase complete....Level Finished"}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.number); });
-
-// Ring and ship levels far from the airfield, flown by the mission pilot from their start points.
-class WonFromItsStartPoint : public testing::TestWithParam<Level> {};
-
-TEST_P(WonFromItsStartPoint, WithThreeStars) { WinInsideTheLevel(GetParam(), MISSION_PILOT, {"--in-level"}); }
-
-INSTANTIATE_TEST_SUITE_P(Levels, WonFromItsStartPoint,
+                         LevelName);
+INSTANTIATE_TEST_SUITE_P(Targets, KeyboardScript,
+                         testing::Values(Level{9, "Tank Destroyed and Level Complete"},
+                                         Level{18, "Tank Destroyed and Level Complete"},
+                                         Level{24, "Tank Destroyed and Level Complete"}),
+                         LevelName);
+INSTANTIATE_TEST_SUITE_P(Missions, KeyboardScript,
                          testing::Values(Level{6, "Levels star value3"},
                                          Level{10, "CheckPoint Achieved Finish"},
                                          Level{15, "Levels star value3"},
-                                         Level{19, "CheckPoint Achieved Finish"}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.number); });
-
-// The tank on the base's patrol, higher and longer than level 9's.
-INSTANTIATE_TEST_SUITE_P(Base, WonByKeyboard, testing::Values(Level{18, "Tank Destroyed and Level Complete"}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.number); });
-
-// The later rescue, fire, cargo and oxygen levels, flown from their start points too.
-INSTANTIATE_TEST_SUITE_P(Missions, WonFromItsStartPoint,
-                         testing::Values(Level{11, "Succesfully rescue....Level Finished"},
+                                         Level{19, "CheckPoint Achieved Finish"},
+                                         Level{11, "Succesfully rescue....Level Finished"},
                                          Level{12, "Succesfully Fire Extinguish....Level Finished"},
                                          Level{13, "Succesfully SaveContainers....Level Finished"},
                                          Level{16, "Succesfully OxygenCylinder....Level Finished"},
                                          Level{20, "Succesfully rescue....Level Finished"},
                                          Level{21, "Succesfully Fire Extinguish....Level Finished"},
                                          Level{22, "Succesfully SaveContainers....Level Finished"}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.number); });
+                         LevelName);
 
-// Rescue, fire, cargo and oxygen levels, flown by their pilot from a fresh start: through the
-// level's marker and objective dialog, then the mission, all with keys and the HUD's buttons.
-class WonFromTheMarker : public testing::TestWithParam<Level> {};
+// Rescue, fire, cargo and oxygen levels from a first run's start point: up from the helipad,
+// into the level's marker, Go on the objective dialog, then the mission, all with keys.
+class KeyboardScriptFromTheMarker : public testing::TestWithParam<Level> {};
 
-TEST_P(WonFromTheMarker, WithThreeStars) {
-    const Level& level = GetParam();
-    const std::string dir = testing::TempDir() + "skylift_mission_" + std::to_string(getpid()) + "_" +
-                            std::to_string(level.number);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string script = dir + "/keys.txt";
-    ASSERT_EQ(RunProgram(MISSION_PILOT, {std::to_string(level.number), script}), 0)
-        << "the pilot could not win the level";
-    const std::string log = dir + "/run.log";
-    const long frames = LastFrame(ReadFile(script)) + 30;
-    ASSERT_EQ(RunProgram(SKYLIFT_BINARY,
-                         {"--headless", "--scene", "Game", "--seed", "1", "--data-dir", dir + "/data",
-                          "--input", script, "--frames", std::to_string(frames), "--log", log}),
-              0);
+TEST_P(KeyboardScriptFromTheMarker, WinsTheLevel) { WinWithTheKeyboard(GetParam(), Start::AtTheStartPoint); }
 
-    const std::string text = ReadFile(log);
-    EXPECT_NE(text.find(level.win), std::string::npos) << "not won";
-    EXPECT_NE(text.find("here is Third star true"), std::string::npos);
-    EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
-    EXPECT_EQ(text.find("input script line"), std::string::npos) << "every press found its button";
-    auto& store = sky::SettingsStore::Get();
-    ASSERT_TRUE(store.Open(dir + "/data"));
-    EXPECT_EQ(store.GetInt("LevelsStar" + std::to_string(level.number)), 3);
-    store.Close();
-    std::filesystem::remove_all(dir);
-}
-
-INSTANTIATE_TEST_SUITE_P(Missions, WonFromTheMarker,
+INSTANTIATE_TEST_SUITE_P(Missions, KeyboardScriptFromTheMarker,
                          testing::Values(Level{2, "Succesfully rescue....Level Finished"},
                                          Level{3, "Succesfully Fire Extinguish....Level Finished"},
                                          Level{4, "Succesfully SaveContainers....Level Finished"},
                                          Level{7, "Succesfully OxygenCylinder....Level Finished"}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.number); });
+                         LevelName);
 
 }  // namespace

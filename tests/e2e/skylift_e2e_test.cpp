@@ -1,18 +1,14 @@
 // Runs the real skylift binary and checks its exit codes, messages and log.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -20,10 +16,16 @@
 #include <vector>
 
 #include "local_http_server.h"
-
-extern char** environ;
+#include "run_program.h"
 
 namespace {
+
+using e2e::Child;
+using e2e::Environment;
+using e2e::Finish;
+using e2e::FinishWithin;
+using e2e::ReadFile;
+using e2e::Result;
 
 const std::string kFixtures = SKY_E2E_FIXTURES;
 
@@ -34,55 +36,20 @@ std::string TempPath(const std::string& leaf) {
 // The environment of a run: ours, with settings and the run logs kept out of $HOME, the
 // information lines on the terminal (the checks read them there), and these overrides.
 std::vector<std::string> RunEnvironment(const std::vector<std::string>& overrides) {
-    std::vector<std::string> env;
-    std::vector<std::string> all = overrides;
-    all.push_back("SKYLIFT_DATA_DIR=" + TempPath("data"));
-    all.push_back("XDG_STATE_HOME=" + TempPath("state"));
-    all.push_back("SKYLIFT_LOG=info");
-    auto keyOf = [](const std::string& kv) { return kv.substr(0, kv.find('=')); };
-    for (char** e = environ; *e; ++e) {
-        std::string kv = *e;
-        bool replaced = false;
-        for (const auto& o : all) replaced = replaced || keyOf(o) == keyOf(kv);
-        if (!replaced) env.push_back(kv);
+    std::vector<std::string> all{"SKYLIFT_DATA_DIR=" + TempPath("data"),
+                                 "XDG_STATE_HOME=" + TempPath("state"), "SKYLIFT_LOG=info"};
+    // The test's own overrides win over the defaults above.
+    for (const auto& o : overrides) {
+        const std::string key = o.substr(0, o.find('='));
+        std::erase_if(all, [&](const std::string& kv) { return kv.substr(0, kv.find('=')) == key; });
+        all.push_back(o);
     }
-    for (const auto& o : all) env.push_back(o);
-    return env;
+    return Environment(all);
 }
-
-struct Child {
-    pid_t pid = -1;
-    int output = -1;  ///< read end of the child's stdout + stderr
-};
 
 // Starts argv[0] (a path) with our environment and these overrides.
 Child SpawnProgram(std::vector<std::string> argv, const std::vector<std::string>& envOverrides) {
-    std::vector<char*> argvPtrs;
-    for (auto& a : argv) argvPtrs.push_back(a.data());
-    argvPtrs.push_back(nullptr);
-    std::vector<std::string> env = RunEnvironment(envOverrides);
-    std::vector<char*> envPtrs;
-    for (auto& e : env) envPtrs.push_back(e.data());
-    envPtrs.push_back(nullptr);
-
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    Child child;
-    int rc = posix_spawn(&child.pid, argvPtrs[0], &actions, nullptr, argvPtrs.data(), envPtrs.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        close(fds[0]);
-        return {};
-    }
-    child.output = fds[0];
-    return child;
+    return e2e::SpawnProgram(std::move(argv), RunEnvironment(envOverrides));
 }
 
 Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>& envOverrides) {
@@ -91,53 +58,8 @@ Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     return SpawnProgram(std::move(argv), envOverrides);
 }
 
-struct Result {
-    int exitCode = -1;  ///< 128 + N when killed by signal N
-    std::string output;
-};
-
-Result Finish(Child child) {
-    Result r;
-    char buffer[4096];
-    for (ssize_t n; (n = read(child.output, buffer, sizeof buffer)) > 0;) r.output.append(buffer, size_t(n));
-    close(child.output);
-    int status = 0;
-    waitpid(child.pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
-}
-
 Result RunSkylift(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    Child child = Spawn(args, env);
-    if (child.pid < 0) return {};
-    return Finish(child);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Waits at most `seconds` for the run to end; a run still going then is killed (exit code -1).
-Result FinishWithin(Child child, int seconds) {
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (waitpid(child.pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > giveUp) {
-            kill(child.pid, SIGKILL);
-            Finish(child);
-            return {};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    Result r;
-    char buffer[4096];
-    for (ssize_t n; (n = read(child.output, buffer, sizeof buffer)) > 0;) r.output.append(buffer, size_t(n));
-    close(child.output);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
+    return Finish(Spawn(args, env));
 }
 
 // Runs the game in a mount namespace of its own (as the mapped root of a user namespace), after
@@ -207,7 +129,11 @@ const std::vector<std::string> kWindowed = {"SDL_VIDEODRIVER=offscreen", "ASAN_O
 INSTANTIATE_TEST_SUITE_P(
     Skylift, Cli,
     testing::Values(
-        Case{"Help", {"--help"}, {}, 0, {"Usage: skylift", "--headless", "--input FILE"}},
+        Case{"Help",
+             {"--help"},
+             {},
+             0,
+             {"Usage: skylift", "--headless", "--input FILE", "--record-input FILE", "--end-state FILE"}},
         Case{"Version", {"--version"}, {}, 0, {"skylift " SKY_VERSION}},
         Case{"UnknownOption", {"--bogus"}, {}, 2, {"unknown option \"--bogus\"", "skylift --help"}},
         Case{"BadNumber", {kHeadless, "--frames", "-3"}, {}, 2, {"--frames: \"-3\" is not a whole number"}},
@@ -256,6 +182,16 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              2,
              {"none.txt: cannot open the file"}},
+        Case{"RecordInputWhereNoFileCanBe",
+             {kHeadless, "--scene", "Demo", "--frames", "1", "--record-input", "/nonexistent/dir/keys.txt"},
+             {},
+             2,
+             {"--record-input: /nonexistent/dir/keys.txt: cannot create the file"}},
+        Case{"EndStateWhereNoFileCanBe",
+             {kHeadless, "--scene", "Demo", "--frames", "1", "--end-state", "/nonexistent/dir/state.txt"},
+             {},
+             1,
+             {"--end-state: cannot write \"/nonexistent/dir/state.txt\"", "ran 1 frames"}},
         Case{"InputScriptPlays",
              {kHeadless, "--scene", "Demo", "--frames", "40", "--input",
               kFixtures + "/scripts/good_input.txt"},
@@ -269,7 +205,11 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              2,
              {"--level: \"two\" is not a level number"}},
-        Case{"LevelWithCampaign", {kHeadless, "--level", "1", "--campaign"}, {}, 2, {"--level and --campaign"}},
+        Case{"LevelWithCampaign",
+             {kHeadless, "--level", "1", "--campaign"},
+             {},
+             2,
+             {"--level and --campaign"}},
         Case{"LevelWithAnotherScene",
              {kHeadless, "--level", "1", "--scene", "MainMenu"},
              {},
@@ -295,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The font ships with the content: a content folder without it is refused at once.
         Case{"ContentWithoutItsFont",
              {"--scene", "Broken", "--frames", "1"},
-             {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0", "SKYLIFT_ASSET_DIR=" + kFixtures + "/assets"},
+             {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0",
+              "SKYLIFT_ASSET_DIR=" + kFixtures + "/assets"},
              2,
              {"the font " + kFixtures + "/assets/fonts/DejaVuSans.ttf cannot be opened", "is incomplete"}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
@@ -331,6 +272,31 @@ TEST(SkyliftRun, LevelOptionStartsTheLevel) {
     EXPECT_EQ(settings.find("TutorialOver"), std::string::npos) << settings;
     std::remove(log.c_str());
     std::filesystem::remove_all(data);
+}
+
+// What the keyboard did in a run, recorded, replays to the very state the run ended in: the
+// autopilot's ten seconds in the rings of level 1, then the same frames from the script alone.
+TEST(SkyliftRun, ARecordedRunReplaysToTheSameEndState) {
+    const std::string keys = TempPath("recorded.txt"), flown = TempPath("flown.txt"),
+                      replayed = TempPath("replayed.txt");
+    Result r = RunSkylift({"--headless", "--level", "1", "--seed", "3", "--frames", "600", "--autopilot",
+                           "--pilot-device", "keyboard", "--record-input", keys, "--end-state", flown});
+    EXPECT_EQ(r.exitCode, 1) << "not won in ten seconds\n" << r.output;
+    const std::string script = ReadFile(keys);
+    EXPECT_NE(script.find("# Replay, from the settings the run started with: skylift --headless --seed 3 "
+                          "--level 1 --input FILE\n"),
+              std::string::npos)
+        << script;
+    EXPECT_NE(script.find(" key_down "), std::string::npos) << script;
+    EXPECT_NE(script.find("\n# 600 frames\n"), std::string::npos) << script;
+
+    r = RunSkylift({"--headless", "--level", "1", "--seed", "3", "--frames", "600", "--input", keys,
+                    "--end-state", replayed});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string end = ReadFile(flown);
+    EXPECT_NE(end.find("frame 600\nscene Game\nlevel 1 playing\nhelicopter "), std::string::npos) << end;
+    EXPECT_EQ(ReadFile(replayed), end);
+    for (const auto& f : {keys, flown, replayed}) std::remove(f.c_str());
 }
 
 // The chase of level 5 with GO pressed and the helicopter never flying: the car gets away at
@@ -565,16 +531,31 @@ TEST(SkyliftRun, QuietTerminalAndTheLogsOfTheLastRuns) {
     std::filesystem::remove_all(state);
 }
 
-// --log naming a FIFO that nothing reads would block the start for good: it is refused at once.
-TEST(SkyliftRun, LogToAPipeNobodyReadsIsRefused) {
-    const std::string fifo = TempPath("log.fifo");
-    std::remove(fifo.c_str());
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    Result r = FinishWithin(Spawn({"--headless", "--scene", "Demo", "--frames", "2", "--log", fifo}, {}), 120);
-    EXPECT_EQ(r.exitCode, 2) << r.output;
-    EXPECT_NE(r.output.find("cannot write the log file \"" + fifo + "\": it is a pipe that nothing reads"),
-              std::string::npos)
-        << r.output;
+// A file named on the command line that is a FIFO nothing reads would block the run for good, at
+// its start or at its end: each is refused at once with the reason, and the run fails.
+TEST(SkyliftRun, OutputToAPipeNobodyReadsIsRefused) {
+    const struct {
+        const char* option;
+        bool windowed;
+        const char* message;
+    } cases[] = {
+        {"--log", false, "cannot write the log file \"FIFO\": it is a pipe that nothing reads"},
+        {"--record-input", false, "--record-input: FIFO: cannot create the file: it is a pipe that nothing reads"},
+        {"--end-state", false, "--end-state: cannot write \"FIFO\": it is a pipe that nothing reads"},
+        {"--screenshot", true, "screenshot FIFO cannot be written: it is a pipe that nothing reads"},
+    };
+    const std::string fifo = TempPath("output.fifo");
+    for (const auto& c : cases) {
+        std::remove(fifo.c_str());
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::vector<std::string> args{"--scene", "Demo", "--frames", "2", c.option, fifo};
+        if (!c.windowed) args.insert(args.begin(), "--headless");
+        Result r = FinishWithin(Spawn(args, c.windowed ? kWindowed : std::vector<std::string>{}), 120);
+        EXPECT_NE(r.exitCode, 0) << c.option << "\n" << r.output;
+        std::string message = c.message;
+        message.replace(message.find("FIFO"), 4, fifo);
+        EXPECT_NE(r.output.find(message), std::string::npos) << c.option << "\n" << r.output;
+    }
     std::remove(fifo.c_str());
 }
 

@@ -11,7 +11,7 @@ if(NOT SKYLIFT_TSAN)
 else()
   # Under ThreadSanitizer the same tests (but the shipped scenes') link only the modules and
   # game components they touch, so that this configuration builds in a minute or two.
-  set(SKY_ADS_MODULES platform_engine platform_store platform_system platform_input platform_ui platform_net
+  set(SKY_ADS_MODULES platform_engine platform_store platform_system platform_input platform_ui platform_net platform_audio
                       platform_adsdk)
   file(GLOB SKY_ADS_GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/ads/*.cpp)
   add_library(game_ads STATIC ${SKY_ADS_GAME_SOURCES} ${CMAKE_SOURCE_DIR}/game/menu/MainMenuUiManager.cpp

@@ -1,9 +1,11 @@
 #include "loop/InputScript.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "core/Log.h"
 #include "loop/Engine.h"
@@ -172,6 +174,98 @@ TEST(InputScriptReplay, EventsLandInTheirFrames) {
     EXPECT_TRUE(log.HasContaining(LogLevel::Warning, "input script line 6: widget presses aren't available"));
     // The hook runs before its frame, when seven frames have run.
     EXPECT_EQ(widgetCalls, (std::vector<std::string>{"7 up Start"}));
+}
+
+// Queues input from inside frames, as a window's events and the autopilot's hands do: each
+// lands in the frame after.
+struct Queuer : Component {
+    int frame = 0;
+    void OnFrame() override {
+        Input& in = GetInput();
+        switch (frame++) {
+            case 0:
+                in.QueueKey(Key::W, true);
+                in.QueuePointer({1, PointerPhase::Down, {100.25f, 50}});
+                break;
+            case 2:
+                in.QueuePointer({1, PointerPhase::Move, {300.5f, 1080}});
+                break;
+            case 3:
+                // Let go and pressed again within one frame.
+                in.QueueKey(Key::W, false);
+                in.QueueKey(Key::W, true);
+                break;
+            case 5:
+                in.QueueKey(Key::W, false);
+                in.QueuePointer({1, PointerPhase::Up, {300.5f, 1080}});
+                break;
+        }
+    }
+};
+
+TEST(InputRecorder, ItsScriptReplaysTheSameInput) {
+    SetLogToStderr(false);
+    const std::string path = testing::TempDir() + "inputrecorder_" + std::to_string(::getpid()) + ".txt";
+    constexpr int kFrames = 8;
+    std::vector<std::string> recorded, replayed;
+    {
+        Engine engine(Engine::Config{SKY_TEST_SCENES, 0.02f, 1.0f / 3.0f});
+        engine.CreateObject("watcher")->AddComponent<KeyWatcher>()->record = &recorded;
+        engine.CreateObject("queuer")->AddComponent<Queuer>();
+        InputRecorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.Start(path, engine.GetInput(), "made by a test\nreplay it", &error)) << error;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            recorder.BeforeFrame();
+            if (frame == 6) recorder.Widget("Play Button", true);
+            engine.RunFrame(1.0 / 60);
+        }
+        ASSERT_TRUE(recorder.Finish(kFrames, &error)) << error;
+    }
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text,
+              "# made by a test\n"
+              "# replay it\n"
+              "1 key_down W\n"
+              "1 pointer_down 100.25 50 1\n"
+              "3 pointer_move 300.5 1080 1\n"
+              "4 key_up W\n"
+              "4 key_down W\n"
+              // A widget is pressed before its frame starts, the queued events at the start.
+              "6 press Play Button\n"
+              "6 key_up W\n"
+              "6 pointer_up 300.5 1080 1\n"
+              "# 8 frames\n");
+
+    Engine engine(Engine::Config{SKY_TEST_SCENES, 0.02f, 1.0f / 3.0f});
+    engine.CreateObject("watcher")->AddComponent<KeyWatcher>()->record = &replayed;
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Load(path, &error)) << error;
+    std::vector<std::string> widgets;
+    script.SetWidgetHook([&](const std::string& name, bool down) {
+        widgets.push_back(std::to_string(script.NextFrame()) + (down ? " press " : " release ") + name);
+        return true;
+    });
+    for (int frame = 0; frame < kFrames; ++frame) {
+        script.BeforeFrame(engine.GetInput());
+        engine.RunFrame(1.0 / 60);
+    }
+    EXPECT_EQ(replayed, recorded);
+    EXPECT_EQ(widgets, (std::vector<std::string>{"6 press Play Button"}));
+    std::remove(path.c_str());
+}
+
+TEST(InputRecorder, AFileThatCannotBeMadeIsNamed) {
+    SetLogToStderr(false);
+    Engine engine(Engine::Config{SKY_TEST_SCENES, 0.02f, 1.0f / 3.0f});
+    InputRecorder recorder;
+    std::string error;
+    EXPECT_FALSE(recorder.Start("/nonexistent/dir/keys.txt", engine.GetInput(), "", &error));
+    EXPECT_EQ(error, "/nonexistent/dir/keys.txt: cannot create the file: No such file or directory");
+    EXPECT_FALSE(recorder.Recording());
+    EXPECT_TRUE(recorder.Finish(0, &error)) << "nothing to finish";
 }
 
 }  // namespace

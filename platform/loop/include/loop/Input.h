@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,14 @@ struct PointerEvent {
     int pointerId = 0;  ///< 0 for the mouse, touches count from 1
     PointerPhase phase = PointerPhase::Down;
     Vec2 position{0};
+};
+
+/// A queued key or pointer event, as the frame start applies it.
+struct InputEvent {
+    bool isKey = true;
+    Key key = Key::Unknown;
+    bool down = false;
+    PointerEvent pointer;
 };
 
 class Input {
@@ -81,14 +90,14 @@ public:
     /// Start of a frame: the queued events become this frame's state.
     void BeginFrame();
 
+    /// Called with every queued event, in order, as the frame start applies it (an input
+    /// recorder writes them down); empty to stop. Pointer motion without a press is not told.
+    using Observer = std::function<void(const InputEvent&)>;
+    void SetObserver(Observer observer) { observer_ = std::move(observer); }
+
 private:
-    struct Queued {
-        bool isKey;
-        Key key;
-        bool down;
-        PointerEvent pointer;
-    };
-    std::vector<Queued> queue_;
+    std::vector<InputEvent> queue_;
+    Observer observer_;
     std::vector<PointerEvent> frameEvents_;
     std::array<bool, size_t(Key::Count)> held_{}, pressed_{}, released_{};
     struct Pointer {

@@ -14,6 +14,7 @@
 // non-decreasing frame order.
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,44 @@ private:
     size_t cursor_ = 0;
     uint64_t nextFrame_ = 0;
     WidgetHook widgetHook_;
+};
+
+/// Writes what reaches the game's input as an input script: the key and pointer events Input
+/// applies, and the widget presses an input script makes, each under the frame it lands in, as
+/// InputScript numbers them. Played back with the same content, seed and frame time, the file
+/// gives the same run. Pointer motion without a press (mouse look) and game controllers are not
+/// written: a script has no lines for them.
+class InputRecorder {
+public:
+    InputRecorder() = default;
+    ~InputRecorder();
+    InputRecorder(const InputRecorder&) = delete;
+    InputRecorder& operator=(const InputRecorder&) = delete;
+
+    /// Creates the file (`header`'s lines as comments first) and watches `input`; false with
+    /// "PATH: reason" in *error.
+    bool Start(const std::string& path, Input& input, const std::string& header, std::string* error);
+    /// Call right before each Engine::RunFrame, before the script's BeforeFrame.
+    void BeforeFrame() { ++frame_; }
+    /// A widget pressed (down) or released by name in the frame about to run.
+    void Widget(const std::string& name, bool down);
+    /// Ends the file with a comment on the frames run and stops watching; false with the reason
+    /// when the file could not be written.
+    bool Finish(uint64_t framesRun, std::string* error);
+    bool Recording() const { return input_ != nullptr; }
+
+    /// The script line of an event in a frame ("12 key_down W", "3 pointer_up 960 540 1").
+    static std::string Line(uint64_t frame, const InputEvent& event);
+
+private:
+    void Write(const std::string& text);
+
+    std::FILE* out_ = nullptr;
+    bool failed_ = false;
+    std::string path_;
+    Input* input_ = nullptr;
+    /// The frame the events belong to: -1 until the first BeforeFrame.
+    int64_t frame_ = -1;
 };
 
 }  // namespace sky
