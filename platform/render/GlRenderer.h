@@ -137,6 +137,7 @@ private:
     std::vector<std::pair<uint32_t, GLuint>> meshPrograms_;  ///< by MeshFeature bits
     GLuint depthProgram_ = 0, skyProgram_ = 0, sunProgram_ = 0, particleProgram_ = 0, textProgram_ = 0;
     GLuint emptyVao_ = 0, instanceVbo_ = 0, quadVao_ = 0, quadVbo_ = 0;
+    GLuint particleVao_ = 0, particleVbo_ = 0;  ///< made at the first particle drawn
     GLuint domeVao_ = 0, domeVbo_ = 0, domeEbo_ = 0;
     GLsizei domeCount_ = 0;
     size_t instanceCapacity_ = 0;
