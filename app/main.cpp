@@ -6,6 +6,7 @@
 // be read, or no window; 128 + signal number after SIGINT / SIGTERM (the run still closes
 // cleanly).
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Album.h"
 #include "BuildInfo.h"
 #include "EndState.h"
 #include "IconArt.h"
@@ -103,6 +105,9 @@ const char kUsage[] =
     "                        or controller\n"
     "  --ads MODE            advertising: on (default), fail (every load fails), none (no ads),\n"
     "                        slow (ads load after a long wait)\n"
+    "  --album DIR           render the album, a fixed set of views of the game, as DIR/NAME.png at\n"
+    "                        the --resolution given (the same pictures on every run), and end\n"
+    "  --views NAME,...      only these views of the album\n"
     "  --help                show this text\n"
     "  --version             show the version and the commit it was built from\n"
     "\n"
@@ -127,6 +132,10 @@ struct Options {
     std::optional<skylift::autopilot::PilotDevice> pilotDevice;
     std::string ads = "on";
     bool help = false, version = false, verbose = false;
+    std::string album;  ///< the album's folder; empty: a plain run
+    std::vector<std::string> views;
+    /// Every option given, as written (for the options that exclude each other).
+    std::vector<std::string> given;
 };
 
 struct UsageError {
@@ -168,6 +177,7 @@ Options ParseOptions(int argc, char** argv) {
         auto bad = [&](const std::string& v, const char* what) {
             return UsageError{arg + ": \"" + v + "\" is not " + what};
         };
+        o.given.push_back(arg);
 
         if (bool* f = arg == "--help" || arg == "-h" ? &o.help
                       : arg == "--version"           ? &o.version
@@ -224,7 +234,16 @@ Options ParseOptions(int argc, char** argv) {
                 throw bad(v, "a size WxH from 320x200 to 16384x16384");
             o.width = w;
             o.height = h;
+        } else if (arg == "--views") {
+            std::string v = value();
+            for (size_t start = 0; start <= v.size();) {
+                size_t comma = std::min(v.find(',', start), v.size());
+                if (comma == start) throw bad(v, "a list of view names (NAME,NAME,...)");
+                o.views.push_back(v.substr(start, comma - start));
+                start = comma + 1;
+            }
         } else if (std::string* path = arg == "--data-dir"       ? &o.dataDir
+                                       : arg == "--album"        ? &o.album
                                        : arg == "--input"        ? &o.inputFile
                                        : arg == "--log"          ? &o.logFile
                                        : arg == "--screenshot"   ? &o.screenshot
@@ -247,6 +266,23 @@ Options ParseOptions(int argc, char** argv) {
         throw UsageError{"--pilot-device chooses the autopilot's device; it needs --autopilot or --campaign"};
     if (o.headless && !o.screenshot.empty())
         throw UsageError{"--screenshot needs a window; it cannot go with --headless"};
+    if (!o.views.empty() && o.album.empty())
+        throw UsageError{"--views chooses views of the album; it needs --album DIR"};
+    for (const std::string& view : o.views) {
+        const std::vector<std::string> known = skylift::AlbumViewNames();
+        if (std::find(known.begin(), known.end(), view) == known.end()) {
+            std::string list;
+            for (const std::string& name : known) list += (list.empty() ? "" : ", ") + name;
+            throw UsageError{"--views: the album has no view \"" + view + "\" (its views: " + list + ")"};
+        }
+    }
+    if (!o.album.empty()) {
+        // The album sets up every view itself; only the size, the log and the window go with it.
+        for (const std::string& option : o.given)
+            if (option != "--album" && option != "--views" && option != "--resolution" && option != "--log" &&
+                option != "--verbose" && option != "--windowed")
+                throw UsageError{"--album cannot go with " + option};
+    }
     return o;
 }
 
@@ -322,6 +358,8 @@ std::string AddSystems(sky::Engine& engine, const Options& o, sky::InputScript& 
     sky::AddMainThreadQueue(engine);
     sky::ads::DesktopAdsConfig adsConfig;
     sky::ads::ParseAdsMode(o.ads, &adsConfig.mode);
+    // The album's pictures hold no ads: they would come and go with the worker thread's timing.
+    if (!o.album.empty()) adsConfig.mode = sky::ads::AdsMode::None;
     adsConfig.catalogue = sky::ads::Build().catalogueAddress.empty() ? engine.AssetDir() + "/ads"
                                                                      : sky::ads::Build().catalogueAddress;
     ads = std::make_unique<sky::ads::DesktopAds>(engine, adsConfig);
@@ -445,6 +483,7 @@ int Run(const Options& o) {
         return fail(error + " (the content folder \"" + assetDir + "\" is incomplete)");
 #endif
     const bool autopilot = o.autopilot || o.campaign;
+    const bool album = !o.album.empty();
     const std::string scene = autopilot || o.level ? "Game" : !o.scene.empty() ? o.scene : "MainMenu";
 
     sky::InputScript script;
@@ -453,14 +492,15 @@ int Run(const Options& o) {
         if (!script.Load(o.inputFile, &error)) return fail("input script: " + error);
     }
 
-    const uint64_t seed = o.seed ? *o.seed : RandomSeed();
+    // The album seeds every view itself, with 1.
+    const uint64_t seed = o.seed ? *o.seed : album ? 1 : RandomSeed();
     sky::Random::Global().Seed(seed);
     sky::LogInfo("skylift " SKY_VERSION " (commit " + std::string(skylift::BuildCommit()) + "), seed " +
                  std::to_string(seed) + (o.headless ? ", headless" : ""));
     sky::LogInfo("content from \"" + assetDir + "\"");
 
     // An autopilot run neither reads nor changes the player's progress, unless told where to.
-    StoreSession store(o.dataDir, !autopilot || !o.dataDir.empty());
+    StoreSession store(o.dataDir, !album && (!autopilot || !o.dataDir.empty()));
     // A report left by a crash of the last run is mentioned once, in the log and on screen;
     // this run may leave its own. Reports used to be kept in the data folder.
     const std::string dataDir = o.dataDir.empty() ? sky::DefaultDataDir() : o.dataDir;
@@ -488,6 +528,9 @@ int Run(const Options& o) {
     engine.SetDrawn(!o.headless);
     sky::InputRecorder recorder;
     if (std::string error = AddSystems(engine, o, script, recorder, ads); !error.empty()) return fail(error);
+#ifdef SKYLIFT_HAS_WINDOW
+    if (album) return skylift::RunAlbum(engine, o.album, o.views);
+#endif
 
     const std::string scenePath = engine.AssetPath("scenes", scene, ".json");
     if (!std::filesystem::exists(scenePath, ec))

@@ -9,9 +9,11 @@
 #include "flow/LevelHandler.h"
 #include "flow/LevelManager.h"
 #include "helicopter/FuelManager.h"
+#include "hud/ViewCover.h"
 #include "loop/Engine.h"
 #include "render/GraphicsQuality.h"
 #include "render/Light.h"
+#include "render/WorldText.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
 #include "ui/Text.h"
@@ -89,11 +91,16 @@ SKY_REGISTER(GamePlayUiManager) {
 }
 
 void GamePlayUiManager::OnCreate() {
-    if (!instance) instance = this;
+    if (instance) return;
+    instance = this;
+    // Labels in the world keep clear of what the HUD draws over the view.
+    labelCover_ = sky::AddLabelCover([](sky::Vec2 windowSize) { return ViewCover({windowSize}).front(); });
 }
 
 void GamePlayUiManager::OnRemove() {
-    if (instance == this) instance = nullptr;
+    if (instance != this) return;
+    instance = nullptr;
+    sky::RemoveLabelCover(labelCover_);
 }
 
 void GamePlayUiManager::OnEnable() {

@@ -132,6 +132,8 @@ public:
 
 private:
     int focusToken_ = 0;
+    /// The HUD's share of what labels in the world keep clear of.
+    int labelCover_ = 0;
     std::string failureReason_;
     bool controlsSwapped_ = false;
 

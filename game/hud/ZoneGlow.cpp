@@ -1,5 +1,8 @@
 #include "hud/ZoneGlow.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "flow/GameManager.h"
 #include "loop/Engine.h"
 #include "physics/BoxCollider.h"
@@ -16,6 +19,8 @@ SKY_REGISTER(ZoneGlow) {
     r.Field("height", &ZoneGlow::height);
     r.Field("margin", &ZoneGlow::margin);
     r.Field("whileActive", &ZoneGlow::whileActive);
+    r.Field("pulse", &ZoneGlow::pulse);
+    r.Field("pulsePeriod", &ZoneGlow::pulsePeriod);
 }
 
 namespace {
@@ -41,13 +46,40 @@ void ZoneGlow::OnTriggerExit(const sky::TriggerNotice& notice) {
 void ZoneGlow::OnFirstFrame() {
     if (renderers.empty())
         if (auto* own = GetObject().GetComponent<sky::MeshRenderer>()) renderers.emplace_back(own);
+    ownColors_.clear();
+    ownEmissives_.clear();
+    for (const auto& handle : renderers) {
+        const sky::MeshRenderer* r = handle.Get();
+        ownColors_.push_back(r ? r->color : sky::Color{});
+        ownEmissives_.push_back(r ? r->emissive : sky::Color{});
+    }
 }
 
-void ZoneGlow::OnFrame() { SetLit(PlacedRight()); }
+void ZoneGlow::OnFrame() {
+    SetLit(PlacedRight());
+    if (!lit_) Pulse();
+}
 
 void ZoneGlow::OnDisable() {
     inside_ = false;
     SetLit(false);
+    for (size_t i = 0; i < renderers.size() && i < ownEmissives_.size(); ++i)
+        if (sky::MeshRenderer* r = renderers[i].Get()) r->emissive = ownEmissives_[i];
+}
+
+void ZoneGlow::Pulse() {
+    if (pulse <= 0 || pulsePeriod <= 0) return;
+    const double phase = sky::Engine::Get().Time() / double(pulsePeriod);
+    const float wave = 0.5f - 0.5f * float(std::cos(6.283185307179586 * (phase - std::floor(phase))));
+    for (size_t i = 0; i < renderers.size() && i < ownEmissives_.size(); ++i) {
+        sky::MeshRenderer* r = renderers[i].Get();
+        if (!r) continue;
+        const sky::Color& own = ownColors_[i];
+        const sky::Color& glow = ownEmissives_[i];
+        const float k = pulse * wave;
+        r->emissive = sky::Color{std::min(1.0f, glow.r + k * own.r), std::min(1.0f, glow.g + k * own.g),
+                                 std::min(1.0f, glow.b + k * own.b), glow.a};
+    }
 }
 
 bool ZoneGlow::PlacedRight() const {

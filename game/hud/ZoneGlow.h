@@ -3,7 +3,8 @@
 // has to be judged. On a pick point it follows the pick point's own volume (where the pick-up
 // and its button work); on a pad (`overhead`) it lights while the helicopter is straight above
 // the pad's top, its centre well inside the pad's edge, so that coming straight down lands on
-// it. The renderers named take the lit colour meanwhile.
+// it. The renderers named take the lit colour meanwhile; the rest of the time they pulse softly
+// brighter in their own colour, so that the place stands out from the world around it.
 //   {"type": "ZoneGlow", "renderers": ["#ring", "#column"]}
 //   {"type": "ZoneGlow", "overhead": true, "renderers": ["#inner"], "whileActive": "#cylinders"}
 
@@ -33,6 +34,10 @@ public:
     float margin = 2;
     /// When set, lit only while this is shown (the cylinders that a pad still has to load).
     sky::Handle<sky::Object> whileActive;
+    /// While not lit: how much of their own colour the renderers glow with at the pulse's peak
+    /// (0: no pulse), and the pulse's period (seconds of game time).
+    float pulse = 0.35f;
+    float pulsePeriod = 1.6f;
 
     void OnFirstFrame() override;
     void OnTriggerEnter(const sky::TriggerNotice& notice) override;
@@ -49,7 +54,11 @@ private:
     bool Overhead() const;
     void SetLit(bool lit);
 
+    void Pulse();
+
     std::vector<sky::Color> colors_, emissives_;
+    /// The renderers' own colour and glow, as made.
+    std::vector<sky::Color> ownColors_, ownEmissives_;
     bool inside_ = false;
     bool lit_ = false;
 };

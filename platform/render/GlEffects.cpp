@@ -1,10 +1,12 @@
-// Particles and world text: camera-facing quads drawn after the meshes.
+// Particles and world text: camera-facing quads drawn after the meshes (signs in the world,
+// labels laid out on the screen).
 
 #include <algorithm>
 #include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "GlRenderer.h"
+#include "loop/Engine.h"
 #include "render/ActiveList.h"
 #include "render/ParticleEmitter.h"
 #include "render/WorldText.h"
@@ -139,21 +141,22 @@ void GlRenderer::DrawParticles(const View& v) {
 }
 
 void GlRenderer::DrawWorldText(const View& v) {
-    auto& labels = ActiveList<WorldText>::Items();
-    if (labels.empty() || !font_.Loaded()) return;
-    Vec3 right = CameraAxis(v.view, 0), up = CameraAxis(v.view, 1);
+    auto& texts = ActiveList<WorldText>::Items();
+    if (texts.empty() || !font_.Loaded()) return;
     std::vector<TextVertex> normal, onTop;
     std::vector<GlyphQuad> quads;
     std::vector<std::pair<size_t, float>> lines;
-    for (WorldText* label : labels) {
-        if (label->text.empty() || label->size <= 0) continue;
+    // Signs: lettering in world units where it stands, facing the viewer.
+    Vec3 right = CameraAxis(v.view, 0), up = CameraAxis(v.view, 1);
+    for (WorldText* sign : texts) {
+        if (!sign->sign || sign->text.empty() || sign->size <= 0) continue;
         quads.clear();
         lines.clear();
-        float px = label->size / font_.LineHeight(1);
-        font_.Layout(label->text, px, &quads, &lines);
-        Vec3 anchor = label->GetTransform().Position() + label->offset;
+        float px = sign->size / font_.LineHeight(1);
+        font_.Layout(sign->text, px, &quads, &lines);
+        Vec3 anchor = sign->GetTransform().Position() + sign->offset;
         float height = font_.LineHeight(px) * float(lines.size());
-        auto& out = label->drawOnTop ? onTop : normal;
+        auto& out = sign->drawOnTop ? onTop : normal;
         size_t q = 0;
         for (size_t line = 0; line < lines.size(); ++line) {
             float shift = -lines[line].second / 2;  // centred on the anchor
@@ -168,14 +171,61 @@ void GlRenderer::DrawWorldText(const View& v) {
                 for (int k : {0, 1, 2, 0, 2, 3})
                     out.push_back({{p[k].x, p[k].y, p[k].z},
                                    {uv[k].x, uv[k].y},
-                                   {label->color.r, label->color.g, label->color.b, label->color.a}});
+                                   {sign->color.r, sign->color.g, sign->color.b, sign->color.a}});
             }
         }
     }
-    if (normal.empty() && onTop.empty()) return;
+    // Labels: laid out on the screen (see PlaceLabels), drawn in clip space at their anchor's
+    // depth, each over a dark edge of eight shifted copies.
+    std::vector<TextVertex> labelNormal, labelOnTop;
+    if (v.screen) {
+        LabelFrame frame;
+        frame.view = v.view;
+        frame.projection = v.projection;
+        frame.cameraPosition = v.position;
+        frame.window = Vec2(float(v.width), float(v.height));
+        frame.cover = LabelCoverFor(frame.window);
+        frame.measure = [this](const std::string& text, float lineHeight) {
+            return font_.Measure(text, lineHeight / font_.LineHeight(1));
+        };
+        frame.seconds = Engine::Exists() ? Engine::Get().UnscaledDeltaTime() : 0.0f;
+        const Vec2 toClip(2.0f / frame.window.x, -2.0f / frame.window.y);
+        for (const PlacedLabel& placed : PlaceLabels(texts, frame)) {
+            const WorldText& label = *placed.label;
+            if (placed.alpha <= 0) continue;
+            quads.clear();
+            lines.clear();
+            const float px = placed.lineHeight / font_.LineHeight(1);
+            font_.Layout(label.text, px, &quads, &lines);
+            const float height = font_.LineHeight(px) * float(lines.size());
+            const Vec2 centre = glm::round(placed.centre);
+            const float edge = LabelOutlineWidth(placed.lineHeight);
+            auto& out = label.drawOnTop ? labelOnTop : labelNormal;
+            auto emit = [&](Vec2 shift, const Color& c, float alpha) {
+                size_t q = 0;
+                for (size_t line = 0; line < lines.size(); ++line) {
+                    const Vec2 origin = centre + shift + Vec2(-lines[line].second / 2, -height / 2);
+                    for (; q < lines[line].first; ++q) {
+                        const GlyphQuad& g = quads[q];
+                        const Vec2 p[4] = {origin + g.min, origin + Vec2(g.max.x, g.min.y), origin + g.max,
+                                           origin + Vec2(g.min.x, g.max.y)};
+                        const Vec2 uv[4] = {g.uvMin, {g.uvMax.x, g.uvMin.y}, g.uvMax, {g.uvMin.x, g.uvMax.y}};
+                        for (int k : {0, 1, 2, 0, 2, 3}) {
+                            const Vec2 clip = p[k] * toClip + Vec2(-1, 1);
+                            out.push_back(
+                                {{clip.x, clip.y, placed.depth}, {uv[k].x, uv[k].y}, {c.r, c.g, c.b, alpha}});
+                        }
+                    }
+                }
+            };
+            static const Vec2 kAround[8] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
+                                            {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+            for (const Vec2& d : kAround) emit(d * edge, label.outline, label.outline.a * placed.alpha);
+            emit(Vec2(0), label.color, placed.alpha);
+        }
+    }
+    if (normal.empty() && onTop.empty() && labelNormal.empty() && labelOnTop.empty()) return;
     glUseProgram(textProgram_);
-    glUniformMatrix4fv(glGetUniformLocation(textProgram_, "uViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(v.viewProjection));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, font_.Texture());
     glUniform1i(glGetUniformLocation(textProgram_, "uAtlas"), 0);
@@ -192,15 +242,27 @@ void GlRenderer::DrawWorldText(const View& v) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (auto* list : {&normal, &onTop}) {
-        if (list->empty()) continue;
-        if (list == &onTop)
+    const Mat4 identity(1);
+    struct Batch {
+        std::vector<TextVertex>* vertices;
+        bool onTop;
+        const Mat4* toClip;
+    };
+    const Batch batches[] = {{&normal, false, &v.viewProjection},
+                             {&onTop, true, &v.viewProjection},
+                             {&labelNormal, false, &identity},
+                             {&labelOnTop, true, &identity}};
+    for (const Batch& b : batches) {
+        if (b.vertices->empty()) continue;
+        if (b.onTop)
             glDisable(GL_DEPTH_TEST);
         else
             glEnable(GL_DEPTH_TEST);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list->size() * sizeof(TextVertex)), list->data(),
+        glUniformMatrix4fv(glGetUniformLocation(textProgram_, "uViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(*b.toClip));
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.vertices->size() * sizeof(TextVertex)), b.vertices->data(),
                      GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(list->size()));
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(b.vertices->size()));
         ++stats_.drawCalls;
     }
     glDepthMask(GL_TRUE);

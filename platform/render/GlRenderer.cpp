@@ -543,16 +543,21 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
     }
     stats_.viewWidth = viewWidth;
     stats_.viewHeight = viewHeight;
+    auto screenView = [&](int w, int h) {
+        View v = makeView(*screen, w, h);
+        v.screen = true;
+        return v;
+    };
     // Straight into the screen's framebuffer unless the picture is smaller or is to be kept
     // (a picture of its own is then not needed: its memory goes back).
     if (viewWidth == width && viewHeight == height && !holdStill_) {
         ReleaseTarget(scene_);
-        RenderView(makeView(*screen, width, height), screenFbo, true);
+        RenderView(screenView(width, height), screenFbo, true);
         return;
     }
     if (scene_.width != viewWidth || scene_.height != viewHeight || !scene_.fbo)
         MakeTarget(scene_, viewWidth, viewHeight, "the 3D view's picture");
-    RenderView(makeView(*screen, viewWidth, viewHeight), scene_.fbo, true);
+    RenderView(screenView(viewWidth, viewHeight), scene_.fbo, true);
     ShowScenePicture(screenFbo, width, height);
     if (holdStill_) {
         heldValid_ = true;
@@ -679,8 +684,10 @@ void GlRenderer::RenderShadowMap(const View& v, const Light& sun, Mat4* lightVie
     stats_.shadowMapSize = shadowDrawn_;
     BuildCasterGrid();
     // By mesh for instancing, then nearest the sun first, so that hidden depth fails early.
+    // Meshes go by their GL names, given in the order they were made: an order by address
+    // would change from run to run, and with it which of two surfaces at one depth shows.
     std::sort(casterOrder_.begin(), casterOrder_.end(), [](const LightBox* a, const LightBox* b) {
-        if (a->item->mesh != b->item->mesh) return a->item->mesh < b->item->mesh;
+        if (a->item->mesh != b->item->mesh) return a->item->mesh->vao < b->item->mesh->vao;
         return a->hi.z > b->hi.z;
     });
     std::vector<const Item*> still;
@@ -941,7 +948,8 @@ void GlRenderer::RenderView(const View& v, GLuint fbo, bool screen) {
     // depth test early.
     auto depth = [&](const Item* it) { return glm::dot(it->centre - v.position, v.forward) - it->radius; };
     auto order = [&](const Item* a, const Item* b) {
-        if (a->mesh != b->mesh) return a->mesh < b->mesh;
+        // By the GL name, not the address: the same order on every run.
+        if (a->mesh != b->mesh) return a->mesh->vao < b->mesh->vao;
         return depth(a) < depth(b);
     };
     for (auto* lists : {&objectLists_, &groundLists_})

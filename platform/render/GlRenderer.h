@@ -100,6 +100,7 @@ private:
         Mat4 view, projection, viewProjection;
         Vec3 position, forward;
         int width, height;
+        bool screen = false;  ///< the screen camera's view (labels are laid out in it alone)
     };
 
     struct Welded {

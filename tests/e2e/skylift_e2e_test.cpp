@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -210,6 +212,17 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              2,
              {"--level and --campaign"}},
+        Case{"AlbumSetsUpItsOwnRun",
+             {"--album", "shots", "--headless"},
+             {},
+             2,
+             {"--album cannot go with --headless"}},
+        Case{"ViewsNeedTheAlbum", {"--views", "city"}, {}, 2, {"--views chooses views of the album"}},
+        Case{"AlbumViewUnknown",
+             {"--album", "shots", "--views", "city,moon"},
+             {},
+             2,
+             {"the album has no view \"moon\" (its views: airfield, city,"}},
         Case{"LevelWithAnotherScene",
              {kHeadless, "--level", "1", "--scene", "MainMenu"},
              {},
@@ -581,6 +594,42 @@ TEST(SkyliftRun, TextIsDrawnWithTheSystemFontsHidden) {
     EXPECT_GT(white, size_t(w * h) / 200) << "white pixels: " << white;
     EXPECT_EQ(r.output.find("drawn as '?'"), std::string::npos) << r.output;
     std::remove(shot.c_str());
+}
+
+// The album draws the same pictures on every run, and each shows something (not one colour):
+// a level in the storm held over the sea (rain, rings, HUD) and the hangar reached by a tap.
+TEST(SkyliftRun, AlbumIsTheSameOnEveryRun) {
+    const std::vector<std::string> views = {"storm-sea", "hangar"};
+    std::vector<std::vector<std::string>> files(2);
+    for (int run = 0; run < 2; ++run) {
+        const std::string dir = TempPath("album" + std::to_string(run));
+        std::filesystem::remove_all(dir);
+        Result r =
+            RunSkylift({"--album", dir, "--resolution", "320x200", "--views", "storm-sea,hangar"}, kWindowed);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("album: 2 of 2 pictures in " + dir), std::string::npos) << r.output;
+        for (const std::string& view : views)
+            files[size_t(run)].push_back(ReadFile(dir + "/" + view + ".png"));
+        if (run == 1) continue;
+        for (const std::string& view : views) {
+            int w = 0, h = 0;
+            const std::vector<uint8_t> pixels = ReadPng(dir + "/" + view + ".png", &w, &h);
+            ASSERT_EQ(w, 320) << view;
+            ASSERT_EQ(h, 200) << view;
+            std::map<uint32_t, size_t> colours;
+            for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+                ++colours[uint32_t(pixels[i]) << 16 | uint32_t(pixels[i + 1]) << 8 | pixels[i + 2]];
+            size_t commonest = 0;
+            for (const auto& [colour, n] : colours) commonest = std::max(commonest, n);
+            EXPECT_GT(colours.size(), 100u) << view;
+            EXPECT_LT(commonest, size_t(w * h) / 2) << view;
+        }
+    }
+    for (size_t i = 0; i < views.size(); ++i) {
+        EXPECT_FALSE(files[0][i].empty()) << views[i];
+        EXPECT_TRUE(files[0][i] == files[1][i]) << views[i] << " differs between two runs";
+    }
+    for (int run = 0; run < 2; ++run) std::filesystem::remove_all(TempPath("album" + std::to_string(run)));
 }
 
 // A data folder that cannot be written is said on screen once, and the game goes on.

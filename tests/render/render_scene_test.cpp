@@ -10,6 +10,7 @@
 #include "render/RenderTextures.h"
 #include "render/Screenshot.h"
 #include "render/Window.h"
+#include "render/WorldText.h"
 #include "scene/Object.h"
 
 namespace sky::test {
@@ -303,6 +304,36 @@ TEST_F(SceneRender, EmissiveGlowsWithoutLightAndTransparencyBlends) {
     EXPECT_GT(seen.b, seen.r + 0.1f) << "the blue box shows through the glass";
     EXPECT_GT(seen.r, 0.15f) << "and the glass lightens it";
     EXPECT_FALSE(Near(PixelAt(*camera, Vec3(0, 0, 8)), {0, 1, 0}, 0.3f)) << "fully transparent draws nothing";
+}
+
+// A white label reads on a white wall by its dark edge; laid out where something covers the
+// view, it is not drawn at all.
+TEST_F(SceneRender, ALabelReadsOnAnyBackgroundByItsEdgeAndKeepsOutOfTheCover) {
+    auto roots = BuildScene(nlohmann::json::parse(R"({"objects": [
+        {"name": "Camera", "components": [{"type": "Camera", "fieldOfView": 40}]},
+        {"name": "Wall", "position": [0, 0, 30], "components": [{"type": "MeshRenderer", "size": [60, 60, 1],
+          "color": "#000000", "emissive": "#ffffff"}]},
+        {"name": "Label", "position": [0, 0, 20], "components": [{"type": "WorldText", "text": "HELIPAD",
+          "size": 2, "color": "#ffffff", "maxHeight": 0.2}]}]})"),
+                            "fixture", *engine);
+    for (auto& r : roots) engine->Attach(std::move(r));
+    auto darkAroundTheMiddle = [&] {
+        int dark = 0;
+        for (int y = kHeight / 2 - 20; y <= kHeight / 2 + 20; ++y)
+            for (int x = kWidth / 2 - 80; x <= kWidth / 2 + 80; ++x) dark += Pixel(x, y).Brightness() < 0.3f;
+        return dark;
+    };
+    for (int i = 0; i < 20; ++i) Frame();  // past the label's fade-in
+    Save("render_label_edge");
+    EXPECT_GT(darkAroundTheMiddle(), 100) << "the edge round the letters";
+    EXPECT_GT(Pixel(kWidth / 2 - 120, kHeight / 2).Brightness(), 0.95f) << "the wall beside it";
+
+    const int cover = AddLabelCover([](Vec2 window) {
+        return std::vector<UiRect>{{window * 0.45f, window * 0.55f}};
+    });
+    Frame();
+    RemoveLabelCover(cover);
+    EXPECT_EQ(darkAroundTheMiddle(), 0) << "the label gave way to what covers the view";
 }
 
 TEST_F(SceneRender, ScreenshotWritesTheLastFrame) {

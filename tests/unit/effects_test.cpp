@@ -1,6 +1,7 @@
 // Scene effects on a small fixture scene driven by the real loop: blinking lamps, the traffic
 // light's four phases, street lamps' parts and billboards facing the helicopter, in scaled
-// game time (a paused world holds every lamp as it is).
+// game time (a paused world holds every lamp as it is); beacon beams that fade as the camera
+// comes near.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,12 @@
 #include "core/Log.h"
 #include "data/SceneFile.h"
 #include "effects/FacingPlayer.h"
+#include "effects/FadeNearCamera.h"
 #include "effects/TrafficLightControl.h"
 #include "flow/GameManager.h"
 #include "loop/Engine.h"
+#include "render/Camera.h"
+#include "render/MeshRenderer.h"
 
 namespace {
 
@@ -188,6 +192,42 @@ TEST_F(Effects, ABrokenTrafficHeadIsReportedWithItsPlace) {
         EXPECT_NE(std::string(e.what()).find("yelowLight"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("/objects/0/components/0/xAxis"), std::string::npos) << e.what();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A beacon's beam as the camera comes near: as made far off, fading on the way in, gone (not
+// drawn) near, and back as made once the fading is switched off.
+TEST_F(Effects, ABeamFadesOutAsTheCameraComesNear) {
+    sky::Object* eye = engine->CreateObject("Eye");
+    eye->AddComponent<sky::Camera>()->priority = 100;
+    sky::Object* beam = engine->CreateObject("Beam");
+    beam->GetTransform().SetPosition(Vec3(0, 50, 0));
+    auto* mesh = beam->AddComponent<sky::MeshRenderer>();
+    mesh->transparency = 0.6f;
+    auto* fade = beam->AddComponent<skylift::FadeNearCamera>();
+    fade->near = 60;
+    fade->far = 150;
+    struct Case {
+        float across;  ///< from the camera to the beam, over the ground
+        float transparency;
+        bool drawn;
+    };
+    for (const Case& c :
+         {Case{400, 0.6f, true}, Case{105, 0.8f, true}, Case{40, 1, false}, Case{200, 0.6f, true}}) {
+        SCOPED_TRACE(c.across);
+        eye->GetTransform().SetPosition(Vec3(c.across, 20, 0));  // the height does not count
+        Run(0.05);
+        EXPECT_NEAR(mesh->transparency, c.transparency, 0.01f);
+        EXPECT_EQ(mesh->Enabled(), c.drawn);
+    }
+    eye->GetTransform().SetPosition(Vec3(10, 20, 0));
+    Run(0.05);
+    fade->SetEnabled(false);
+    EXPECT_NEAR(mesh->transparency, 0.6f, 1e-6f);
+    EXPECT_TRUE(mesh->Enabled());
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // The chase camera: it starts behind the helicopter on whichever pad the game starts, keeps
 // the helicopter framed in every manoeuvre, stays out of buildings, keeps the objective ahead
 // in view, and looks down only on a final approach to the place right below, with the
-// horizon in the picture.
+// horizon in the picture. The guide arrow stands ahead of the helicopter in that view.
 
 #include <gtest/gtest.h>
 
@@ -21,25 +21,28 @@
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "helicopter/AudioManager.h"
-#include "view/CameraBoom.h"
-#include "hud/GamePlayUiManager.h"
-#include "hud/ViewCover.h"
 #include "helicopter/CollisionWarning.h"
 #include "helicopter/FollowTargetCamera.h"
 #include "helicopter/HelicopterController.h"
 #include "helicopter/MobileInputController.h"
 #include "helicopter/StaticRay.h"
+#include "hud/GamePlayUiManager.h"
+#include "hud/ViewCover.h"
 #include "loop/Engine.h"
 #include "missions/CurrentObjective.h"
 #include "missions/CutSceneCameraDelay.h"
-#include "view/LevelIntro.h"
 #include "physics/BoxCollider.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/Rigidbody.h"
+#include "render/ActiveList.h"
 #include "render/Camera.h"
 #include "render/MeshRenderer.h"
+#include "render/WorldText.h"
 #include "store/SettingsStore.h"
 #include "ui/UiSystem.h"
+#include "view/CameraBoom.h"
+#include "view/GuideArrowMount.h"
+#include "view/LevelIntro.h"
 
 using namespace skylift;
 
@@ -528,6 +531,148 @@ TEST_F(Shipped, FillingTheTankOverTheLakeKeepsTheHorizonInView) {
     EXPECT_EQ(CurrentObjective().kind, Objective::Kind::Water) << "filling";
     EXPECT_LT(HorizonHeight(), 0.8f);
     EXPECT_GT(HorizonHeight(), -0.5f);
+}
+
+// The guide arrow stands ahead of the helicopter, not over it: above it in the picture (beside
+// it where the HUD leaves no room above), clear of its outline and of the HUD's panels, on 4:3,
+// 16:9 and 21:9 screens, whatever the chase camera does: hovering at a level's start, flying
+// fast, and low over the objective, where the view looks down on it.
+TEST_F(Shipped, TheGuideArrowStandsAheadOfTheHelicopterNotOverIt) {
+    struct Case {
+        const char* what;
+        int level;
+        float over;  ///< < 0: at the level's start; else held this high over the objective
+        sky::Vec3 velocity;
+    } cases[] = {
+        {"hovering at the start of the rings", 1, -1, sky::Vec3(0)},
+        {"flying fast at the start of the quay", 13, -1, sky::Vec3(0, 0, 30)},
+        {"coming down fast at the start of the canyon", 19, -1, sky::Vec3(0, -8, 6)},
+        {"climbing at the start of the quay", 13, -1, sky::Vec3(0, 8, 4)},
+        {"over a container in the yard", 4, 12, sky::Vec3(0)},
+        {"over an oxygen pad", 7, 8, sky::Vec3(0)},
+    };
+    for (const Case& c : cases) {
+        PlayLevel(c.level);
+        const sky::Vec3 start = heli->GetTransform().Position();
+        const float heading = heli->GetTransform().EulerAngles().y;
+        const sky::Vec3 at = c.over < 0 ? start : CurrentObjective().point + sky::Vec3(0, c.over, 0);
+        const sky::Vec3 velocity = glm::angleAxis(glm::radians(heading), sky::Vec3(0, 1, 0)) * c.velocity;
+        Hold(at, velocity, heading, 2);
+        for (const sky::Vec2 screen : {sky::Vec2(1024, 768), sky::Vec2(1280, 720), sky::Vec2(2520, 1080)}) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(int(screen.x)) + "x" +
+                         std::to_string(int(screen.y)));
+            engine->FindSystem<sky::UiSystem>()->SetWindowSize(int(screen.x), int(screen.y));
+            Hold(at, velocity, heading, 0.5f);
+            if (c.over >= 0) {
+                ASSERT_GT(engine->FindComponent<CameraBoom>()->approach, 0.5f) << "the view looks down";
+            }
+
+            const sky::Object* shown = engine->Find("Waypoint Arrow");
+            ASSERT_NE(shown, nullptr) << "the arrow shows";
+            auto* cam = engine->Find("Main Camera")->GetComponent<sky::Camera>();
+            // The square round the arrow's 3.4 m cone, whichever way it points.
+            const sky::Mat4 projection = cam->ProjectionMatrix(screen.x / screen.y);
+            const glm::vec4 clip =
+                projection * cam->ViewMatrix() * glm::vec4(shown->GetTransform().Position(), 1);
+            ASSERT_GT(clip.w, 0) << "in front of the camera";
+            const sky::Vec2 at((clip.x / clip.w + 1) * 0.5f * screen.x,
+                               (1 - clip.y / clip.w) * 0.5f * screen.y);
+            const float half =
+                1.7f * shown->GetTransform().LossyScale().y * projection[1][1] * 0.5f * screen.y / clip.w;
+            const sky::UiRect arrow{at - sky::Vec2(half), at + sky::Vec2(half)};
+            if (const auto* mount = shown->GetComponent<GuideArrowMount>()) {
+                const sky::UiRect own = mount->ScreenRect(*cam, screen);
+                EXPECT_NEAR(own.min.x, arrow.min.x, 0.05f * half) << "the mount's own measure";
+                EXPECT_NEAR(own.max.y, arrow.max.y, 0.05f * half);
+            }
+            const sky::UiRect hull = HullRect(*cam, heli->GetObject(), screen);
+            EXPECT_GT(arrow.Size().y, 0.05f * screen.y) << "large enough to read";
+            EXPECT_GE(arrow.min.x, 0);
+            EXPECT_GE(arrow.min.y, 0);
+            EXPECT_LE(arrow.max.x, screen.x);
+            EXPECT_LE(arrow.max.y, screen.y);
+            EXPECT_FALSE(sky::Overlaps(arrow, hull)) << "over the helicopter";
+            const sky::Vec2 centre = 0.5f * (arrow.min + arrow.max);
+            EXPECT_TRUE(centre.y < hull.min.y || centre.x < hull.min.x || centre.x > hull.max.x)
+                << "neither above nor beside the helicopter";
+            const std::vector<sky::UiRect> hud = ViewCover({screen}).front();
+            for (const sky::UiRect& panel : hud)
+                EXPECT_FALSE(sky::Overlaps(arrow, panel))
+                    << "under a panel at " << panel.min.x << ", " << panel.min.y;
+        }
+    }
+}
+
+// Labels in fixed views of the shipped levels, on 4:3, 16:9 and 21:9 screens: where several
+// would meet (the quay's LOAD HERE over four trucks side by side and FINISH by the objective
+// panel, a route of numbered rings) none covers another, none lies under the HUD or the guide
+// arrow, and the view still shows labels.
+TEST_F(Shipped, LabelsNeverCoverOneAnotherNorTheHud) {
+    struct View {
+        const char* what;
+        int level;
+        sky::Vec3 at;
+        float heading;
+        size_t least;  ///< labels shown at least
+    } views[] = {
+        {"the quay's trucks", 13, {985, 24, -660}, 0, 2},
+        {"the rings over the sea", 10, {1110, 13, 760}, 10, 1},
+        {"the rings up the canyon", 19, {-1100, 14, -380}, 0, 1},
+        {"the yard's drop pads", 4, {640, 24, -580}, 110, 2},
+    };
+    size_t crowded = 0;
+    for (const View& v : views) {
+        PlayLevel(v.level);
+        Hold(v.at, sky::Vec3(0), v.heading, 1.5f);
+        for (const sky::Vec2 screen : {sky::Vec2(1024, 768), sky::Vec2(1280, 720), sky::Vec2(2520, 1080)}) {
+            SCOPED_TRACE(std::string(v.what) + " at " + std::to_string(int(screen.x)) + "x" +
+                         std::to_string(int(screen.y)));
+            engine->FindSystem<sky::UiSystem>()->SetWindowSize(int(screen.x), int(screen.y));
+            Hold(v.at, sky::Vec3(0), v.heading, 0.2f);
+            auto* cam = engine->Find("Main Camera")->GetComponent<sky::Camera>();
+            sky::LabelFrame frame;
+            frame.view = cam->ViewMatrix();
+            frame.projection = cam->ProjectionMatrix(screen.x / screen.y);
+            frame.cameraPosition = cam->GetTransform().Position();
+            frame.window = screen;
+            frame.cover = sky::LabelCoverFor(screen);
+            // Wide enough for the font's capitals.
+            frame.measure = [](const std::string& text, float lineHeight) {
+                return sky::Vec2(0.68f * lineHeight * float(text.size()), lineHeight);
+            };
+            frame.seconds = kStep;
+            const std::vector<sky::WorldText*>& labels = sky::ActiveList<sky::WorldText>::Items();
+            // Each on its own (as they were drawn before they gave way to one another).
+            std::vector<sky::UiRect> alone;
+            for (sky::WorldText* label : labels)
+                for (const sky::PlacedLabel& p :
+                     sky::PlaceLabels({label}, sky::LabelFrame{frame.view,
+                                                               frame.projection,
+                                                               frame.cameraPosition,
+                                                               screen,
+                                                               {},
+                                                               frame.measure,
+                                                               0}))
+                    alone.push_back(p.rect);
+            for (size_t i = 0; i < alone.size(); ++i)
+                for (size_t j = i + 1; j < alone.size(); ++j) crowded += sky::Overlaps(alone[i], alone[j]);
+
+            std::vector<sky::PlacedLabel> placed;
+            for (int frames = 0; frames < 3; ++frames) placed = sky::PlaceLabels(labels, frame);
+            EXPECT_GE(placed.size(), v.least);
+            const std::vector<sky::UiRect> hud = ViewCover({screen}).front();
+            for (size_t i = 0; i < placed.size(); ++i) {
+                const std::string name = placed[i].label->text;
+                for (size_t j = i + 1; j < placed.size(); ++j)
+                    EXPECT_FALSE(sky::Overlaps(placed[i].rect, placed[j].rect))
+                        << name << " covers " << placed[j].label->text;
+                for (const sky::UiRect& panel : hud)
+                    EXPECT_FALSE(sky::Overlaps(placed[i].rect, panel))
+                        << name << " under a panel at " << panel.min.x << ", " << panel.min.y;
+            }
+        }
+    }
+    EXPECT_GT(crowded, 0u) << "the views hold labels that meet when each is drawn where it stands";
 }
 
 // In free flight (no objective) a low hover keeps the normal view.

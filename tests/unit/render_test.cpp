@@ -20,6 +20,7 @@
 #include "render/ParticleEmitter.h"
 #include "render/RenderSettings.h"
 #include "render/RenderTextures.h"
+#include "render/WorldText.h"
 
 using namespace sky;
 
@@ -286,6 +287,140 @@ TEST_F(RenderComponents, LiveMeshesAreExactlyTheEnabledOnesWhateverTheOrderOfCha
     engine->Destroy(lamps[3]);
     engine->RunFrame(0.02);
     EXPECT_EQ(std::count(live.begin(), live.end(), nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Labels laid out on the screen
+
+class Labels : public RenderComponents {
+protected:
+    static constexpr float kWidth = 1280, kHeight = 720;
+
+    void SetUp() override {
+        RenderComponents::SetUp();
+        Object* cam =
+            Build(R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "fieldOfView": 60}]}]})");
+        camera = cam->GetComponent<Camera>();
+    }
+    WorldText* Label(const std::string& text, Vec3 at, int priority = 0, float size = 2) {
+        Object* o = engine->CreateObject(text);
+        o->GetTransform().SetPosition(at);
+        auto* label = o->AddComponent<WorldText>();
+        label->text = text;
+        label->size = size;
+        label->priority = priority;
+        return label;
+    }
+    LabelFrame Frame(std::vector<UiRect> cover = {}) const {
+        LabelFrame f;
+        f.view = camera->ViewMatrix();
+        f.projection = camera->ProjectionMatrix(kWidth / kHeight);
+        f.cameraPosition = camera->GetTransform().Position();
+        f.window = Vec2(kWidth, kHeight);
+        f.cover = std::move(cover);
+        f.measure = [](const std::string& text, float lineHeight) {
+            return Vec2(0.6f * lineHeight * float(text.size()), lineHeight);
+        };
+        f.seconds = 1.0f / 60;
+        return f;
+    }
+    static bool Placed(const std::vector<PlacedLabel>& placed, const WorldText* label) {
+        return std::any_of(placed.begin(), placed.end(),
+                           [&](const PlacedLabel& p) { return p.label == label; });
+    }
+    Camera* camera = nullptr;
+};
+
+// Two labels at one place: the higher priority shows; at one priority the one already shown
+// keeps its place, else the nearer shows. Labels that do not meet both show.
+TEST_F(Labels, ALabelGivesWayToAHigherOneTheOneShownAndTheNearer) {
+    WorldText* near = Label("NEAR", {0, 0, 30});
+    WorldText* far = Label("FAR", {0, 0.2f, 60});
+    WorldText* aside = Label("ASIDE", {12, 0, 30});
+    auto placed = PlaceLabels({far, near, aside}, Frame());
+    EXPECT_TRUE(Placed(placed, near));
+    EXPECT_FALSE(Placed(placed, far)) << "the farther of two at one priority gives way";
+    EXPECT_TRUE(Placed(placed, aside)) << "a label that meets none shows";
+    EXPECT_EQ(far->shown, 0);
+
+    far->priority = 1;
+    placed = PlaceLabels({near, far, aside}, Frame());
+    EXPECT_TRUE(Placed(placed, far));
+    EXPECT_FALSE(Placed(placed, near)) << "a higher priority wins over a nearer label";
+
+    // Back to one priority: the far label, shown now, keeps its place as the near one comes up.
+    far->priority = 0;
+    placed = PlaceLabels({near, far, aside}, Frame());
+    EXPECT_TRUE(Placed(placed, far));
+    EXPECT_FALSE(Placed(placed, near));
+    for (size_t i = 0; i < placed.size(); ++i)
+        for (size_t j = i + 1; j < placed.size(); ++j) EXPECT_FALSE(Overlaps(placed[i].rect, placed[j].rect));
+}
+
+TEST_F(Labels, ALabelUnderTheCoverIsHidden) {
+    WorldText* label = Label("FINISH", {0, 0, 40});
+    ASSERT_TRUE(Placed(PlaceLabels({label}, Frame()), label));
+    // A panel over the middle of the screen (where the label's anchor shows).
+    EXPECT_FALSE(Placed(PlaceLabels({label}, Frame({UiRect{{600, 340}, {700, 380}}})), label));
+    // One that only comes near it leaves it be.
+    EXPECT_TRUE(Placed(PlaceLabels({label}, Frame({UiRect{{0, 0}, {300, 200}}})), label));
+    // Added and removed covers: the frame's own cover is what is asked for.
+    const int id = AddLabelCover([](Vec2 window) {
+        return std::vector<UiRect>{{window * 0.4f, window * 0.6f}};
+    });
+    EXPECT_EQ(LabelCoverFor(Vec2(kWidth, kHeight)).size(), 1u);
+    EXPECT_FALSE(Placed(PlaceLabels({label}, Frame(LabelCoverFor(Vec2(kWidth, kHeight)))), label));
+    RemoveLabelCover(id);
+    EXPECT_TRUE(LabelCoverFor(Vec2(kWidth, kHeight)).empty());
+}
+
+// The height on screen follows the distance between the limits; far away the label fades and
+// then is left out; behind the camera, a sign and an empty text are never laid out.
+TEST_F(Labels, SizeFollowsTheDistanceWithinLimitsAndFarLabelsFade) {
+    struct Case {
+        float distance;
+        float height;  ///< expected line height, pixels
+        float alpha;   ///< expected alpha, -1: left out
+    };
+    // Size 2 at 60 degrees over 720 pixels: 2 * 623.5 / d pixels, between 17.3 and 39.6.
+    const float focal = 0.5f * kHeight / std::tan(glm::radians(30.0f));
+    const Case cases[] = {
+        {5, 0.055f * kHeight, 1},
+        {40, 2 * focal / 40, 1},
+        {200, 0.024f * kHeight, 1},
+        {300, 0.024f * kHeight, 0.5f},
+        {360, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        WorldText* label = Label("RING", {0, 0, c.distance});
+        label->shown = 1;
+        const auto placed = PlaceLabels({label}, Frame());
+        if (c.alpha < 0) {
+            EXPECT_TRUE(placed.empty());
+        } else {
+            ASSERT_EQ(placed.size(), 1u);
+            EXPECT_NEAR(placed[0].lineHeight, c.height, 0.05f);
+            EXPECT_NEAR(placed[0].alpha, c.alpha, 0.01f);
+            EXPECT_NEAR(placed[0].centre.x, kWidth / 2, 0.5f);
+        }
+        label->GetObject().SetActive(false);
+    }
+    WorldText* behind = Label("BEHIND", {0, 0, -20});
+    WorldText* sign = Label("SIGN", {0, 0, 20});
+    sign->sign = true;
+    WorldText* empty = Label("", {0, 0, 20});
+    EXPECT_TRUE(PlaceLabels({behind, sign, empty}, Frame()).empty());
+
+    // A label given room comes up over a quarter of a second.
+    WorldText* fresh = Label("FRESH", {0, 0, 30});
+    LabelFrame frame = Frame();
+    frame.seconds = 0.125f;
+    EXPECT_NEAR(PlaceLabels({fresh}, frame)[0].alpha, 0.5f, 0.01f);
+    EXPECT_NEAR(PlaceLabels({fresh}, frame)[0].alpha, 1, 0.01f);
 }
 
 }  // namespace

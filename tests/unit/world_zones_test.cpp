@@ -4,6 +4,7 @@
 // bucket reaches the fire; the mark straight below the helicopter, the pick-up ring and the pads
 // that light up. The helicopter is put at points on lines that cross each volume's edge.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "missions/PickPointHandler.h"
 #include "physics/BoxCollider.h"
 #include "physics/Rigidbody.h"
+#include "render/MeshRenderer.h"
 #include "shipped_levels_fixture.h"
 
 namespace {
@@ -199,6 +201,18 @@ TEST_F(ShippedZones, PadsLightUpWithTheMarkWhileTheHelicopterIsStraightAboveThem
             EXPECT_NEAR(marker().MarkPoint().y, t.TransformPoint(top).y, 0.3f) << "the mark lies on the pad";
             Place(t.TransformPoint(top + Vec3(pad->size.x / 2 + 1, 12, 0)));
             EXPECT_FALSE(glow->Lit());
+            // Unlit, the pad pulses: its glow rises and falls in its own colour, over a second.
+            const sky::MeshRenderer* look = glow->renderers.empty() ? nullptr : glow->renderers.front().Get();
+            ASSERT_NE(look, nullptr);
+            float dimmest = 9, brightest = 0;
+            for (int i = 0; i < 50; ++i) {
+                Frames(1);
+                const float glowing = look->emissive.r + look->emissive.g + look->emissive.b;
+                dimmest = std::min(dimmest, glowing);
+                brightest = std::max(brightest, glowing);
+            }
+            EXPECT_GT(brightest - dimmest, 0.2f) << "the pulse";
+            EXPECT_NE(look->color, glow->litColor) << "not the lit colour";
             ++pads;
         }
     }

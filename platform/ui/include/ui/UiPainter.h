@@ -17,6 +17,11 @@ struct UiRect {
     Vec2 Size() const { return max - min; }
 };
 
+/// The two rectangles share some area (touching edges do not count).
+inline bool Overlaps(const UiRect& a, const UiRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
 enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 
 enum class FillMethod { None, Horizontal, Vertical, Radial };
