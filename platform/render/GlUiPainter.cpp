@@ -48,10 +48,14 @@ void main() {
 )";
 
 // Shapes are drawn from the quad's own 0..1 coordinates (y down), so a rotated quad rotates
-// its shape and its fill with it. Built once per sprite kind and fill method that is used
-// (SKY_KIND, SKY_FILL): a software rasteriser runs every branch of a shader for every pixel,
-// so one shader for all of them would pay for the star, the texture reads and the radial fill
-// on every plain panel.
+// its shape and its fill with it. A software rasteriser runs every branch of a shader for every
+// pixel, so the sprite kinds are grouped by what they cost (SKY_GROUP, see GroupOf): a plain
+// panel does not pay for the star or a texture read. A group is one program, so the first
+// frame compiles a handful rather than one per kind and fill (a cold shader cache pays for
+// each). Within a group the kind's details come with the vertex: vParams.w is the text flag
+// of the textured group, the inner edge of a ring, the shape of the shapes; vParams.y the fill
+// (a horizontal or vertical fill is a test every group makes; the radial one, an arc tangent,
+// is a variant of its own: SKY_RADIAL).
 constexpr const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -78,47 +82,75 @@ void main() {
     float pixel = 2.0 / max(min(vSize.x, vSize.y), 1.0);
     vec4 color = vColor;
     float alpha = 1.0;
-#if SKY_KIND == 1
-    alpha = 1.0 - smoothstep(1.0 - pixel, 1.0, length(p));
-#elif SKY_KIND == 2
-    float d = length(p);
-    alpha = (1.0 - smoothstep(1.0 - pixel, 1.0, d)) * smoothstep(0.72 - pixel, 0.72, d);
-#elif SKY_KIND == 3
+#if SKY_GROUP == 1
+    // Text (the atlas's coverage as alpha) or a picture (its colours).
+    vec4 t = texture(uTexture, vUv);
+    color *= mix(t, vec4(1.0, 1.0, 1.0, t.r), vParams.w);
+#elif SKY_GROUP == 2
     float r = min(vSize.x, vSize.y) * 0.2;
     vec2 q = abs(vUv * vSize - vSize * 0.5) - (vSize * 0.5 - r);
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
     alpha = clamp(0.5 - d, 0.0, 1.0);
-#elif SKY_KIND == 4
-    alpha = clamp(0.5 - Star(up, 1.0, 0.45) / pixel, 0.0, 1.0);
-#elif SKY_KIND == 5
-    float head = abs(up.x) - (1.0 - up.y);
-    float shaft = abs(up.x) - 0.38;
-    float d = up.y >= 0.0 ? head : shaft;
+#elif SKY_GROUP == 3
+    // A disc, or a ring with its inner edge at vParams.w.
+    float d = length(p);
+    alpha = (1.0 - smoothstep(1.0 - pixel, 1.0, d)) * smoothstep(vParams.w - pixel, vParams.w, d);
+#elif SKY_GROUP == 4
+    // 0: star, 1: arrow, 2: triangle.
+    float star = Star(up, 1.0, 0.45);
+    float arrow = up.y >= 0.0 ? abs(up.x) - (1.0 - up.y) : abs(up.x) - 0.38;
+    float triangle = max(abs(up.x) - (1.0 - up.y) * 0.5, -1.0 - up.y);
+    float d = vParams.w < 0.5 ? star : vParams.w < 1.5 ? arrow : triangle;
     alpha = clamp(0.5 - d / pixel, 0.0, 1.0);
-#elif SKY_KIND == 6
-    float d = max(abs(up.x) - (1.0 - up.y) * 0.5, -1.0 - up.y);
-    alpha = clamp(0.5 - d / pixel, 0.0, 1.0);
-#elif SKY_KIND == 7
-    color.rgb *= mix(1.0, 0.6, vUv.y);
-#elif SKY_KIND == 8
-    alpha = texture(uTexture, vUv).r;
-#elif SKY_KIND == 9
-    color *= texture(uTexture, vUv);
 #endif
-#if SKY_FILL == 1
-    if (vUv.x > amount) discard;
-#elif SKY_FILL == 2
-    if (1.0 - vUv.y > amount) discard;
-#elif SKY_FILL == 3
+#ifdef SKY_RADIAL
     float turn = atan(p.x, -p.y) / 6.28318530718;
     if (turn < 0.0) turn += 1.0;
     if (turn > amount) discard;
+#else
+    // 1: from the left, 2: from the bottom.
+    float along = vParams.y < 1.5 ? vUv.x : 1.0 - vUv.y;
+    if (vParams.y > 0.5 && along > amount) discard;
 #endif
     color.a *= alpha;
     if (color.a <= 0.0) discard;
     fragColor = color;
 }
 )";
+
+// The program group of a sprite kind, and the kind's detail within it (vParams.w).
+int GroupOf(int kind) {
+    switch (kind) {
+        case kText:
+        case kImage:
+            return 1;
+        case kRounded:
+            return 2;
+        case kCircle:
+        case kRing:
+            return 3;
+        case kStar:
+        case kArrow:
+        case kTriangle:
+            return 4;
+        default:
+            return 0;  // plain, and the gradient (its shade goes with the corners' colours)
+    }
+}
+float DetailOf(int kind) {
+    switch (kind) {
+        case kText:
+            return 1;
+        case kRing:
+            return 0.72f;
+        case kArrow:
+            return 1;
+        case kTriangle:
+            return 2;
+        default:
+            return 0;
+    }
+}
 
 }  // namespace
 
@@ -136,19 +168,19 @@ GlUiPainter::~GlUiPainter() {
     glDeleteTextures(1, &whiteTexture_);
 }
 
-GLuint GlUiPainter::ProgramFor(int kind, int fill) {
-    const int key = kind * 8 + fill;
+GLuint GlUiPainter::ProgramFor(int group, bool radial) {
+    const int key = group * 2 + (radial ? 1 : 0);
     auto it = programs_.find(key);
     if (it != programs_.end()) return it->second;
     const std::string defines =
-        "#define SKY_KIND " + std::to_string(kind) + "\n#define SKY_FILL " + std::to_string(fill) + "\n";
+        "#define SKY_GROUP " + std::to_string(group) + "\n" + (radial ? "#define SKY_RADIAL\n" : "");
     GLuint program = BuildProgram("ui", kVertex, (defines + kFragment).c_str());
     programs_[key] = program;
     return program;
 }
 
 bool GlUiPainter::Init(std::string* error) {
-    if (!ProgramFor(kPlain, 0)) {
+    if (!ProgramFor(0, false)) {
         if (error) *error = "the UI shader does not build (see the log)";
         return false;
     }
@@ -186,8 +218,8 @@ void GlUiPainter::Begin(Vec2 windowSize) {
     drawCalls_ = 0;
     windowSize_ = glm::max(windowSize, Vec2(1));
     batchTexture_ = whiteTexture_;
-    batchKind_ = kPlain;
-    batchFill_ = 0;
+    batchGroup_ = 0;
+    batchRadial_ = false;
     vertices_.clear();
     DropUnusedPictures();
 }
@@ -202,10 +234,12 @@ void GlUiPainter::Quad(const UiRect& rect, Vec2 uvMin, Vec2 uvMax, Color color, 
         Flush();
         batchTexture_ = texture;
     }
-    if (kind != batchKind_ || int(fill) != batchFill_) {
+    const int group = GroupOf(kind);
+    const bool radial = fill == FillMethod::Radial;
+    if (group != batchGroup_ || radial != batchRadial_) {
         Flush();
-        batchKind_ = kind;
-        batchFill_ = int(fill);
+        batchGroup_ = group;
+        batchRadial_ = radial;
     }
     Vec2 size = rect.Size();
     // Nothing shows of a fully transparent quad (a full-window hit area, a faded-out panel):
@@ -222,12 +256,15 @@ void GlUiPainter::Quad(const UiRect& rect, Vec2 uvMin, Vec2 uvMax, Color color, 
                    corner({rect.min.x, rect.max.y})};
     Vec2 uv[4] = {uvMin, {uvMax.x, uvMin.y}, uvMax, {uvMin.x, uvMax.y}};
     Vec2 quadUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const float detail = DetailOf(kind);
     for (int k : {0, 1, 2, 0, 2, 3}) {
         Vec2 u = kind >= kText ? uv[k] : quadUv[k];
+        // The gradient darkens to 60 % towards the bottom: the lower corners' colour.
+        const float shade = kind == kGradient && k >= 2 ? 0.6f : 1.0f;
         vertices_.push_back({{pos[k].x, pos[k].y},
                              {u.x, u.y},
-                             {color.r, color.g, color.b, color.a},
-                             {float(kind), float(int(fill)), std::clamp(amount, 0.0f, 1.0f), 0},
+                             {color.r * shade, color.g * shade, color.b * shade, color.a},
+                             {float(kind), float(int(fill)), std::clamp(amount, 0.0f, 1.0f), detail},
                              {size.x, size.y}});
     }
 }
@@ -290,7 +327,7 @@ void GlUiPainter::Flush() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    GLuint program = ProgramFor(batchKind_, batchFill_);
+    GLuint program = ProgramFor(batchGroup_, batchRadial_);
     if (!program) {
         vertices_.clear();
         return;

@@ -46,15 +46,15 @@ private:
         float position[2];
         float uv[2];
         float color[4];
-        float params[4];  ///< sprite kind, fill method, fill amount, unused
+        float params[4];  ///< sprite kind, fill method, fill amount, the kind's detail in its group
         float size[2];
     };
     void Quad(const UiRect& rect, Vec2 uvMin, Vec2 uvMax, Color color, int kind, FillMethod fill,
               float amount, float rotation, GLuint texture);
     void Flush();
     GLuint SpriteTexture(const std::string& name);
-    /// The program for one sprite kind and fill method, built when first needed.
-    GLuint ProgramFor(int kind, int fill);
+    /// The program of a group of sprite kinds (with the radial fill or not), built when first needed.
+    GLuint ProgramFor(int group, bool radial);
     /// A run-time picture (ui/PictureSprite.h), uploaded on first use.
     GLuint PictureTexture(const std::string& name);
     void DropUnusedPictures();
@@ -68,7 +68,8 @@ private:
     Vec2 windowSize_{1};
     bool inFrame_ = false;
     GLuint batchTexture_ = 0;
-    int batchKind_ = 0, batchFill_ = 0;
+    int batchGroup_ = 0;
+    bool batchRadial_ = false;
     std::vector<Vertex> vertices_;
     std::map<std::string, GLuint> sprites_;
     std::map<std::string, GLuint> pictures_;
