@@ -496,7 +496,7 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
         signature.AddValue(screen);
         const SkyLook& sky = CurrentSky();
         signature.Add(sky.name.data(), sky.name.size());
-        const float fog[] = {sky.fogStart, sky.fogEnd};
+        const float fog[] = {sky.fogStart, sky.fogEnd, sky.storminess, sky.flash};
         signature.AddValue(fog);
         if (Light* sun = Light::Sun()) {
             const Vec3 dir = sun->Direction();
@@ -536,7 +536,7 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
     glViewport(0, 0, width, height);
     if (!screen) {
-        Color fog = CurrentSky().horizon;
+        Color fog = WeatheredSky().horizon;
         glClearColor(fog.r, fog.g, fog.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
@@ -838,7 +838,7 @@ void GlRenderer::DrawItems(const std::vector<const Item*>& items, bool shadowPas
 }
 
 void GlRenderer::DrawSky(const View& v) {
-    const SkyLook& sky = CurrentSky();
+    const SkyLook sky = WeatheredSky();
     Light* sun = Light::Sun();
     const Mat4 rotation = v.projection * Mat4(glm::mat3(v.view));
     const Vec3 sunDirection = sun ? sun->Direction() : Vec3(0, -1, 0);
@@ -876,7 +876,7 @@ void GlRenderer::DrawSky(const View& v) {
 }
 
 void GlRenderer::RenderView(const View& v, GLuint fbo, bool screen) {
-    const SkyLook& sky = CurrentSky();
+    const SkyLook sky = WeatheredSky();
     Light* sun = Light::Sun();
     ShadowMode mode = sun ? sun->shadows : ShadowMode::None;
     if (!screen) mode = ShadowMode::None;  // texture cameras (the minimap) go without shadows

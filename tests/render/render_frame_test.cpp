@@ -193,6 +193,33 @@ TEST_F(FrameRender, FogFadesTheFarAndLeavesTheNear) {
     EXPECT_GT(far.r, fog.r) << "with a little red left";
 }
 
+// The weather as the renderer draws it: a storm darkens the sky and what the sun lit, a flash
+// lights both above the fair day's.
+TEST_F(FrameRender, StormDarkensAndLightningLightsSkyAndWorld) {
+    Build(R"({"objects": [
+        {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light"}]},
+        {"name": "Camera", "rotation": [-8, 0, 0], "components": [{"type": "Camera", "fieldOfView": 40}]},
+        {"name": "Box", "position": [0, -2, 20], "components": [{"type": "MeshRenderer", "size": [6, 3, 2],
+          "color": "#b0b0b0"}]}]})");
+    Camera* camera = engine->FindComponent<Camera>();
+    auto look = [&] {
+        Frame();
+        Frame();
+        return std::pair{PixelAt(*camera, Vec3(0, -2, 19)).Brightness(), Pixel(kWidth / 2, 4).Brightness()};
+    };
+    const auto [fairBox, fairSky] = look();
+    SetStorminess(1);
+    const auto [stormBox, stormSky] = look();
+    Save("render_storm");
+    SetFlash(1);
+    const auto [flashBox, flashSky] = look();
+    Save("render_flash");
+    EXPECT_LT(stormBox, fairBox - 0.1f);
+    EXPECT_LT(stormSky, fairSky - 0.1f);
+    EXPECT_GT(flashBox, fairBox);
+    EXPECT_GT(flashSky, fairSky);
+}
+
 TEST_F(FrameRender, BelowTheHorizonWhereNothingStandsTheViewHasTheHorizonsColour) {
     Build(R"({"objects": [{"name": "Camera", "rotation": [10, 0, 0], "components": [{"type": "Camera"}]}]})");
     Frame();

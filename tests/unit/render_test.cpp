@@ -217,6 +217,37 @@ TEST_F(RenderComponents, SceneSkySelectsTheLookByNameAtRunTime) {
     EXPECT_TRUE(log.HasContaining(LogLevel::Warning, "Sunset"));
 }
 
+// The weather over a sky: a storm darkens it and brings the haze near, a flash lights it, a
+// change of sky keeps both and values out of range are held to 0..1.
+TEST_F(RenderComponents, WeatherDarkensAndFlashLightsTheSkyAsDrawn) {
+    const SkyLook day = WeatheredSky();
+    EXPECT_EQ(day.storminess, 0);
+    EXPECT_FLOAT_EQ(day.zenith.b, FindSkyLook("Day")->zenith.b);
+    SetStorminess(1);
+    const SkyLook storm = WeatheredSky();
+    EXPECT_LT(storm.zenith.b, day.zenith.b);
+    EXPECT_LT(storm.fogEnd, day.fogEnd);
+    EXPECT_LT(storm.sunScale, day.sunScale);
+    SetFlash(1);
+    EXPECT_GT(WeatheredSky().ambient.b, storm.ambient.b + 0.5f);
+    EXPECT_GT(WeatheredSky().horizon.r, storm.horizon.r + 0.5f);
+    EXPECT_TRUE(SetSky("Storm"));
+    EXPECT_EQ(CurrentSky().storminess, 1);
+    EXPECT_EQ(CurrentSky().flash, 1);
+    // Over the storm's own look a storm changes nothing.
+    SetFlash(0);
+    EXPECT_FLOAT_EQ(WeatheredSky().zenith.b, FindSkyLook("Storm")->zenith.b);
+    EXPECT_FLOAT_EQ(WeatheredSky().fogEnd, FindSkyLook("Storm")->fogEnd);
+    for (auto [in, held] : {std::pair{-2.0f, 0.0f}, {7.0f, 1.0f}, {0.25f, 0.25f}, {NAN, 0.0f}}) {
+        SetStorminess(in);
+        SetFlash(in);
+        EXPECT_EQ(CurrentSky().storminess, held) << in;
+        EXPECT_EQ(CurrentSky().flash, held) << in;
+    }
+    ResetSky();
+    EXPECT_EQ(CurrentSky().storminess, 0);
+}
+
 TEST_F(RenderComponents, ParticlesBurstOrFlowAndFollowGameTime) {
     Object* o = Build(R"({"objects": [
         {"name": "Boom", "components": [{"type": "ParticleEmitter", "preset": "Explosion", "rate": 50}]},
