@@ -10,6 +10,7 @@
 #include "render/Camera.h"
 #include "render/Light.h"
 #include "render/ParticleEmitter.h"
+#include "render/RenderSettings.h"
 
 namespace skylift {
 
@@ -24,6 +25,7 @@ SKY_REGISTER(StormWeather) {
     r.Field("strikeDistance", &StormWeather::strikeDistance);
     r.Field("speedOfSound", &StormWeather::speedOfSound);
     r.Field("flashBoost", &StormWeather::flashBoost);
+    r.Field("storminess", &StormWeather::storminess);
     r.Field("onLightning", &StormWeather::onLightning);
     r.Field("bolt", &StormWeather::bolt);
     r.Field("cloudBase", &StormWeather::cloudBase);
@@ -48,6 +50,7 @@ float FlashShare(double t) {
 
 void StormWeather::OnEnable() {
     if (!instance) instance = this;
+    sky::SetStorminess(storminess);
     ScheduleNextStrike();
 }
 
@@ -56,6 +59,7 @@ void StormWeather::OnDisable() {
     pending_.clear();
     playing_.clear();
     EndFlash();
+    if (!instance) sky::SetStorminess(0);
 }
 
 sky::Vec3 StormWeather::Listener() const {
@@ -192,10 +196,12 @@ void StormWeather::UpdateFlash() {
     const double t = sky::Engine::Get().UnscaledTime() - flashStart_;
     if (t >= kFlashSeconds) return EndFlash();
     sun->intensity = flashBase_ + flashPeak_ * FlashShare(t);
+    sky::SetFlash(flashBoost > 0 ? flashPeak_ / flashBoost * FlashShare(t) : 0.0f);
 }
 
 void StormWeather::EndFlash() {
     if (sky::Light* sun = flashLight_.Get(); sun && flashStart_ >= 0) sun->intensity = flashBase_;
+    if (flashStart_ >= 0) sky::SetFlash(0);
     flashStart_ = -1;
     flashLight_ = nullptr;
 }

@@ -5,8 +5,8 @@
 // its two values, game time) at a random place `strikeDistance` metres from the listener.
 // Every strike, its own or one another effect reports through Lightning(where):
 // - raises `onLightning` at once, with the strike's distance in metres (a flash listens here);
-// - lights the scene for a moment by raising the sun's intensity by `flashBoost`, less for
-//   strikes farther than `nearDistance`;
+// - lights the scene for a moment by raising the sun's intensity by `flashBoost` and flashing
+//   the sky (the sky's flash), less for strikes farther than `nearDistance`;
 // - plays thunder from the strike's place once sound has come that far (distance /
 //   `speedOfSound`): the near clap within `nearDistance`, the far roll beyond.
 //
@@ -17,6 +17,7 @@
 // A flash drawn elsewhere calls Lightning(where) for its thunder, and sets strikeInterval to
 // [0, 0] and flashBoost to 0 so that the weather strikes and lights nothing of its own.
 //
+// While it blows the sky is as stormy as `storminess` (dark clouds, heavy haze, white caps).
 // The storm's `wind` blows the rain (the ParticleEmitter on the same object) aslant, harder in
 // gusts that roll across the land with it (GustAt; WindSway bends the trees with them).
 
@@ -52,6 +53,8 @@ public:
     sky::Vec2 strikeDistance{250, 1800};
     float speedOfSound = 343;
     float flashBoost = 1.2f;
+    /// How stormy the sky is while the storm blows (0..1).
+    float storminess = 1;
     sky::EventList onLightning;
     /// Where the strokes are drawn (a Lightning emitter that does not play on its own), or none.
     sky::Handle<sky::ParticleEmitter> bolt;

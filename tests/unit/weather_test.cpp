@@ -19,6 +19,7 @@
 #include "physics/PhysicsWorld.h"
 #include "render/GraphicsQuality.h"
 #include "render/ParticleEmitter.h"
+#include "render/RenderSettings.h"
 #include "scene/Object.h"
 
 namespace {
@@ -31,6 +32,7 @@ protected:
     void SetUp() override {
         sky::SetLogToStderr(false);
         sky::SetGraphicsQuality(sky::GraphicsQuality::Medium);
+        sky::ResetSky();
         engine = std::make_unique<sky::Engine>(sky::Engine::Config{SKY_TEST_SCENES, 0.02f, 1.0f / 3.0f});
         sky::AddPhysics(*engine);
         engine->LoadSceneNow("weather_world");
@@ -40,6 +42,7 @@ protected:
     void TearDown() override {
         sky::SetGraphicsQuality(sky::GraphicsQuality::Medium);
         engine.reset();
+        sky::ResetSky();
     }
     void Run(double seconds) {
         for (int n = int(seconds * 50 + 0.5); n > 0; --n) engine->RunFrame(0.02);
@@ -101,12 +104,15 @@ TEST_F(Weather, RainSurroundsTheViewWhereverItGoesAndRunsOutWhenStopped) {
     EXPECT_EQ(rain.Particles().size(), 50u);
 }
 
-TEST_F(Weather, AStrokeRunsFromTheCloudBaseDownToWhereItStruckAndFades) {
+TEST_F(Weather, AStrokeRunsFromTheCloudBaseDownToWhereItStruckAndFlashesForAMoment) {
+    EXPECT_EQ(sky::CurrentSky().storminess, 0);
     Obj("Storm").SetActive(true);
+    EXPECT_EQ(sky::CurrentSky().storminess, 1) << "the storm darkens the sky";
     auto& storm = Part<skylift::StormWeather>("Storm");
     auto& bolt = Part<ParticleEmitter>("Storm/Lightning");
     const Vec3 where(200, 0, 600);
     storm.Lightning(where);
+    EXPECT_GT(sky::CurrentSky().flash, 0.3f) << "and a strike lights it up";
     ASSERT_GE(bolt.Particles().size(), 14u);
     float low = 1e9f, high = -1e9f;
     Vec3 lowest(0);
@@ -122,6 +128,11 @@ TEST_F(Weather, AStrokeRunsFromTheCloudBaseDownToWhereItStruckAndFades) {
     EXPECT_LT(glm::distance(Vec3(lowest.x, 0, lowest.z), where), 40) << "where it struck";
     Run(0.5);
     EXPECT_TRUE(bolt.Particles().empty()) << "a stroke lasts a moment";
+    EXPECT_EQ(sky::CurrentSky().flash, 0);
+    storm.Lightning(where);
+    Obj("Storm").SetActive(false);
+    EXPECT_EQ(sky::CurrentSky().storminess, 0) << "the storm over, the sky clears";
+    EXPECT_EQ(sky::CurrentSky().flash, 0);
 }
 
 TEST_F(Weather, StrikesOfItsOwnFallAheadOfTheView) {
