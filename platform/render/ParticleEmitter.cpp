@@ -158,7 +158,7 @@ void ParticleEmitter::Spawn(int count) {
             // Embers: small sparks that rise higher and live longer than the flames.
             p.size *= 0.14f;
             p.velocity += Vec3(jitter.x * 3.0f, 2.5f + 2.0f * Random01(), jitter.z * 3.0f);
-            p.life *= 1.8f;
+            p.life *= 1.3f;
         }
         particles_.push_back(p);
     }
