@@ -44,8 +44,9 @@ void GlRenderer::DrawParticles(const View& v) {
     if (emitters.empty()) return;
     Vec3 right = CameraAxis(v.view, 0), up = CameraAxis(v.view, 1);
     std::vector<ParticleInstance> glow, cover;
-    // Puffs that cover what is behind them are drawn far to near, so a column of smoke shows
-    // its near side in front of its far side.
+    // What covers what is behind it (smoke, spray, falling water, debris) is drawn far to
+    // near, so a column of smoke shows its near side in front of its far side and a stream
+    // in front of the smoke shows.
     struct Puff {
         float distance;
         const Particle* particle;
@@ -76,14 +77,17 @@ void GlRenderer::DrawParticles(const View& v) {
                        {axis.x, axis.y, axis.z, length},
                        {float(int(look.shape)), p.seed}});
     };
+    // Rain all around the view goes over them last: most of it is nearer than anything.
+    std::vector<ParticleInstance> rain;
     for (ParticleEmitter* e : emitters) {
         const ParticleLook& look = LookOf(e->preset);
-        const bool sorted = !look.additive && look.shape != ParticleShape::Streak;
         for (const Particle& p : e->Particles()) {
-            if (sorted)
-                puffs.push_back({glm::distance(p.position, v.position), &p, &look, e->wind});
+            if (look.additive)
+                add(glow, p, look, e->wind);
+            else if (e->aroundView)
+                add(rain, p, look, e->wind);
             else
-                add(look.additive ? glow : cover, p, look, e->wind);
+                puffs.push_back({glm::distance(p.position, v.position), &p, &look, e->wind});
         }
         const ParticleLook& splash = LookOf(ParticlePreset::Splash);
         for (const Particle& p : e->Splashes())
@@ -91,6 +95,7 @@ void GlRenderer::DrawParticles(const View& v) {
     }
     std::sort(puffs.begin(), puffs.end(), [](const Puff& a, const Puff& b) { return a.distance > b.distance; });
     for (const Puff& puff : puffs) add(cover, *puff.particle, *puff.look, puff.wind);
+    cover.insert(cover.end(), rain.begin(), rain.end());
     if (glow.empty() && cover.empty()) return;
     if (!particleVao_) {
         glGenVertexArrays(1, &particleVao_);

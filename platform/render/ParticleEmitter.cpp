@@ -52,7 +52,7 @@ const ParticleLook& LookOf(ParticlePreset preset) {
         {{0.72f, 0.85f, 1.0f, 0.8f}, {0.88f, 0.94f, 1.0f, 0.3f}, 0.3f, 0.55f, 5, false, S::Streak},
         {{0.17f, 0.15f, 0.13f, 1.0f}, {0.12f, 0.11f, 0.1f, 0.0f}, 0.5f, 0.45f, 1, false, S::Chunk},
         {{0.7f, 0.62f, 0.48f, 0.45f}, {0.78f, 0.72f, 0.6f, 0.0f}, 1.2f, 4.5f, 1, false, S::Puff},
-        {{0.86f, 0.9f, 0.95f, 0.5f}, {0.95f, 0.97f, 1.0f, 0.0f}, 0.8f, 3.8f, 1, false, S::Puff},
+        {{1.0f, 1.0f, 1.0f, 0.42f}, {1.0f, 1.0f, 1.0f, 0.0f}, 0.8f, 3.8f, 1, false, S::Puff},
         {{0.88f, 0.94f, 1.0f, 0.75f}, {1.0f, 1.0f, 1.0f, 0.0f}, 0.35f, 1.3f, 1, false, S::Puff},
         {{0.92f, 0.95f, 1.0f, 1.0f}, {0.7f, 0.78f, 1.0f, 0.0f}, 1.0f, 1.0f, 1, true, S::Bolt},
     };

@@ -282,6 +282,39 @@ TEST_F(SceneRender, RainStreaksFillTheViewWhereverTheCameraIsAndOnlyWhileItRains
     ResetSky();
 }
 
+TEST_F(SceneRender, WaterFallingInFrontOfSmokeShowsOverIt) {
+    auto roots = BuildScene(nlohmann::json::parse(R"({"objects": [
+        {"name": "Camera", "position": [0, 4, -10], "components": [{"type": "Camera", "fieldOfView": 50}]},
+        {"name": "Smoke", "position": [0, 0, 25], "components": [{"type": "ParticleEmitter", "preset": "Smoke",
+          "area": [8, 4, 2], "rate": 200, "sizeScale": 2}]},
+        {"name": "Stream", "position": [0, 9, 0], "components": [{"type": "ParticleEmitter", "preset": "FallingWater",
+          "area": [1, 0.2, 1], "rate": 400}]}]})"),
+                            "fixture", *engine);
+    for (auto& r : roots) engine->Attach(std::move(r));
+    Camera* camera = engine->FindComponent<Camera>();
+    for (int i = 0; i < 90; ++i) Frame();
+    Save("render_stream_smoke");
+    // Along the stream, where the smoke behind it is dark: the stream's light water shows.
+    const Vec2 top = Project(*camera, Vec3(0, 8, 0)), bottom = Project(*camera, Vec3(0, 0, 0));
+    std::vector<std::pair<int, int>> band;
+    std::vector<float> wet;
+    for (int y = int(top.y); y <= int(bottom.y); ++y)
+        for (int x = int(top.x) - 4; x <= int(top.x) + 4; ++x) {
+            band.push_back({x, y});
+            wet.push_back(Pixel(x, y).Brightness());
+        }
+    engine->Find("Stream")->SetActive(false);
+    Frame();
+    int smoky = 0, shown = 0;
+    for (size_t i = 0; i < band.size(); ++i) {
+        if (Pixel(band[i].first, band[i].second).Brightness() > 0.4f) continue;
+        ++smoky;
+        if (wet[i] > 0.6f) ++shown;
+    }
+    ASSERT_GT(smoky, 20) << "the smoke stands behind the stream";
+    EXPECT_GT(shown, smoky * 3 / 4) << "the stream is hidden behind the smoke";
+}
+
 TEST_F(SceneRender, EmissiveGlowsWithoutLightAndTransparencyBlends) {
     // No sun: surfaces get only the sky's ambient light.
     auto roots = BuildScene(nlohmann::json::parse(R"({"objects": [
