@@ -77,8 +77,8 @@ private:
         const sky::Vec2 min((window.x - box.x) / 2, window.y - box.y - 40 * unit);
         const sky::UiRect rect{min, min + box};
         painter->Begin(window);
-        painter->DrawImage(rect, {sky::Color(0.06f, 0.09f, 0.13f, 0.85f), "rounded"});
-        painter->DrawText(rect, text_, textSize, sky::Color(1, 1, 1, 1), sky::TextAlign::MiddleCenter);
+        painter->DrawImage(rect, {sky::Color{0.06f, 0.09f, 0.13f, 0.85f}, "rounded"});
+        painter->DrawText(rect, text_, textSize, sky::Color{1, 1, 1, 1}, sky::TextAlign::MiddleCenter);
         painter->End();
     }
 

@@ -33,6 +33,7 @@
 #include "adsdk/DesktopAds.h"
 #include "audio/AudioSystem.h"
 #include "autopilot/AutopilotRun.h"
+#include "core/Format.h"
 #include "core/Log.h"
 #include "core/OutputFile.h"
 #include "core/Random.h"
@@ -144,8 +145,12 @@ struct UsageError {
 
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
+    if constexpr (std::is_floating_point_v<T>) {
+        return sky::ParseDecimal(text, &out);
+    } else {
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return ec == std::errc() && end == text.data() + text.size();
+    }
 }
 
 bool IsSceneName(std::string_view name) {
@@ -314,6 +319,10 @@ public:
     ~StoreSession() {
         if (open_) sky::SettingsStore::Get().Close();
     }
+    /// Saves what changed, for a run whose session is never closed (a page).
+    void Flush() {
+        if (open_) sky::SettingsStore::Get().Flush();
+    }
     StoreSession(const StoreSession&) = delete;
     StoreSession& operator=(const StoreSession&) = delete;
 
@@ -387,7 +396,10 @@ std::string AddSystems(sky::Engine& engine, const Options& o, sky::InputScript& 
 #ifdef SKYLIFT_HAS_WINDOW
     // Notices over everything else; F12 reads the finished frame (3D view and UI) before they
     // are drawn and it is shown.
+#ifndef __EMSCRIPTEN__
+    // (In a browser F12 is the browser's own, and a picture would land in the page's memory.)
     if (!o.headless) engine.AddSystem(skylift::CreateScreenshotKey());
+#endif
     if (!o.headless) engine.AddSystem(skylift::CreateScreenNotices());
     // Last: the frame is shown after the 3D view and the UI are drawn.
     if (!o.headless) engine.AddSystem(sky::CreatePresentSystem());
@@ -448,7 +460,70 @@ bool GamePaused(const sky::Engine& engine) {
 }
 #endif
 
-int Run(const Options& o) {
+// What a run holds while its frames run. Members go in reverse order: the input recorder first,
+// then the engine it watches, the ads its scene used, the settings store last (writes made at
+// removal still reach the disk). In a browser the frames go on after Run() has returned (see
+// loop/FramePacing.h), so there the session is never destroyed: the page ends without it.
+struct Session {
+    explicit Session(Options options) : o(std::move(options)) {}
+
+    /// One frame; false once the run is over.
+    bool Frame(double dt);
+    /// What the run ends with, once its last frame has run.
+    int Finish();
+
+    const Options o;
+    sky::InputScript script;
+    std::optional<StoreSession> store;
+    // Outlives the engine: ad objects the scene holds stay valid to the end.
+    std::unique_ptr<sky::ads::DesktopAds> ads;
+    std::optional<sky::Engine> engine;
+    sky::InputRecorder recorder;
+    skylift::AutopilotRun* run = nullptr;
+    uint64_t framesRun = 0;
+};
+
+bool Session::Frame(double dt) {
+    if (gStopSignal || (o.frames && framesRun >= *o.frames)) return false;
+#ifdef SKYLIFT_HAS_WINDOW
+    if (!o.headless && sky::WindowQuitRequested()) return false;
+#endif
+    recorder.BeforeFrame();
+    script.BeforeFrame(engine->GetInput());
+    engine->RunFrame(dt);
+    if (framesRun == 0 && o.level) skylift::FinishLevelLaunch(*engine);
+    ++framesRun;
+    return !engine->QuitRequested();
+}
+
+int Session::Finish() {
+    // In a browser nothing is torn down after this (the page stays): what changed is saved now.
+    if (!sky::LoopReturns()) store->Flush();
+    bool written = true;
+    if (std::string error; !recorder.Finish(framesRun, &error)) {
+        sky::LogError("--record-input: " + error);
+        written = false;
+    }
+    if (!o.endState.empty() && !WriteEndState(o.endState, skylift::EndStateText(*engine, framesRun)))
+        written = false;
+    if (gStopSignal) {
+        sky::LogWarning("stopped by signal " + std::to_string(int(gStopSignal)) + " after " +
+                        std::to_string(framesRun) + " frames");
+        return 128 + int(gStopSignal);
+    }
+    sky::LogInfo("ran " + std::to_string(framesRun) + " frames");
+    if (!written) return kExitFailed;
+#ifdef SKYLIFT_HAS_WINDOW
+    if (!o.screenshot.empty() && !sky::SaveScreenshot(o.screenshot)) return kExitFailed;
+#endif
+    // An autopilot run fails unless every level it played was won with 3 stars.
+    if (run) return run->Conclude();
+    return kExitOk;
+}
+
+int Run(const Options& options) {
+    auto session = std::make_unique<Session>(options);
+    const Options& o = session->o;
     InstallStopSignals();
     if (o.verbose && sky::TerminalLevel() != sky::LogLevel::Debug) sky::SetTerminalLevel(sky::LogLevel::Info);
     std::string logError;
@@ -486,7 +561,7 @@ int Run(const Options& o) {
     const bool album = !o.album.empty();
     const std::string scene = autopilot || o.level ? "Game" : !o.scene.empty() ? o.scene : "MainMenu";
 
-    sky::InputScript script;
+    sky::InputScript& script = session->script;
     if (!o.inputFile.empty()) {
         std::string error;
         if (!script.Load(o.inputFile, &error)) return fail("input script: " + error);
@@ -500,7 +575,7 @@ int Run(const Options& o) {
     sky::LogInfo("content from \"" + assetDir + "\"");
 
     // An autopilot run neither reads nor changes the player's progress, unless told where to.
-    StoreSession store(o.dataDir, !album && (!autopilot || !o.dataDir.empty()));
+    session->store.emplace(o.dataDir, !album && (!autopilot || !o.dataDir.empty()));
     // A report left by a crash of the last run is mentioned once, in the log and on screen;
     // this run may leave its own. Reports used to be kept in the data folder.
     const std::string dataDir = o.dataDir.empty() ? sky::DefaultDataDir() : o.dataDir;
@@ -521,14 +596,13 @@ int Run(const Options& o) {
     skylift::MainMenuUiManager::buildAccountName = SKY_PUBLISHER_ACCOUNT;
     // The saved frame-rate limit holds from the first frame (the window's vsync depends on it).
     skylift::OptionsScreen::ApplySavedFrameRate();
-    // Outlives the engine: ad objects the scene holds stay valid to the end.
-    std::unique_ptr<sky::ads::DesktopAds> ads;
-    sky::Engine engine(sky::Engine::Config{assetDir, 0.02f, 1.0f / 3.0f});
+    sky::Engine& engine = session->engine.emplace(sky::Engine::Config{assetDir, 0.02f, 1.0f / 3.0f});
     engine.SetSceneList({"MainMenu", "Game"});
     engine.SetDrawn(!o.headless);
-    sky::InputRecorder recorder;
-    if (std::string error = AddSystems(engine, o, script, recorder, ads); !error.empty()) return fail(error);
-#ifdef SKYLIFT_HAS_WINDOW
+    if (std::string error = AddSystems(engine, o, script, session->recorder, session->ads); !error.empty())
+        return fail(error);
+    // The album is a desktop tool: the page has no folder to write pictures into.
+#if defined(SKYLIFT_HAS_WINDOW) && !defined(__EMSCRIPTEN__)
     if (album) return skylift::RunAlbum(engine, o.album, o.views);
 #endif
 
@@ -556,14 +630,13 @@ int Run(const Options& o) {
     if (o.headless || o.fixedDt) fixedFrameTime = o.fixedDt.value_or(kDefaultFrameTime);
     if (!o.recordInput.empty()) {
         std::string error;
-        if (!recorder.Start(o.recordInput, engine.GetInput(), RecordingHeader(o, scene, seed, fixedFrameTime),
-                            &error))
+        if (!session->recorder.Start(o.recordInput, engine.GetInput(),
+                                     RecordingHeader(o, scene, seed, fixedFrameTime), &error))
             return fail("--record-input: " + error);
     }
-    skylift::AutopilotRun* run =
-        autopilot ? skylift::StartAutopilotRun(engine, o.campaign, !o.headless,
-                                               o.pilotDevice.value_or(skylift::autopilot::PilotDevice::Touch))
-                  : nullptr;
+    if (autopilot)
+        session->run = skylift::StartAutopilotRun(
+            engine, o.campaign, !o.headless, o.pilotDevice.value_or(skylift::autopilot::PilotDevice::Touch));
     if (!o.headless) {
         if (!crashReport.empty())
             skylift::ShowNotice("Skylift closed unexpectedly last time. A report is in " + sky::ShortenHome(crashReport));
@@ -582,40 +655,11 @@ int Run(const Options& o) {
         };
     }
 #endif
-    uint64_t framesRun = 0;
-    sky::RunLoop(fixedFrameTime, platform, [&](double dt) {
-        if (gStopSignal || (o.frames && framesRun >= *o.frames)) return false;
-#ifdef SKYLIFT_HAS_WINDOW
-        if (!o.headless && sky::WindowQuitRequested()) return false;
-#endif
-        recorder.BeforeFrame();
-        script.BeforeFrame(engine.GetInput());
-        engine.RunFrame(dt);
-        if (framesRun == 0 && o.level) skylift::FinishLevelLaunch(engine);
-        ++framesRun;
-        return !engine.QuitRequested();
-    });
-
-    bool written = true;
-    if (std::string error; !recorder.Finish(framesRun, &error)) {
-        sky::LogError("--record-input: " + error);
-        written = false;
-    }
-    if (!o.endState.empty() && !WriteEndState(o.endState, skylift::EndStateText(engine, framesRun)))
-        written = false;
-    if (gStopSignal) {
-        sky::LogWarning("stopped by signal " + std::to_string(int(gStopSignal)) + " after " +
-                        std::to_string(framesRun) + " frames");
-        return 128 + int(gStopSignal);
-    }
-    sky::LogInfo("ran " + std::to_string(framesRun) + " frames");
-    if (!written) return kExitFailed;
-#ifdef SKYLIFT_HAS_WINDOW
-    if (!o.screenshot.empty() && !sky::SaveScreenshot(o.screenshot)) return kExitFailed;
-#endif
-    // An autopilot run fails unless every level it played was won with 3 stars.
-    if (run) return run->Conclude();
-    return kExitOk;
+    // The loop is the platform's: here it returns after the last frame; in a browser the page's
+    // animation frames run it after this has returned, so the session is then kept for them.
+    Session* s = sky::LoopReturns() ? session.get() : session.release();
+    return sky::RunLoopThen(
+        fixedFrameTime, platform, [s](double dt) { return s->Frame(dt); }, [s] { return s->Finish(); });
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "adsdk/DesktopAds.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "core/Log.h"
 
@@ -14,6 +19,33 @@ namespace desktop {
 
 using Clock = std::chrono::steady_clock;
 
+#ifdef __EMSCRIPTEN__
+// A page has no threads: each task runs at its due time from the browser's event loop, on the
+// main thread between two frames, and what it reports still reaches the game through the
+// main-thread queue like any SDK notice. Tasks still pending when the worker goes are dropped.
+class Worker {
+public:
+    ~Worker() { *alive_ = false; }
+
+    void After(std::chrono::milliseconds delay, std::function<void()> task) {
+        auto* pending = new Pending{alive_, std::move(task)};
+        emscripten_async_call(&Worker::RunPending, pending, int(std::max<int64_t>(0, delay.count())));
+    }
+
+private:
+    struct Pending {
+        std::shared_ptr<bool> alive;
+        std::function<void()> task;
+    };
+
+    static void RunPending(void* arg) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(arg));
+        if (*pending->alive) pending->task();
+    }
+
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+#else
 // One thread running tasks at their due times; loads, notices and catalogue reads happen here.
 class Worker {
 public:
@@ -63,6 +95,7 @@ private:
     bool stop_ = false;
     std::thread thread_;
 };
+#endif
 
 }  // namespace desktop
 

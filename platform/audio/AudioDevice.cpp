@@ -2,8 +2,12 @@
 
 #include <al.h>
 #include <alc.h>
-#include <alext.h>
 #include <dlfcn.h>
+// OpenAL Soft's loopback device (headless runs); a browser's OpenAL has none.
+#if __has_include(<alext.h>)
+#include <alext.h>
+#define SKY_AL_LOOPBACK 1
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +28,9 @@ struct AudioDevice::State {
     bool floatSamples = false;
     int rate = 0;
     double carryFrames = 0;
+#ifdef SKY_AL_LOOPBACK
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+#endif
     std::vector<float> scratch;
     std::vector<int16_t> shortScratch;
 };
@@ -60,11 +66,13 @@ void QuietSoundLibraries() {
         const char* level = std::getenv("ALSOFT_LOGLEVEL");
         if (!level || !*level) setenv("ALSOFT_LOGLEVEL", "0", 1);
         // OpenAL Soft loads ALSA itself; loading it first hands both the same library, whose
-        // error handler is then ours. It stays loaded for the whole run.
+        // error handler is then ours. It stays loaded for the whole run. (A browser has no ALSA.)
+#ifndef __EMSCRIPTEN__
         if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
             using SetHandler = int (*)(AlsaErrorHandler);
             if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(OnAlsaMessage);
         }
+#endif
     });
     std::lock_guard lock(gLibraryMessageMutex);
     gFirstLibraryMessage.clear();
@@ -129,6 +137,7 @@ void AudioDevice::Render(size_t frames, std::vector<float>& out) {
     SKY_ASSERT(IsLoopback());
     out.resize(frames * 2);
     if (frames == 0) return;
+#ifdef SKY_AL_LOOPBACK
     State& s = *state_;
     if (s.floatSamples) {
         s.renderSamples(s.device, out.data(), ALCsizei(frames));
@@ -137,6 +146,7 @@ void AudioDevice::Render(size_t frames, std::vector<float>& out) {
         s.renderSamples(s.device, s.shortScratch.data(), ALCsizei(frames));
         for (size_t i = 0; i < out.size(); ++i) out[i] = float(s.shortScratch[i]) / 32768.0f;
     }
+#endif
 }
 
 void AudioDevice::Advance(double seconds) {
@@ -148,6 +158,9 @@ void AudioDevice::Advance(double seconds) {
     Render(size_t(whole), s.scratch);
 }
 
+#ifndef SKY_AL_LOOPBACK
+bool AudioDevice::OpenLoopback(State&, int) { return false; }
+#else
 bool AudioDevice::OpenLoopback(State& s, int rate) {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
     auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
@@ -184,5 +197,6 @@ bool AudioDevice::OpenLoopback(State& s, int rate) {
     s.rate = rate;
     return true;
 }
+#endif
 
 }  // namespace sky

@@ -1,11 +1,11 @@
 #include "loop/InputScript.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 
+#include "core/Format.h"
 #include "core/Log.h"
 #include "core/OutputFile.h"
 
@@ -49,11 +49,7 @@ bool ParseUnsigned(std::string_view s, uint64_t& out) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
-bool ParseCoordinate(std::string_view s, float& out) {
-    if (s.empty()) return false;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
-}
+bool ParseCoordinate(std::string_view s, float& out) { return ParseDecimal(s, &out) && std::isfinite(out); }
 
 // Parses one line that holds an event (comments and blanks already removed); "" when fine.
 std::string ParseEvent(std::string_view rest, InputScript::Event& e) {
@@ -205,24 +201,13 @@ void InputScript::BeforeFrame(Input& input) {
     ++nextFrame_;
 }
 
-namespace {
-
-// The shortest text that reads back as the same float.
-std::string Coordinate(float v) {
-    std::array<char, 32> text{};
-    auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), v);
-    return ec == std::errc() ? std::string(text.data(), end) : "0";
-}
-
-}  // namespace
-
 std::string InputRecorder::Line(uint64_t frame, const InputEvent& e) {
     std::string line = std::to_string(frame);
     if (e.isKey) return line + (e.down ? " key_down " : " key_up ") + KeyName(e.key);
     const char* action = e.pointer.phase == PointerPhase::Down   ? " pointer_down "
                          : e.pointer.phase == PointerPhase::Move ? " pointer_move "
                                                                  : " pointer_up ";
-    line += action + Coordinate(e.pointer.position.x) + " " + Coordinate(e.pointer.position.y);
+    line += action + ShortestText(e.pointer.position.x) + " " + ShortestText(e.pointer.position.y);
     if (e.pointer.pointerId != 0) line += " " + std::to_string(e.pointer.pointerId);
     return line;
 }

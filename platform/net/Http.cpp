@@ -3,38 +3,15 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "UrlCheck.h"
 #include "net/ImageDecode.h"
 
 namespace sky {
-namespace {
-
-constexpr size_t kMaxUrlBytes = 2048;
-
-// Why an address is refused before any connection is made ("" when it is fine).
-std::string CheckUrl(const std::string& url) {
-    if (url.empty()) return "no address";
-    if (url.size() > kMaxUrlBytes)
-        return "the address is longer than " + std::to_string(kMaxUrlBytes) + " bytes";
-    for (char c : url) {
-        auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u == 0x7f) return "the address holds a space or a control character";
-    }
-    size_t colon = url.find("://");
-    std::string scheme = url.substr(0, colon == std::string::npos ? 0 : colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    if (scheme != "http" && scheme != "https") return "only http and https addresses are fetched";
-    if (url.size() == colon + 3) return "the address has no host";
-    return "";
-}
-
-}  // namespace
 
 // The network thread: one curl multi handle that runs every transfer. The main thread only
 // hands requests over and reads results once a request is marked done.
@@ -127,7 +104,7 @@ private:
     }
 
     void Begin(std::shared_ptr<HttpRequest> request) {
-        if (std::string why = CheckUrl(request->url_); !why.empty()) {
+        if (std::string why = CheckHttpUrl(request->url_); !why.empty()) {
             request->networkError_ = true;
             request->error_ = "refused address: " + why;
             Finished(*request);

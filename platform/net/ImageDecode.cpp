@@ -1,7 +1,16 @@
 #include "net/ImageDecode.h"
 
+#ifdef __EMSCRIPTEN__
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#include <stb/stb_image.h>
+#else
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -63,10 +72,66 @@ bool ReadJpegHeader(const unsigned char* p, size_t n, PictureHeader* h, std::str
     return Fail(error, "the JPEG has no frame header");
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser build decodes with stb_image (no SDL2_image there).
+bool DecodePixels(std::string_view bytes, const PictureHeader& h, int maxSide, Picture* out,
+                  std::string* error) {
+    int w = 0, hh = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
+                                            &w, &hh, &channels, 4);
+    if (!pixels) return Fail(error, std::string("the picture cannot be decoded: ") + stbi_failure_reason());
+    if (w != h.width || hh != h.height || w > maxSide || hh > maxSide) {
+        stbi_image_free(pixels);
+        return Fail(error, "the picture's data does not match its header");
+    }
+    out->width = w;
+    out->height = hh;
+    out->rgba.assign(pixels, pixels + size_t(w) * size_t(hh) * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+#else
 std::mutex& DecoderMutex() {
     static std::mutex mutex;
     return mutex;
 }
+
+bool DecodePixels(std::string_view bytes, const PictureHeader& h, int maxSide, Picture* out,
+                  std::string* error) {
+    // The decoders keep a little global state of their own; one picture at a time.
+    std::lock_guard lock(DecoderMutex());
+    static std::once_flag initOnce;
+    std::call_once(initOnce, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    if (!rw) {
+        return Fail(error, std::string("cannot read the picture: ") + SDL_GetError());
+    }
+    SDL_Surface* decoded = IMG_LoadTyped_RW(rw, 1, h.format == PictureFormat::Png ? "PNG" : "JPG");
+    if (!decoded) {
+        return Fail(error, std::string("the picture cannot be decoded: ") + IMG_GetError());
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(decoded);
+    if (!rgba) {
+        return Fail(error, std::string("the picture cannot be converted: ") + SDL_GetError());
+    }
+    if (rgba->w != h.width || rgba->h != h.height || rgba->w > maxSide || rgba->h > maxSide) {
+        SDL_FreeSurface(rgba);
+        return Fail(error, "the picture's data does not match its header");
+    }
+    out->width = rgba->w;
+    out->height = rgba->h;
+    out->rgba.resize(size_t(rgba->w) * size_t(rgba->h) * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(out->rgba.data() + size_t(y) * size_t(rgba->w) * 4,
+                    static_cast<const unsigned char*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
+                    size_t(rgba->w) * 4);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -102,49 +167,20 @@ std::shared_ptr<const Picture> DecodePicture(std::string_view bytes, int maxSide
         Fail(error, "the picture is too large");
         return nullptr;
     }
-    // The decoders keep a little global state of their own; one picture at a time.
-    std::lock_guard lock(DecoderMutex());
-    static std::once_flag initOnce;
-    std::call_once(initOnce, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (!rw) {
-        Fail(error, std::string("cannot read the picture: ") + SDL_GetError());
-        return nullptr;
-    }
-    SDL_Surface* decoded = IMG_LoadTyped_RW(rw, 1, h.format == PictureFormat::Png ? "PNG" : "JPG");
-    if (!decoded) {
-        Fail(error, std::string("the picture cannot be decoded: ") + IMG_GetError());
-        return nullptr;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
-    if (!rgba) {
-        Fail(error, std::string("the picture cannot be converted: ") + SDL_GetError());
-        return nullptr;
-    }
     auto picture = std::make_shared<Picture>();
-    if (rgba->w != h.width || rgba->h != h.height || rgba->w > maxSide || rgba->h > maxSide) {
-        SDL_FreeSurface(rgba);
-        Fail(error, "the picture's data does not match its header");
-        return nullptr;
-    }
-    picture->width = rgba->w;
-    picture->height = rgba->h;
-    picture->rgba.resize(size_t(rgba->w) * size_t(rgba->h) * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(picture->rgba.data() + size_t(y) * size_t(rgba->w) * 4,
-                    static_cast<const unsigned char*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
-                    size_t(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    if (!DecodePixels(bytes, h, maxSide, picture.get(), error)) return nullptr;
     return picture;
 }
 
+#ifdef __EMSCRIPTEN__
+// stb keeps nothing per thread (and a page has one thread).
+void EndPictureDecodingOnThisThread() {}
+#else
 void EndPictureDecodingOnThisThread() {
     // SDL keeps its per-thread data (the error text) until told; a thread SDL did not start is
     // never cleaned up by SDL itself.
     SDL_TLSCleanup();
 }
+#endif
 
 }  // namespace sky

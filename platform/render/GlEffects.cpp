@@ -188,7 +188,9 @@ void GlRenderer::DrawWorldText(const View& v) {
         frame.view = v.view;
         frame.projection = v.projection;
         frame.cameraPosition = v.position;
-        frame.window = Vec2(float(v.width), float(v.height));
+        // The window's pixels, also when the view is drawn smaller (a render scale): clip space
+        // is the same either way.
+        frame.window = v.window;
         frame.cover = LabelCoverFor(frame.window);
         frame.measure = [this](const std::string& text, float lineHeight) {
             return font_.Measure(text, lineHeight / font_.LineHeight(1));

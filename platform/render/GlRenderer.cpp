@@ -530,7 +530,7 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
             size *= std::clamp(std::max(shown->second.x / size.x, shown->second.y / size.y), 1.0f / 16, 1.0f);
         const int w = std::max(1, int(std::ceil(size.x))), h = std::max(1, int(std::ceil(size.y)));
         Target& t = TargetFor(c->TextureId(), w, h);
-        RenderView(makeView(*c, w, h), t.fbo, false);
+        RenderView(makeView(*c, w, h), t.fbo);
         stats_.texturePixels += int64_t(w) * h;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
@@ -543,21 +543,24 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
     }
     stats_.viewWidth = viewWidth;
     stats_.viewHeight = viewHeight;
+    // The screen camera's view; its labels are laid out in the window's pixels even when the
+    // view is drawn smaller.
     auto screenView = [&](int w, int h) {
         View v = makeView(*screen, w, h);
         v.screen = true;
+        v.window = Vec2(float(width), float(height));
         return v;
     };
     // Straight into the screen's framebuffer unless the picture is smaller or is to be kept
     // (a picture of its own is then not needed: its memory goes back).
     if (viewWidth == width && viewHeight == height && !holdStill_) {
         ReleaseTarget(scene_);
-        RenderView(screenView(width, height), screenFbo, true);
+        RenderView(screenView(width, height), screenFbo);
         return;
     }
     if (scene_.width != viewWidth || scene_.height != viewHeight || !scene_.fbo)
         MakeTarget(scene_, viewWidth, viewHeight, "the 3D view's picture");
-    RenderView(screenView(viewWidth, viewHeight), scene_.fbo, true);
+    RenderView(screenView(viewWidth, viewHeight), scene_.fbo);
     ShowScenePicture(screenFbo, width, height);
     if (holdStill_) {
         heldValid_ = true;
@@ -875,11 +878,11 @@ void GlRenderer::DrawSky(const View& v) {
     glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::RenderView(const View& v, GLuint fbo, bool screen) {
+void GlRenderer::RenderView(const View& v, GLuint fbo) {
     const SkyLook sky = WeatheredSky();
     Light* sun = Light::Sun();
     ShadowMode mode = sun ? sun->shadows : ShadowMode::None;
-    if (!screen) mode = ShadowMode::None;  // texture cameras (the minimap) go without shadows
+    if (!v.screen) mode = ShadowMode::None;  // texture cameras (the minimap) go without shadows
     Mat4 lightViewProjection(1);
     if (mode != ShadowMode::None) {
         RenderShadowMap(v, *sun, &lightViewProjection);
@@ -924,7 +927,7 @@ void GlRenderer::RenderView(const View& v, GLuint fbo, bool screen) {
             continue;
         }
         ++stats_.objectsDrawn;
-        if (screen) screenObjects_.push_back(it.renderer);
+        if (v.screen) screenObjects_.push_back(it.renderer);
         if (it.renderer->transparency > 0 || it.renderer->color.a < 1) {
             transparent.push_back(&it);
             continue;
@@ -948,7 +951,6 @@ void GlRenderer::RenderView(const View& v, GLuint fbo, bool screen) {
     // depth test early.
     auto depth = [&](const Item* it) { return glm::dot(it->centre - v.position, v.forward) - it->radius; };
     auto order = [&](const Item* a, const Item* b) {
-        // By the GL name, not the address: the same order on every run.
         if (a->mesh != b->mesh) return a->mesh->vao < b->mesh->vao;
         return depth(a) < depth(b);
     };

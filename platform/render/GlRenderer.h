@@ -101,6 +101,7 @@ private:
         Vec3 position, forward;
         int width, height;
         bool screen = false;  ///< the screen camera's view (labels are laid out in it alone)
+        Vec2 window{0};       ///< the screen view's window, in whose pixels its labels are laid out
     };
 
     struct Welded {
@@ -115,7 +116,7 @@ private:
     /// a still view may be held (0 otherwise).
     uint64_t Gather();
     /// `screen`: the screen camera's view (the only one with shadows).
-    void RenderView(const View& view, GLuint fbo, bool screen);
+    void RenderView(const View& view, GLuint fbo);
     /// The mesh program with those MeshFeature bits, built when first asked for (0 when it
     /// does not build).
     GLuint MeshProgram(uint32_t features);

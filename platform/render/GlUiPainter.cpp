@@ -1,7 +1,5 @@
 #include "GlUiPainter.h"
 
-#include <png.h>
-
 #include <cmath>
 #include <iterator>
 
@@ -9,6 +7,7 @@
 #include "core/Assert.h"
 #include "core/Log.h"
 #include "loop/Engine.h"
+#include "render/Screenshot.h"
 #include "ui/PictureSprite.h"
 
 namespace sky {
@@ -393,23 +392,18 @@ GLuint GlUiPainter::SpriteTexture(const std::string& name) {
     if (it != sprites_.end()) return it->second;
     GLuint texture = 0;
     std::string path = Engine::Exists() ? Engine::Get().AssetPath("sprites", name, ".png") : name + ".png";
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str())) {
-        image.format = PNG_FORMAT_RGBA;
-        std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-        if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-            glGenTextures(1, &texture);
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(image.width), GLsizei(image.height), 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, pixels.data());
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        }
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    if (ReadPng(path, &width, &height, &pixels)) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    png_image_free(&image);
     if (!texture) LogWarning("sprite \"" + name + "\" cannot be read from " + path + "; drawn plain");
     sprites_[name] = texture;
     return texture;

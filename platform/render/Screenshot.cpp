@@ -1,6 +1,15 @@
 #include "render/Screenshot.h"
 
+#ifdef __EMSCRIPTEN__
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#else
 #include <png.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -9,6 +18,30 @@
 #include "core/OutputFile.h"
 
 namespace sky {
+
+#ifdef __EMSCRIPTEN__
+// The browser build has no libpng; stb writes the picture (into the page's file system).
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) {
+        LogError("screenshot " + path + ": no picture to write");
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        LogError("screenshot " + path + " cannot be written");
+        return false;
+    }
+    return true;
+}
+
+bool ReadPng(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgba) {
+    int channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), width, height, &channels, 4);
+    if (!pixels) return false;
+    rgba->assign(pixels, pixels + size_t(*width) * size_t(*height) * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+#else
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
     if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) {
@@ -49,5 +82,6 @@ bool ReadPng(const std::string& path, int* width, int* height, std::vector<uint8
     png_image_free(&image);
     return ok;
 }
+#endif
 
 }  // namespace sky

@@ -210,14 +210,19 @@ public:
         if (gCapture) Capture();
         // At most one frame queued behind the one being shown. A driver that does not wait at
         // the swap (the offscreen one, some software ones) would otherwise let frames pile up,
-        // each holding its binned geometry, and the picture would lag the input.
+        // each holding its binned geometry, and the picture would lag the input. (A browser
+        // shows the canvas once per animation frame and may not be waited on.)
+#ifndef __EMSCRIPTEN__
         if (inFlight_) {
             glClientWaitSync(inFlight_, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitLimitNs);
             glDeleteSync(inFlight_);
             inFlight_ = nullptr;
         }
+#endif
         SDL_GL_SwapWindow(window_);
+#ifndef __EMSCRIPTEN__
         inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
     }
 
     // The drawn frame, read from the back buffer (before the swap: after it, its contents are gone).

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "Persist.h"
 #include "core/Log.h"
 
 namespace sky {
@@ -675,6 +676,7 @@ bool SettingsStore::FlushLocked() {
         if (failing_) LogInfo("Settings saved again to " + mainPath);
         failing_ = false;
         saveProblem_.clear();
+        PersistFlushedFiles();
         return lastFlushOk_ = true;
     } catch (const std::exception& e) {
         return FlushFailed(e.what());

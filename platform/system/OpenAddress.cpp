@@ -1,7 +1,11 @@
 #include "system/OpenAddress.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cctype>
 #include <chrono>
@@ -10,7 +14,17 @@
 
 #include "core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+// A new tab that cannot reach back into the game's page; false when the browser blocked it.
+EM_JS(int, sky_open_in_new_tab, (const char* address), {
+    var tab = window.open(UTF8ToString(address), "_blank");
+    if (!tab) return 0;
+    tab.opener = null;
+    return 1;
+});
+#else
 extern char** environ;
+#endif
 
 namespace sky {
 namespace {
@@ -48,7 +62,11 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-bool SpawnXdgOpen(const std::string& address) {
+#ifdef __EMSCRIPTEN__
+// In the browser the system's handler is a new tab.
+bool OpenWithSystemHandler(const std::string& address) { return sky_open_in_new_tab(address.c_str()) != 0; }
+#else
+bool OpenWithSystemHandler(const std::string& address) {
     char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(address.c_str()), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
@@ -59,6 +77,7 @@ bool SpawnXdgOpen(const std::string& address) {
     }).detach();
     return true;
 }
+#endif
 
 }  // namespace
 
@@ -99,7 +118,7 @@ OpenAddressResult OpenAddress(std::string_view address) {
     }
     auto handler = s.handler;
     lock.unlock();
-    bool ok = handler ? handler(checked) : SpawnXdgOpen(checked);
+    bool ok = handler ? handler(checked) : OpenWithSystemHandler(checked);
     if (!ok) {
         LogWarning("nothing on this system can open \"" + ForLog(checked) + "\"");
         return OpenAddressResult::NoHandler;

@@ -81,6 +81,54 @@ TEST_F(UiPaint, BuiltInSpritesFillsAndRotation) {
     }
 }
 
+// Kinds that share a shader program are drawn in one batch, each telling its shape and fill by
+// its vertices: drawn side by side in one frame, none takes another's shape.
+TEST_F(UiPaint, SpritesSharingAProgramKeepTheirShapesInOneBatch) {
+    const Color red{1, 0, 0, 1};
+    auto style = [&](const char* sprite, FillMethod fill = FillMethod::None, float amount = 1) {
+        UiImageStyle s;
+        s.color = red;
+        s.sprite = sprite;
+        s.fill = fill;
+        s.fillAmount = amount;
+        return s;
+    };
+    const SpriteCase cases[] = {
+        {"circle", style("circle"), {{0.5f, 0.5f}}, {{0.05f, 0.05f}}},
+        {"ring", style("ring"), {{0.5f, 0.07f}}, {{0.5f, 0.5f}}},
+        {"ring, left half", style("ring", FillMethod::Horizontal, 0.5f), {{0.07f, 0.5f}}, {{0.93f, 0.5f}}},
+        {"circle, bottom quarter", style("circle", FillMethod::Vertical, 0.25f), {{0.5f, 0.9f}}, {{0.5f, 0.3f}}},
+        {"star", style("star"), {{0.5f, 0.5f}}, {{0.5f, 0.95f}, {0.1f, 0.1f}}},
+        {"arrow", style("arrow"), {{0.5f, 0.9f}}, {{0.1f, 0.9f}}},
+        {"triangle", style("triangle"), {{0.05f, 0.95f}}, {{0.1f, 0.1f}}},
+        {"plain", style(""), {{0.05f, 0.05f}, {0.95f, 0.95f}}, {}},
+    };
+    auto rectOf = [](int i) {
+        const Vec2 min{10.0f + 75.0f * float(i % 4), 10.0f + 90.0f * float(i / 4)};
+        return UiRect{min, min + Vec2(60)};
+    };
+    drawUi = [&](UiPainter& p) {
+        for (int i = 0; i < int(std::size(cases)); ++i) p.DrawImage(rectOf(i), cases[i].style);
+    };
+    Frame();
+    Save("ui_sprite_batch");
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const UiRect rect = rectOf(i);
+        auto at = [&](Vec2 f) { return rect.min + f * rect.Size(); };
+        for (Vec2 f : cases[i].filled)
+            EXPECT_TRUE(Near(Pixel(int(at(f).x), int(at(f).y)), {1, 0, 0}, 0.1f)) << "at " << f.x << ", " << f.y;
+        for (Vec2 f : cases[i].empty) EXPECT_FALSE(Painted(at(f))) << "at " << f.x << ", " << f.y;
+    }
+
+    // The gradient goes from its colour at the top to 60 % of it at the bottom.
+    const UiRect rect{{100, 40}, {220, 160}};
+    drawUi = [&](UiPainter& p) { p.DrawImage(rect, style("gradient")); };
+    Frame();
+    EXPECT_TRUE(Near(Pixel(160, 42), {1, 0, 0}, 0.05f));
+    EXPECT_TRUE(Near(Pixel(160, 158), {0.6f, 0, 0}, 0.05f));
+}
+
 TEST_F(UiPaint, TextIsMeasuredAlignedAndDrawnInItsColour) {
     UiPainter* painter = CurrentUiPainter();
     ASSERT_TRUE(painter);

@@ -17,7 +17,8 @@ else()
   add_library(game_ads STATIC ${SKY_ADS_GAME_SOURCES} ${CMAKE_SOURCE_DIR}/game/menu/MainMenuUiManager.cpp
                               ${CMAKE_SOURCE_DIR}/game/flow/GameData.cpp)
   target_include_directories(game_ads PUBLIC ${CMAKE_SOURCE_DIR}/game)
-  target_link_libraries(game_ads PUBLIC ${SKY_ADS_MODULES})
+  # The main menu's sound switch mutes the audio system at once.
+  target_link_libraries(game_ads PUBLIC ${SKY_ADS_MODULES} platform_audio)
   sky_defaults(game_ads)
   sky_registers(game_ads)
   function(sky_ads_tsan_test name)

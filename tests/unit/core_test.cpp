@@ -108,6 +108,38 @@ TEST(Format, Round2AgreesWithTheTextRoundingEverywhere) {
             ASSERT_TRUE(same(Round2(w), Round2ByText(w))) << std::hexfloat << w;
 }
 
+// The browser build reads and writes numbers through strtod and printf (its standard library
+// has no floating-point <charconv>): both ways must agree with the desktop's.
+TEST(Format, DecimalTextWithoutCharconvAgreesWithIt) {
+    for (const char* text :
+         {"0",  "-1.5", "2e3",  "12.25", "0.07", "1e-300", "3.4028235e38", "inf",   "nan",    "+1", " 1",
+          "1 ", "0x10", "1.5x", "",      "-",    ".",      "1e",           "1e999", "5e-400", "١"}) {
+        double fast = 0, portable = 0;
+        const bool fastOk = ParseDecimal(text, &fast), portableOk = ParseDecimalByStrtod(text, &portable);
+        EXPECT_EQ(fastOk, portableOk) << '"' << text << '"';
+        if (fastOk && portableOk && !std::isnan(fast)) {
+            EXPECT_EQ(fast, portable) << text;
+        }
+        float fastF = 0, portableF = 0;
+        const bool fastFOk = ParseDecimal(text, &fastF), portableFOk = ParseDecimalByStrtod(text, &portableF);
+        EXPECT_EQ(fastFOk, portableFOk) << '"' << text << '"' << " as a float";
+        if (fastFOk && portableFOk && !std::isnan(fastF)) {
+            EXPECT_EQ(fastF, portableF) << text;
+        }
+    }
+    for (double value : {0.0, 0.01, 0.07, 1.0, 12.5, 99.99, 840.0, 123456.78, -3.25, 0.1 + 0.2, 1e16, 1e22,
+                         0.0001, 1e-5, 5e-324, 1.7976931348623157e308, -1234567.0})
+        EXPECT_EQ(ShortestTextByPrintf(value), ShortestText(value)) << value;
+    // Floats (pointer positions in recorded input) are written as floats: 0.1f is "0.1".
+    for (float value : {0.0f, 0.1f, 0.07f, 1.0f, 12.5f, 959.5f, 1919.99f, 1e-7f, 16777217.0f, 3.4028235e38f,
+                        1.4e-45f, -0.3f, 1.0f / 3.0f})
+        EXPECT_EQ(ShortestTextByPrintf(value), ShortestText(value)) << value;
+    EXPECT_EQ(ShortestText(0.1f), "0.1");
+    for (int hundredths = 0; hundredths <= 100000; hundredths += 7)
+        EXPECT_EQ(ShortestTextByPrintf(Round2(hundredths / 100.0)), FormatSpeed(hundredths / 100.0))
+            << hundredths;
+}
+
 TEST(RandomNumbers, SeededSequencesRepeatAndStayInRange) {
     Random a(42), b(42);
     for (int i = 0; i < 100; ++i) {

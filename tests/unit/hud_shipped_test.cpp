@@ -147,7 +147,7 @@ TEST_F(ShippedHud, EveryGroupStaysInItsCornerAtEveryScreenShape) {
         else
             store().DeleteKey("LeftHandMode");
         Load("Game");
-        for (Vec2 size : {Vec2(1024, 768), Vec2(1280, 720), Vec2(2520, 1080)}) {
+        for (Vec2 size : {Vec2(1024, 768), Vec2(1280, 720), Vec2(2520, 1080), Vec2(844, 390)}) {
             SCOPED_TRACE(std::string(swapped ? "swapped, " : "") + std::to_string(int(size.x)) + "x" +
                          std::to_string(int(size.y)));
             ui->SetWindowSize(int(size.x), int(size.y));

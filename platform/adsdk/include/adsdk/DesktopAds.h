@@ -3,7 +3,9 @@
 // from an ad catalogue (by default the creatives shipped in assets/ads/, so ads work offline;
 // a build may name an http(s) catalogue instead). Initialisation and loads complete after a
 // short latency on the SDK's worker thread, and every notice is delivered on that thread, as
-// a phone SDK's would be. What is on screen is drawn by an AdsScreen.
+// a phone SDK's would be; in a browser, which has no threads, they come from its event loop
+// between frames instead (and an http(s) catalogue cannot be waited for there). What is on
+// screen is drawn by an AdsScreen.
 //
 // Modes, chosen per run (--ads MODE): "on" serves ads; "fail" fails every load (to see the
 // retries); "none" never finishes initialising, so nothing is ever requested; "slow" serves

@@ -1,8 +1,9 @@
 #pragma once
 // HTTP GET for content that comes from outside the game (the house-ads document and its
 // pictures, an ad catalogue). Requests run on one network thread over libcurl's multi
-// interface; the main loop only looks at Done() and reads the result, so no frame ever waits
-// on the network. A waiting routine polls it:
+// interface (in a browser: the browser's fetch, answered between frames, HttpFetch.cpp); the
+// main loop only looks at Done() and reads the result, so no frame ever waits on the network.
+// A waiting routine polls it:
 //
 //   auto request = sky::HttpGet(url, options);
 //   while (!request->Done()) co_await sky::NextFrame();
@@ -58,7 +59,7 @@ public:
     const std::string& PictureError() const { return pictureError_; }
 
     /// Blocks the calling thread until Done() or the time is up (worker threads only; the
-    /// main loop polls Done()). Returns Done().
+    /// main loop polls Done()). Returns Done(). In a browser it never waits.
     bool WaitFor(std::chrono::milliseconds timeout) const;
     /// Ends the request soon with a network error (nothing happens once it is done).
     void Abort();
