@@ -40,7 +40,8 @@ const std::vector<SkyLook>& SkyLooks() {
          {0.36f, 0.38f, 0.42f, 1},
          60,
          550,
-         0.3f},
+         0.3f,
+         1},
     };
     return looks;
 }
@@ -98,6 +99,7 @@ SkyLook WeatheredSky() {
     lit(look.ground, 0.4f);
     lit(look.fog, 0.6f);
     lit(look.ambient, 0.9f);
+    look.storminess = std::max(look.storminess, look.stormy);
     return look;
 }
 

@@ -66,7 +66,7 @@ namespace sky::gl {
                                                 glBindTexture) X(PFNGLTEXIMAGE2DPROC,                                  \
                                                                  glTexImage2D) X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D) X(PFNGLTEXPARAMETERIPROC,               \
                                                                                  glTexParameteri)                      \
-                                                X(PFNGLACTIVETEXTUREPROC, glActiveTexture) X(                          \
+                                                X(PFNGLACTIVETEXTUREPROC, glActiveTexture) X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap) X(                          \
                                                     PFNGLPIXELSTOREIPROC,                                              \
                                                     glPixelStorei) X(PFNGLGENFRAMEBUFFERSPROC,                         \
                                                                      glGenFramebuffers)                                \

@@ -18,6 +18,9 @@ enum class GraphicsQuality { Low, Medium, High };
 enum MeshFeature : uint32_t {
     kMeshShadows = 1u << 0,  ///< looks up the sun's shadow map (set per object by the renderer)
     kMeshFog = 1u << 1,      ///< distance fog towards the sky's fog colour
+    /// Surfaces drawn with their patterns (MeshRenderer::surface: windows, ground, moving
+    /// water) and clouds in the sky; without it every mesh is plain and the sky a gradient.
+    kMeshSurfaces = 1u << 2,
 };
 
 struct QualityProfile {

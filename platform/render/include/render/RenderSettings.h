@@ -20,6 +20,7 @@ struct SkyLook {
     float fogStart = 0;
     float fogEnd = 0;
     float sunScale = 1;  ///< the sun's intensity under this sky
+    float stormy = 0;    ///< how stormy the look is of itself (clouds, waves): the storm's is 1
     /// The weather over the look, set by game code (both 0 unless it does; a change of sky
     /// keeps them): 0..1 from fair to a full storm (a darker sky and clouds, nearer and
     /// heavier haze, white caps on the water), and a lightning flash lighting sky and world.
@@ -42,7 +43,7 @@ void SetFogDistances(float start, float end);
 void SetStorminess(float storminess);
 void SetFlash(float flash);
 /// The current look as drawn: its colours, fog and sun moved towards the storm's by its
-/// storminess, and lit up by its flash.
+/// storminess, and lit up by its flash; its storminess there is at least the look's own.
 SkyLook WeatheredSky();
 /// Back to the day sky without weather (tests, scene changes without a SceneSky).
 void ResetSky();
