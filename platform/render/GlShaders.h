@@ -462,6 +462,7 @@ uniform vec3 uCameraPosition;
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vShapeSeed;
+out vec2 vTurned;
 const vec2 kCorners[6] = vec2[6](vec2(-0.5, -0.5), vec2(0.5, -0.5), vec2(0.5, 0.5),
                                  vec2(-0.5, -0.5), vec2(0.5, 0.5), vec2(-0.5, 0.5));
 void main() {
@@ -482,6 +483,9 @@ void main() {
     vec3 world = centre + side * corner.x * aCentreWidth.w + up * corner.y * aAxisLength.w;
     vUv = corner + 0.5;
     vShapeSeed = aShapeSeed;
+    // Each particle turned its own way: the quad's coordinates turned here, once a corner.
+    float angle = aShapeSeed.y * 6.2831853;
+    vTurned = mat2(cos(angle), sin(angle), -sin(angle), cos(angle)) * (corner * 2.0);
     gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
@@ -490,6 +494,7 @@ inline constexpr const char* kParticleFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vShapeSeed;
+in vec2 vTurned;
 out vec4 fragColor;
 void main() {
     vec2 p = vUv * 2.0 - 1.0;
@@ -505,9 +510,8 @@ void main() {
         a = (1.0 - x) * 0.4 + core;
         rgb = mix(rgb, vec3(1.0), core);
     } else {
-        // Each particle turned its own way, with a lumpy edge of its own.
-        float angle = seed * 6.2831853;
-        vec2 q = mat2(cos(angle), sin(angle), -sin(angle), cos(angle)) * p;
+        // A lumpy edge of its own.
+        vec2 q = vTurned;
         float lump = 0.14 * sin(q.x * 5.0 + seed * 17.0) * sin(q.y * 4.0 - seed * 11.0);
         float d = length(p);
         if (shape == 3) {
