@@ -100,6 +100,31 @@ void HeadlessCampaign(benchmark::State& state) {
 
 BENCHMARK(HeadlessCampaign)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
+// The game scene loaded again, as CONTINUE and RETRY do it, with its next frame (the first-
+// frame calls, the physics world filled again): built afresh (in_place:0) or in place.
+void GameSceneReload(benchmark::State& state) {
+    sky::SetLogToStderr(false);
+    constexpr double kFrame = 1.0 / 60;
+    sky::Random::Global().Seed(1);
+    sky::Engine engine(sky::Engine::Config{SKY_ASSET_DIR, 0.02f, 1.0f / 3.0f});
+    engine.SetSceneList({"MainMenu", "Game"});
+    engine.SetDrawn(false);
+    engine.SetReloadInPlace(state.range(0) != 0);
+    sky::AddPhysics(engine);
+    sky::AddUi(engine);
+    sky::AddAudio(engine, true);
+    engine.LoadSceneNow("Game");
+    engine.RunFrame(kFrame);
+    for (auto _ : state) {
+        engine.LoadSceneNow("Game");
+        engine.RunFrame(kFrame);
+    }
+    state.counters["objects_kept"] = double(engine.LastLoad().keptObjects);
+    state.counters["objects_built"] = double(engine.LastLoad().builtObjects);
+}
+
+BENCHMARK(GameSceneReload)->ArgName("in_place")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "flow/GameManager.h"
+#include "loop/Engine.h"
 #include "reflect/Reflect.h"
 
 namespace skylift {
@@ -10,6 +11,8 @@ namespace skylift {
 SKY_REGISTER(FacingPlayer) {}
 
 void FacingPlayer::OnFrame() {
+    // Only the picture shows which way it faces.
+    if (!sky::Engine::Get().Drawn()) return;
     const GameManager* gm = GameManager::instance;
     const sky::Object* player = gm ? gm->_player.Get() : nullptr;
     if (!player) return;

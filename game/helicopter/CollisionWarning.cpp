@@ -79,6 +79,8 @@ bool CollisionWarning::Threatened() const {
 }
 
 void CollisionWarning::OnPhysicsStep() {
+    // A sign and a tone for the pilot: a run that nobody watches casts none of its rays.
+    if (!sky::Engine::Get().Drawn()) return;
     if (Threatened()) holdUntil_ = sky::GameTime() + kHold;
     SetWarning(sky::GameTime() < holdUntil_);
 }

@@ -3,7 +3,8 @@
 // anything else solid, the world's boundary aside) lies in the helicopter's path within a
 // second or so of flight and it flies faster than a hull contact survives, a HUD sign flashes
 // and an alarm tone plays. Surfaces that face up are left out: the landing gear meets those
-// first, which is a landing and no crash.
+// first, which is a landing and no crash. A run whose frames are never drawn (headless) has
+// no pilot to warn: the warning stays off there.
 
 #include <string>
 

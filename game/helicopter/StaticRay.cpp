@@ -11,4 +11,13 @@ bool StaticRaycast(sky::Vec3 origin, sky::Vec3 direction, float maxDistance, sky
     return world->RaycastStatic(origin, direction, maxDistance, hit);
 }
 
+void StaticRaycastFan(const sky::Vec3* origins, size_t count, sky::Vec3 direction, float maxDistance,
+                      bool* found, sky::RaycastHit* hits) {
+    if (sky::PhysicsWorld* world = sky::PhysicsWorld::Current()) {
+        world->RaycastStaticFan(origins, count, direction, maxDistance, found, hits);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) found[i] = false;
+}
+
 }  // namespace skylift

@@ -263,14 +263,15 @@ void CameraBoom::OnLateFrame() {
     const float length = glm::length(boom);
     if (length > 1e-3f) {
         const sky::Vec3 right = pose.rotation * sky::kRight, up = pose.rotation * sky::kUp;
-        const sky::Vec3 rims[] = {sky::Vec3(0), right * kLensRadius, -right * kLensRadius, up * kLensRadius,
-                                  -up * kLensRadius};
+        const sky::Vec3 from[] = {focus, focus + right * kLensRadius, focus - right * kLensRadius,
+                                  focus + up * kLensRadius, focus - up * kLensRadius};
+        constexpr size_t kRays = std::size(from);
+        bool found[kRays];
+        sky::RaycastHit hits[kRays];
+        StaticRaycastFan(from, kRays, boom, length + Clearance, found, hits);
         float reach = length;
-        for (const sky::Vec3& rim : rims) {
-            sky::RaycastHit hit;
-            if (StaticRaycast(focus + rim, boom, length + Clearance, &hit))
-                reach = std::min(reach, hit.distance - Clearance);
-        }
+        for (size_t i = 0; i < kRays; ++i)
+            if (found[i]) reach = std::min(reach, hits[i].distance - Clearance);
         reach = std::clamp(reach, std::min(MinDistance, length), length);
         pose.position = focus + boom * (reach / length);
     }

@@ -67,6 +67,8 @@ sky::UiRect GuideArrowMount::ScreenRect(const sky::Camera& camera, sky::Vec2 win
 }
 
 void GuideArrowMount::OnLateFrame() {
+    // Its place only matters in the picture: a run that draws nothing lays out no HUD for it.
+    if (!sky::Engine::Get().Drawn()) return;
     const GameManager* gm = GameManager::instance;
     const sky::Object* heli = gm ? gm->_player.Get() : nullptr;
     sky::Camera* camera = sky::Camera::ScreenCamera();

@@ -1,5 +1,6 @@
 #include "adsdk/AdsCatalogue.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -77,7 +78,7 @@ public:
         return ReadFile(base_ + "catalogue.json", kMaxDocumentBytes, text, error);
     }
 
-    std::shared_ptr<PictureSprite> Picture(const std::string& name, std::string* error) {
+    std::shared_ptr<CreativePicture> Picture(const std::string& name, std::string* error) {
         if (!IsPlainRelativePath(name)) {
             *error = "picture \"" + name.substr(0, 80) + "\" is not a plain relative name";
             return nullptr;
@@ -86,13 +87,15 @@ public:
         bool ok = remote_ ? Fetch(base_ + name, kMaxPictureBytes, &bytes, error)
                           : ReadFile(base_ + name, kMaxPictureBytes, &bytes, error);
         if (!ok) return nullptr;
+        // Decoded once to check it, and then kept as it came until it is shown.
         std::string why;
-        auto picture = DecodePicture(bytes, kMaxPictureSide, &why);
-        if (!picture) {
+        PictureHeader header;
+        if (!CheckPicture(bytes, kMaxPictureSide, &why) || !ReadPictureHeader(bytes, &header, &why)) {
             *error = name + ": " + why;
             return nullptr;
         }
-        return PictureSprite::Make(std::move(picture));
+        bytes.shrink_to_fit();
+        return std::make_shared<CreativePicture>(std::move(bytes), header.width, header.height);
     }
 
 private:
@@ -186,6 +189,32 @@ std::shared_ptr<const Creative> ReadCreative(const nlohmann::json& entry, const 
 }
 
 }  // namespace
+
+const PictureSprite* CreativePicture::Shown(int width, int height) const {
+    width = std::clamp(width, 1, width_);
+    height = std::clamp(height, 1, height_);
+    if (shown_ && shownWidth_ == width && shownHeight_ == height) return shown_.get();
+    if (failed_) return nullptr;
+    std::string why;
+    std::shared_ptr<const sky::Picture> pixels =
+        DecodePictureToFit(bytes_, kMaxPictureSide, width, height, &why);
+    if (!pixels) {
+        // Checked when the catalogue was read: this is a decoder that ran out of memory, say.
+        LogWarning("ad picture cannot be decoded: " + why);
+        failed_ = true;
+        shown_.reset();
+        return nullptr;
+    }
+    shown_ = PictureSprite::Make(std::move(pixels));
+    shownWidth_ = width;
+    shownHeight_ = height;
+    return shown_.get();
+}
+
+void CreativePicture::Hide() const {
+    shown_.reset();
+    shownWidth_ = shownHeight_ = 0;
+}
 
 std::shared_ptr<const Catalogue> LoadCatalogue(const std::string& folderOrAddress, std::string* error) {
     Reader reader(folderOrAddress);

@@ -24,11 +24,11 @@ Color WithAlpha(Color c, float a) { return Color{c.r, c.g, c.b, c.a * a}; }
 Color Darker(Color c, float f) { return Color{c.r * f, c.g * f, c.b * f, c.a}; }
 
 // A picture's rectangle fitted inside an area, keeping its shape, centred.
-CanvasRect Fit(const CanvasRect& area, const Picture& p, float zoom = 1) {
+CanvasRect Fit(const CanvasRect& area, const CreativePicture& p, float zoom = 1) {
     Vec2 size = area.Size();
-    if (p.width <= 0 || p.height <= 0) return area;
-    float scale = std::min(size.x / float(p.width), size.y / float(p.height)) * zoom;
-    Vec2 half = Vec2(float(p.width), float(p.height)) * scale * 0.5f;
+    if (p.Width() <= 0 || p.Height() <= 0) return area;
+    float scale = std::min(size.x / float(p.Width()), size.y / float(p.Height())) * zoom;
+    Vec2 half = Vec2(float(p.Width()), float(p.Height())) * scale * 0.5f;
     return {area.Center() - half, area.Center() + half};
 }
 
@@ -54,11 +54,17 @@ public:
         style.fillAmount = amount;
         painter_.DrawImage(scaling_.ToWindow(r), style);
     }
-    void Picture(const CanvasRect& r, const PictureSprite& p, float alpha = 1) {
+    /// The picture fitted into `area` (scaled by `zoom`), decoded at the size it has there
+    /// unzoomed.
+    void Picture(const CanvasRect& area, const CreativePicture& p, float zoom = 1, float alpha = 1) {
+        const UiRect full = scaling_.ToWindow(Fit(area, p));
+        const Vec2 pixels = glm::abs(full.max - full.min);
+        const PictureSprite* sprite = p.Shown(int(std::ceil(pixels.x)), int(std::ceil(pixels.y)));
+        if (!sprite) return;
         UiImageStyle style;
         style.color = Color{1, 1, 1, alpha};
-        style.sprite = p.Name();
-        painter_.DrawImage(scaling_.ToWindow(r), style);
+        style.sprite = sprite->Name();
+        painter_.DrawImage(scaling_.ToWindow(Fit(area, p, zoom)), style);
     }
     void Label(const CanvasRect& r, const std::string& text, float size, Color c, TextAlign align) {
         if (text.empty()) return;
@@ -84,6 +90,8 @@ private:
 AdsScreen::AdsScreen(Engine& engine, Timings timings) : engine_(engine), timings_(timings) {}
 
 AdsScreen::~AdsScreen() {
+    if (modal_.creative) modal_.creative->Hide();
+    if (shownBanner_) shownBanner_->Hide();
     // The game must not stay paused behind an ad that can no longer be closed.
     if (modal_.kind != Modal::None && Engine::Exists() && &Engine::Get() == &engine_)
         engine_.SetTimeScale(modal_.savedTimeScale);
@@ -131,6 +139,7 @@ void AdsScreen::Close(ShowResult result) {
     if (modal_.kind == Modal::None) return;
     ModalState s = std::move(modal_);
     modal_ = ModalState{};
+    if (s.creative) s.creative->Hide();
     engine_.SetTimeScale(s.savedTimeScale);
     if (s.onClosed) s.onClosed();
     if (s.onDone) s.onDone(result);
@@ -302,8 +311,7 @@ void AdsScreen::DrawBanner(UiPainter& painter, const Creative& c, AdPosition pos
           WithAlpha(kWhite, 0.3f));
     p.Box({{10, y0 + 16}, {48, y0 + 40}}, kBadge, "rounded");
     p.Label({{10, y0 + 16}, {48, y0 + 40}}, "Ad", 18, Color{0.1f, 0.1f, 0.1f, 1}, TextAlign::MiddleCenter);
-    const PictureSprite& icon = *c.pictures.front();
-    p.Picture(Fit({{60, y0 + 5}, {106, y0 + 51}}, icon.Pixels()), icon);
+    p.Picture({{60, y0 + 5}, {106, y0 + 51}}, *c.pictures.front());
     // One line: the headline, then the text in a lighter tone.
     float x = 124, right = c.action.empty() ? w - 30 : w - 270;
     p.Label({{x, y0}, {right, y0 + h}}, c.headline, 30, kWhite, TextAlign::MiddleLeft);
@@ -325,11 +333,8 @@ void AdsScreen::DrawInterstitial(UiPainter& painter) {
     Vec2 size = scaling.CanvasSize();
     p.Box({{0, 0}, size}, Color{0.02f, 0.03f, 0.05f, 1});
     p.Box({{0, 0}, {size.x, 250}}, Darker(c.color, 0.8f));
-    if (!c.pictures.empty()) {
-        const PictureSprite& picture = *c.pictures.front();
-        CanvasRect area{{kMargin, 280}, {size.x - kMargin, size.y - 160}};
-        p.Picture(Fit(area, picture.Pixels()), picture);
-    }
+    if (!c.pictures.empty())
+        p.Picture({{kMargin, 280}, {size.x - kMargin, size.y - 160}}, *c.pictures.front());
     p.Box({{40, size.y - 96}, {130, size.y - 46}}, kBadge, "rounded");
     p.Label({{40, size.y - 96}, {130, size.y - 46}}, "Ad", 30, Color{0.1f, 0.1f, 0.1f, 1},
             TextAlign::MiddleCenter);
@@ -366,13 +371,12 @@ void AdsScreen::DrawVideo(UiPainter& painter) {
         float segment = modal_.seconds / float(n);
         size_t i = std::min(n - 1, size_t(t / segment));
         float local = (t - float(i) * segment) / segment;
-        const PictureSprite& frame = *c.pictures[i];
-        p.Picture(Fit(area, frame.Pixels(), 0.9f + 0.1f * local), frame);
+        // Only the frame on screen (and the next, as it fades in) is decoded.
+        for (size_t k = 0; k < i; ++k) c.pictures[k]->Hide();
+        p.Picture(area, *c.pictures[i], 0.9f + 0.1f * local);
         const float fade = 0.6f / segment;  // the last 0.6 s of a segment
-        if (i + 1 < n && local > 1 - fade) {
-            const PictureSprite& next = *c.pictures[i + 1];
-            p.Picture(Fit(area, next.Pixels(), 0.9f), next, (local - (1 - fade)) / fade);
-        }
+        if (i + 1 < n && local > 1 - fade)
+            p.Picture(area, *c.pictures[i + 1], 0.9f, (local - (1 - fade)) / fade);
     }
     // The headline slides in from the left during the first second.
     float slide = std::min(1.0f, t);
@@ -402,18 +406,19 @@ void AdsScreen::DrawVideo(UiPainter& painter) {
 
 void AdsScreen::Draw(UiPainter& painter) {
     std::shared_ptr<BannerSlot> banner = ShownBanner();
-    if (!banner && modal_.kind == Modal::None) return;
-    painter.Begin(Scaling().WindowSize());
+    std::shared_ptr<const Creative> creative;
+    AdPosition position = AdPosition::Bottom;
     if (banner) {
-        std::shared_ptr<const Creative> creative;
-        AdPosition position;
-        {
-            std::lock_guard lock(banner->mutex);
-            creative = banner->creative;
-            position = banner->position;
-        }
-        DrawBanner(painter, *creative, position);
+        std::lock_guard lock(banner->mutex);
+        creative = banner->creative;
+        position = banner->position;
     }
+    // A banner that is no longer shown lets its icon go.
+    if (shownBanner_ && shownBanner_ != creative) shownBanner_->Hide();
+    shownBanner_ = creative;
+    if (!creative && modal_.kind == Modal::None) return;
+    painter.Begin(Scaling().WindowSize());
+    if (creative) DrawBanner(painter, *creative, position);
     if (modal_.kind == Modal::Interstitial) DrawInterstitial(painter);
     if (modal_.kind == Modal::Video) DrawVideo(painter);
     painter.End();

@@ -37,9 +37,6 @@ struct AudioDevice::State {
 
 namespace {
 
-// More than a frame's worth is never mixed at once: the loop caps frame time at 1/3 s.
-constexpr double kMaxAdvanceSeconds = 0.5;
-
 // The sound libraries write their own error lines to the terminal when there is no sound card.
 // They are kept out of it: ALSA's go to our debug log (SKYLIFT_LOG=debug shows them), and the
 // first becomes the reason in our one line that says sound falls back to silence.

@@ -66,6 +66,7 @@ void AudioSource::Play() {
     alSourcei(voice_, AL_BUFFER, ALint(data->Buffer()));
     ApplyToVoice();
     alSourcePlay(voice_);
+    system->RestartVoice(*this);
 }
 
 void AudioSource::Stop() {

@@ -181,6 +181,11 @@ unsigned int AudioSystem::AcquireVoice(AudioSource& owner) {
     return source;
 }
 
+void AudioSystem::RestartVoice(const AudioSource& owner) {
+    for (Voice& v : voices_)
+        if (v.owner == &owner) v.played = 0;
+}
+
 void AudioSystem::ReleaseVoice(AudioSource& owner) {
     for (size_t i = 0; i < voices_.size(); ++i)
         if (voices_[i].owner == &owner) {
@@ -220,7 +225,31 @@ void AudioSystem::Update(double seconds) {
         else
             voices_[i].owner->ApplyToVoice();
     }
-    device_.Advance(seconds);
+    if (config_.unheard)
+        AdvanceUnheard(seconds);
+    else
+        device_.Advance(seconds);
+}
+
+void AudioSystem::AdvanceUnheard(double seconds) {
+    // As much as a mix would take at once.
+    seconds = std::min(seconds, AudioDevice::kMaxAdvanceSeconds);
+    for (Voice& v : voices_) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING) continue;
+        ALfloat pitch = 1;
+        alGetSourcef(v.source, AL_PITCH, &pitch);
+        v.played += seconds * double(pitch);
+        ALint looping = AL_FALSE;
+        alGetSourcei(v.source, AL_LOOPING, &looping);
+        auto clip = clips_.find(v.owner->clip);
+        const double length = clip != clips_.end() && clip->second ? double(clip->second->Length()) : 0;
+        if (looping && length > 0)
+            v.played = std::fmod(v.played, length);
+        else if (v.played >= length)
+            alSourceStop(v.source);
+    }
 }
 
 void AudioSystem::UpdateListener() {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unordered_set>
 
 #include "loop/Engine.h"
 #include "reflect/Reflect.h"
@@ -96,11 +97,23 @@ class Builder : public FieldReadContext {
 public:
     explicit Builder(Engine& engine) : engine_(engine), maxObjects_(engine.MaxObjectsPerLoad()) {}
 
-    std::unique_ptr<Object> BuildObject(const nlohmann::json& j, const JsonPtr& ptr, Scope& scope, int depth) {
+    /// What BuildObject made at one place: a new tree, or the object of the scene being
+    /// rebuilt that it keeps there.
+    struct Made {
+        std::unique_ptr<Object> fresh;
+        Object* kept = nullptr;
+        Object* Get() const { return kept ? kept : fresh.get(); }
+    };
+
+    /// Builds the object `j` describes. When rebuilding a scene in place, `old` is the object
+    /// that stood at this place in the tree the same file built before: it is kept as it is
+    /// when it is still (Keepable), and then only the parts below it that are not are built.
+    Made BuildObject(const nlohmann::json& j, const JsonPtr& ptr, Scope& scope, int depth,
+                     Object* old = nullptr) {
         if (depth > kMaxObjectDepth) Fail(scope.file, ptr, "objects are nested deeper than " + std::to_string(kMaxObjectDepth));
         if (!j.is_object()) Fail(scope.file, ptr, "expected an object, found " + reflect::JsonTypeName(j));
         const ObjectKeys keys(j);
-        std::unique_ptr<Object> obj;
+        Made made;
         if (keys.templateName) {
             const auto& t = *keys.templateName;
             if (!t.is_string()) Fail(scope.file, ptr + "/template", "expected a template name");
@@ -124,41 +137,111 @@ public:
             scopes_.push_back(std::make_unique<Scope>());
             Scope& inner = *scopes_.back();
             inner.file = tpl->File();
-            obj = BuildObject(tpl->Json(), "", inner, depth + 1);
-            inner.roots.push_back(obj.get());
-            if (keys.overrides) ApplyOverrides(*obj, *keys.overrides, ptr + "/overrides", scope);
+            made = BuildObject(tpl->Json(), "", inner, depth + 1, old);
+            inner.roots.push_back(made.Get());
+            if (keys.overrides) ApplyOverrides(*made.Get(), *keys.overrides, ptr + "/overrides", scope);
+        } else if (old && Keepable(*old)) {
+            made.kept = old;
+            kept_.emplace(old, 0);
+            if (mixed_.count(old)) {
+                ++keptObjects_;
+            } else {
+                old->ForEachInTree([&](Object&) { ++keptObjects_; });
+            }
         } else {
             if (++objects_ > maxObjects_)
                 Fail(scope.file, ptr,
                      "more than " + std::to_string(maxObjects_) +
                          " objects in one load (templates instancing templates?)");
-            obj = std::make_unique<Object>("Object");
+            made.fresh = std::make_unique<Object>("Object");
         }
+        Object& obj = *made.Get();
         if (keys.hasUnknown)
             Fail(scope.file, ptr + "/" + Escape(keys.unknown), "unknown object key \"" + keys.unknown + "\"");
-        ApplyObjectProps(*obj, keys, ptr, scope);
+        // A kept object is as this data made it the last time: only its ids are needed again.
+        if (!made.kept) ApplyObjectProps(obj, keys, ptr, scope);
         if (const nlohmann::json* idp = keys.id) {
             if (!idp->is_string()) Fail(scope.file, ptr + "/id", "expected a string");
             std::string id = idp->get<std::string>();
             if (scope.ids.count(id)) Fail(scope.file, ptr + "/id", "duplicate id \"" + id + "\"");
-            scope.ids[id] = obj.get();
+            scope.ids[id] = &obj;
         }
-        if (const nlohmann::json* cp = keys.components) {
+        if (const nlohmann::json* cp = keys.components; cp && !made.kept) {
             const auto& comps = *cp;
             if (!comps.is_array()) Fail(scope.file, ptr + "/components", "expected an array");
             for (size_t i = 0; i < comps.size(); ++i)
-                AddComponent(*obj, comps[i], JsonPtr(&ptr, "/components/", i), scope);
+                AddComponent(obj, comps[i], JsonPtr(&ptr, "/components/", i), scope);
         }
         if (const nlohmann::json* chp = keys.children) {
             const auto& children = *chp;
             if (!children.is_array()) Fail(scope.file, ptr + "/children", "expected an array");
             for (size_t i = 0; i < children.size(); ++i) {
-                auto child = BuildObject(children[i], JsonPtr(&ptr, "/children/", i), scope, depth + 1);
-                obj->AddDetachedChild(std::move(child));
+                const JsonPtr childPtr(&ptr, "/children/", i);
+                if (!made.kept) {
+                    obj.AddDetachedChild(BuildObject(children[i], childPtr, scope, depth + 1).fresh);
+                    continue;
+                }
+                // Below a kept object its children stand in the order the data gives them (the
+                // template's first, then the instance's own): each is kept or built anew. When
+                // all of them are kept, the data below needs no second look (no data refers to
+                // anything there, so its ids are not needed either).
+                size_t& at = kept_[made.kept];
+                if (!mixed_.count(made.kept)) {
+                    at = made.kept->Children().size();
+                    break;
+                }
+                if (at >= made.kept->Children().size())
+                    Fail(scope.file, childPtr, "the kept object has fewer children");
+                Made child =
+                    BuildObject(children[i], childPtr, scope, depth + 1, made.kept->Children()[at].get());
+                if (child.fresh) {
+                    replaced_.push_back({made.kept, at, made.kept->ReplaceChild(at, std::move(child.fresh))});
+                    fresh_.push_back(made.kept->Children()[at].get());
+                }
+                ++at;
             }
         }
-        return obj;
+        return made;
     }
+
+    /// An object of the scene being rebuilt that is kept as it stands: nothing about it changed
+    /// since its load, no data refers to it, and it holds only still components.
+    static bool Keepable(const Object& o) {
+        if (!o.Pristine() || o.Referenced() || o.MarkedForRemoval()) return false;
+        for (const auto& c : o.Components())
+            if (!c->Type() || !c->Type()->still) return false;
+        return true;
+    }
+
+    /// Objects of the scene being rebuilt that are Keepable but have a descendant that is not.
+    std::unordered_set<const Object*> mixed_;
+    /// Finds the mixed objects of a tree; true when all of it can be kept.
+    bool FindMixed(const Object& o) {
+        bool all = true;
+        for (const auto& child : o.Children()) all = FindMixed(*child) && all;
+        if (!Keepable(o)) return false;
+        if (!all) mixed_.insert(&o);
+        return all;
+    }
+
+    /// Kept objects (with how many of their children the data has placed so far), and what
+    /// the rebuild put in the place of their children that were not kept.
+    std::map<Object*, size_t> kept_;
+    std::vector<SceneRebuild::Replaced> replaced_;
+    std::vector<Object*> fresh_;
+    size_t keptObjects_ = 0;
+
+    /// Puts the replaced children back (a rebuild that failed leaves the scene as it was).
+    void UndoReplacements() {
+        while (!replaced_.empty()) {
+            SceneRebuild::Replaced& r = replaced_.back();
+            std::unique_ptr<Object> built = r.parent->ReplaceChild(r.index, std::move(r.old));
+            (void)built;
+            replaced_.pop_back();
+        }
+    }
+
+    int BuiltObjects() const { return objects_; }
 
     void ResolveObject(const std::string& reference, std::function<void(Object*)> assign) override {
         std::string file = currentFile_ ? *currentFile_ : std::string();
@@ -172,6 +255,7 @@ public:
             if (p.replaced) continue;
             Object* target = Lookup(p.reference, *p.scope);
             if (!target) Fail(p.file, p.pointer, "dangling reference \"" + p.reference + "\"");
+            target->MarkReferenced();
             try {
                 p.assign(target);
             } catch (const DataError& e) {
@@ -315,6 +399,9 @@ private:
                 if (!t) Fail(outer.file, itemPtr, "no object \"" + it.key() + "\" in the template");
                 target = &t->GetObject();
             }
+            // A kept object (one in the scene already, where everything this builds is detached)
+            // got its overrides when it was first built.
+            if (target->GetScene()) continue;
             const auto& v = it.value();
             if (!v.is_object()) Fail(outer.file, itemPtr, "expected an object");
             for (auto k = v.begin(); k != v.end(); ++k)
@@ -414,7 +501,7 @@ std::unique_ptr<Object> Template::Build(Engine& engine) const {
         b.scopes_.push_back(std::make_unique<Scope>());
         Scope& scope = *b.scopes_.back();
         scope.file = file_;
-        auto root = b.BuildObject(root_, "", scope, 0);
+        auto root = b.BuildObject(root_, "", scope, 0).fresh;
         scope.roots.push_back(root.get());
         b.ResolveAll();
         return root;
@@ -429,14 +516,22 @@ std::unique_ptr<Template> ReadTemplateFile(const std::string& path, const std::s
     return std::make_unique<Template>(name, path, std::move(root), ec ? 0 : size_t(bytes));
 }
 
+namespace {
+
+void CheckSceneDocument(const nlohmann::json& doc, const std::string& file) {
+    if (!doc.is_object()) throw DataError(file, "/", "a scene file holds an object");
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "objects" && it.key() != "comment")
+            throw DataError(file, "/" + Escape(it.key()), "unknown scene key \"" + it.key() + "\"");
+    if (!doc.contains("objects") || !doc["objects"].is_array())
+        throw DataError(file, "/objects", "expected an array");
+}
+
+}  // namespace
+
 std::vector<std::unique_ptr<Object>> BuildScene(const nlohmann::json& doc, const std::string& file, Engine& engine) {
     return WithJsonErrorsAsDataErrors(file, [&] {
-        if (!doc.is_object()) throw DataError(file, "/", "a scene file holds an object");
-        for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "objects" && it.key() != "comment")
-                throw DataError(file, "/" + Escape(it.key()), "unknown scene key \"" + it.key() + "\"");
-        if (!doc.contains("objects") || !doc["objects"].is_array())
-            throw DataError(file, "/objects", "expected an array");
+        CheckSceneDocument(doc, file);
         Builder b(engine);
         b.scopes_.push_back(std::make_unique<Scope>());
         Scope& scope = *b.scopes_.back();
@@ -444,7 +539,7 @@ std::vector<std::unique_ptr<Object>> BuildScene(const nlohmann::json& doc, const
         std::vector<std::unique_ptr<Object>> roots;
         const auto& objects = doc["objects"];
         for (size_t i = 0; i < objects.size(); ++i) {
-            roots.push_back(b.BuildObject(objects[i], JsonPtr(nullptr, "/objects/", i), scope, 0));
+            roots.push_back(b.BuildObject(objects[i], JsonPtr(nullptr, "/objects/", i), scope, 0).fresh);
             scope.roots.push_back(roots.back().get());
         }
         b.ResolveAll();
@@ -452,7 +547,47 @@ std::vector<std::unique_ptr<Object>> BuildScene(const nlohmann::json& doc, const
     });
 }
 
-std::vector<std::unique_ptr<Object>> ReadSceneFile(const std::string& path, Engine& engine) {
+SceneRebuild RebuildScene(const nlohmann::json& doc, const std::string& file, Engine& engine,
+                          const std::vector<Object*>& previous) {
+    Builder b(engine);
+    try {
+        return WithJsonErrorsAsDataErrors(file, [&] {
+            CheckSceneDocument(doc, file);
+            const auto& objects = doc["objects"];
+            if (previous.size() != objects.size())
+                throw DataError(file, "/objects", "the scene to rebuild has another number of roots");
+            for (const Object* root : previous)
+                if (root) b.FindMixed(*root);
+            b.scopes_.push_back(std::make_unique<Scope>());
+            Scope& scope = *b.scopes_.back();
+            scope.file = file;
+            SceneRebuild out;
+            for (size_t i = 0; i < objects.size(); ++i) {
+                auto made =
+                    b.BuildObject(objects[i], JsonPtr(nullptr, "/objects/", i), scope, 0, previous[i]);
+                out.roots.push_back(made.Get());
+                if (made.fresh) b.fresh_.push_back(made.fresh.get());
+                out.newRoots.push_back(std::move(made.fresh));
+                scope.roots.push_back(out.roots.back());
+            }
+            // A kept object's children are all placed by the data (nothing was added to it).
+            for (const auto& [object, placed] : b.kept_)
+                if (placed != object->Children().size())
+                    throw DataError(file, "/objects", "a kept object has more children than its data");
+            b.ResolveAll();
+            out.replaced = std::move(b.replaced_);
+            out.fresh = std::move(b.fresh_);
+            out.keptObjects = b.keptObjects_;
+            out.builtObjects = size_t(b.BuiltObjects());
+            return out;
+        });
+    } catch (...) {
+        b.UndoReplacements();
+        throw;
+    }
+}
+
+std::shared_ptr<const nlohmann::json> ReadSceneDocument(const std::string& path) {
     // A scene loaded again (each new level reloads the game scene) is parsed once, for as long
     // as its file keeps its size and modification time.
     struct Parsed {
@@ -465,7 +600,8 @@ std::vector<std::unique_ptr<Object>> ReadSceneFile(const std::string& path, Engi
     std::error_code ec;
     const auto written = std::filesystem::last_write_time(path, ec);
     const uintmax_t size = ec ? 0 : std::filesystem::file_size(path, ec);
-    if (ec) return BuildScene(ReadJsonFile(path), path, engine);  // reports what stands in the way
+    // What stands in the way is reported by the read.
+    if (ec) return std::make_shared<const nlohmann::json>(ReadJsonFile(path));
     auto it = std::find_if(cache.begin(), cache.end(), [&](const Parsed& p) { return p.path == path; });
     if (it == cache.end() || it->written != written || it->size != size) {
         auto doc = std::make_shared<const nlohmann::json>(ReadJsonFile(path));
@@ -474,7 +610,11 @@ std::vector<std::unique_ptr<Object>> ReadSceneFile(const std::string& path, Engi
         it->size = size;
         it->doc = std::move(doc);
     }
-    std::shared_ptr<const nlohmann::json> doc = it->doc;  // stays alive while it is built
+    return it->doc;
+}
+
+std::vector<std::unique_ptr<Object>> ReadSceneFile(const std::string& path, Engine& engine) {
+    std::shared_ptr<const nlohmann::json> doc = ReadSceneDocument(path);  // stays alive while it is built
     return BuildScene(*doc, path, engine);
 }
 

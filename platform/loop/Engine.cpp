@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "core/Assert.h"
@@ -21,6 +22,22 @@ bool TimerLater(const auto& a, const auto& b) {
     return a.seq > b.seq;
 }
 
+// Walks a tree that a reload in place keeps, in scene order: `kept` for each of its components,
+// `gone` for each child the rebuild took out (`replaced` holds them in scene order; `next` is
+// the first not met yet).
+template <class Gone, class Kept>
+void WalkKept(Object& o, std::vector<SceneRebuild::Replaced>& replaced, size_t& next, Gone&& gone,
+              Kept&& kept) {
+    if constexpr (!std::is_same_v<std::decay_t<Kept>, std::nullptr_t>)
+        for (const auto& c : o.Components()) kept(*c);
+    for (size_t i = 0; i < o.Children().size(); ++i) {
+        if (next < replaced.size() && replaced[next].parent == &o && replaced[next].index == i)
+            gone(*replaced[next++].old);
+        else
+            WalkKept(*o.Children()[i], replaced, next, gone, kept);
+    }
+}
+
 // Due times are compared with a little slack so that repeating calls at intervals that are
 // not exact in binary (0.01 s) fall due in the frame that reaches them.
 constexpr double kDueSlack = 1e-9;
@@ -30,6 +47,8 @@ constexpr double kDueSlack = 1e-9;
 double RoutineClockNow() { return Engine::Exists() ? Engine::Get().Time() : 0.0; }
 
 Engine::Engine(Config config) : config_(std::move(config)) {
+    static uint64_t engines = 0;
+    serial_ = ++engines;
     SKY_ASSERT(gEngine == nullptr);
     gEngine = this;
     scene_ = std::make_unique<Scene>("", -1);
@@ -223,6 +242,7 @@ Object* Engine::Attach(std::unique_ptr<Object> tree, Transform* parent) {
     raw->parent_ = parentObject;
     raw->transform_.Touch();  // a new parent chain
     BumpLayoutVersion();
+    if (parentObject) parentObject->pristine_ = false;
     if (parentObject)
         parentObject->children_.push_back(std::move(tree));
     else
@@ -270,6 +290,7 @@ void Engine::Destroy(Component* component, float delay) {
     }
     if (component->removalMarked_) return;
     component->removalMarked_ = true;
+    if (component->object_) component->object_->pristine_ = false;
     component->OnMarkedForRemoval();
     removeComponents_.push_back(component);
 }
@@ -328,6 +349,7 @@ void Engine::FlushRemovals() {
             if (!list) continue;
             auto it = std::find_if(list->begin(), list->end(), [&](auto& p) { return p.get() == o; });
             if (it == list->end()) continue;
+            if (o->parent_) o->parent_->pristine_ = false;
             doomed.push_back(std::move(*it));
             list->erase(it);
             BumpLayoutVersion();
@@ -396,6 +418,8 @@ void Engine::ResetScene(const std::string& name) {
     std::string previous = scene_->Name();
     auto old = std::move(scene_);
     scene_ = std::make_unique<Scene>(name, index);
+    loadedDoc_.reset();
+    loadedRoots_.clear();
     BumpLayoutVersion();
     while (!old->roots_.empty()) {
         std::unique_ptr<Object> root = std::move(old->roots_.back());
@@ -409,9 +433,12 @@ void Engine::LoadSceneNow(const std::string& name) { DoSceneLoad(name); }
 
 void Engine::DoSceneLoad(const std::string& name) {
     if (!IsContentName(name)) throw DataError("bad scene name \"" + name + "\"");
-    // Build the new scene first: a broken file leaves the current one untouched.
     std::string path = AssetPath("scenes", name, ".json");
-    std::vector<std::unique_ptr<Object>> roots = ReadSceneFile(path, *this);
+    if (reloadInPlace_ && name == scene_->Name() && ReloadSceneInPlace(path)) return;
+
+    // Build the new scene first: a broken file leaves the current one untouched.
+    std::shared_ptr<const nlohmann::json> doc = ReadSceneDocument(path);
+    std::vector<std::unique_ptr<Object>> roots = BuildScene(*doc, path, *this);
 
     int index = -1;
     for (size_t i = 0; i < sceneList_.size(); ++i)
@@ -429,10 +456,118 @@ void Engine::DoSceneLoad(const std::string& name) {
     for (auto& root : oldRoots) DestroyTreeNow(std::move(root));
     old.reset();
 
+    // Pristine from here on: what the creation callbacks change is no longer as loaded.
+    std::vector<Object*> built;
+    size_t count = 0;
+    for (auto& root : roots) {
+        built.push_back(root.get());
+        root->ForEachInTree([&](Object& o) {
+            o.pristine_ = true;
+            ++count;
+        });
+    }
+    RememberLoad(std::move(doc), built);
     for (auto& root : roots) Attach(std::move(root), nullptr);
+    lastLoad_ = {false, 0, count};
     for (auto& s : systems_) s->SceneLoaded();
     auto subscribers = sceneChanged_;
     for (auto& [token, f] : subscribers) f(previous, name);
+}
+
+void Engine::RememberLoad(std::shared_ptr<const nlohmann::json> doc, const std::vector<Object*>& roots) {
+    loadedDoc_ = std::move(doc);
+    loadedRoots_.assign(roots.begin(), roots.end());
+}
+
+bool Engine::ReloadSceneInPlace(const std::string& path) {
+    std::shared_ptr<const nlohmann::json> doc = ReadSceneDocument(path);
+    // Only over what the same document built (a file changed since is loaded afresh).
+    if (!loadedDoc_ || doc != loadedDoc_) return false;
+    // Anything still queued for removal goes first, with the old scene.
+    FlushRemovals();
+    std::vector<Object*> previous;
+    for (const Handle<Object>& h : loadedRoots_) {
+        Object* o = h.Get();
+        previous.push_back(o && o->scene_ == scene_.get() && !o->parent_ ? o : nullptr);
+    }
+    SceneRebuild rebuilt;
+    try {
+        rebuilt = RebuildScene(*doc, path, *this, previous);
+    } catch (const DataError& e) {
+        LogWarning(std::string("the scene cannot be reloaded in place (") + e.what() +
+                   "); it is built afresh");
+        return false;
+    }
+    BumpLayoutVersion();
+
+    // Out with the old. The roots leave the scene, so that look-ups find nothing while the old
+    // objects' removal callbacks run, as in a full load; then each root in turn has them, in
+    // scene order, with the components it keeps disabled where their turn comes.
+    std::vector<std::unique_ptr<Object>> oldRoots = std::move(scene_->roots_);
+    scene_->roots_.clear();
+    std::vector<std::unique_ptr<Object>> keptRoots;
+    // The replaced children come in scene order, as the walks below meet them.
+    std::vector<SceneRebuild::Replaced>& replaced = rebuilt.replaced;
+    size_t next = 0;
+    for (auto& root : oldRoots) {
+        if (std::find(rebuilt.roots.begin(), rebuilt.roots.end(), root.get()) == rebuilt.roots.end()) {
+            DestroyTreeNow(std::move(root));
+            continue;
+        }
+        // What goes below a kept root is marked first, as a full load marks a whole root.
+        const size_t first = next;
+        WalkKept(
+            *root, replaced, next,
+            [](Object& old) { old.ForEachInTree([](Object& each) { each.removalMarked_ = true; }); },
+            nullptr);
+        next = first;
+        WalkKept(
+            *root, replaced, next, [&](Object& old) { RunRemovalCallbacks(old); },
+            [](Component& c) {
+                if (!c.activeAndEnabled_) return;
+                c.activeAndEnabled_ = false;
+                c.OnDisable();
+            });
+        keptRoots.push_back(std::move(root));
+    }
+    CompactLists();
+    oldRoots.clear();
+    replaced.clear();
+
+    // In with the new, root by root in the document's order as a full load attaches them: the
+    // creation callbacks of new objects and the enabling of kept components, in scene order.
+    for (Object* top : rebuilt.fresh) top->ForEachInTree([](Object& o) { o.pristine_ = true; });
+    for (Object* top : rebuilt.fresh)
+        if (top->parent_) top->transform_.Touch();  // a new parent chain
+    RememberLoad(doc, rebuilt.roots);
+    for (size_t i = 0; i < rebuilt.roots.size(); ++i) {
+        std::unique_ptr<Object> root = std::move(rebuilt.newRoots[i]);
+        if (!root) {
+            auto it = std::find_if(keptRoots.begin(), keptRoots.end(),
+                                   [&](auto& p) { return p.get() == rebuilt.roots[i]; });
+            root = std::move(*it);
+            keptRoots.erase(it);
+        }
+        Object* raw = root.get();
+        raw->transform_.Touch();
+        scene_->roots_.push_back(std::move(root));
+        BumpLayoutVersion();
+        std::function<void(Object&, bool)> setFlags = [&](Object& o, bool parentActive) {
+            o.scene_ = scene_.get();
+            o.activeInHierarchy_ = parentActive && o.activeSelf_;
+            for (auto& child : o.children_) setFlags(*child, o.activeInHierarchy_);
+        };
+        setFlags(*raw, true);
+        RefreshTree(*raw);
+    }
+    lastLoad_ = {true, rebuilt.keptObjects, rebuilt.builtObjects};
+    LogDebug("scene \"" + scene_->Name() + "\" reloaded in place: " + std::to_string(rebuilt.keptObjects) +
+             " objects kept, " + std::to_string(rebuilt.builtObjects) + " built");
+    for (auto& s : systems_) s->SceneLoaded();
+    auto subscribers = sceneChanged_;
+    const std::string name = scene_->Name();
+    for (auto& [token, f] : subscribers) f(name, name);
+    return true;
 }
 
 int Engine::SubscribeSceneChanged(std::function<void(const std::string&, const std::string&)> f) {
@@ -658,6 +793,28 @@ uint64_t Engine::StartRoutine(Component& owner, Routine routine) {
 void Engine::StopRoutine(uint64_t id) {
     for (auto& r : routines_)
         if (r.id == id && r.handle) DropRoutine(r);
+}
+
+std::vector<Engine::Pending> Engine::PendingCalls() const {
+    std::vector<Timer> heap = timers_;
+    std::sort(heap.begin(), heap.end(), [](auto& a, auto& b) { return TimerLater(b, a); });
+    std::vector<Pending> out;
+    for (const Timer& t : heap) {
+        if (t.cancelled) continue;
+        if (t.removal && !t.target) {
+            if (const Object* o = t.removeObject.Get()) out.push_back({nullptr, o, "(removal)", t.due});
+            continue;
+        }
+        const Component* c = t.target.Get();
+        if (!c || c->removed_) continue;
+        out.push_back({c, nullptr, t.removal ? "(removal)" : t.method, t.due});
+    }
+    for (const RoutineEntry& r : routines_) {
+        const Component* c = r.owner.Get();
+        if (r.handle && c && !c->removed_)
+            out.push_back({c, nullptr, "(routine)", r.handle.promise().resumeAt});
+    }
+    return out;
 }
 
 void Engine::DropRoutine(RoutineEntry& r) {

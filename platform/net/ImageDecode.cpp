@@ -12,6 +12,9 @@
 #include <SDL2/SDL_image.h>
 #endif
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -151,25 +154,69 @@ bool ReadPictureHeader(std::string_view bytes, PictureHeader* header, std::strin
     return ok;
 }
 
-std::shared_ptr<const Picture> DecodePicture(std::string_view bytes, int maxSide, std::string* error) {
+namespace {
+
+// The picture decoded into RGBA pixels after its header is checked; false with a reason.
+bool DecodeChecked(std::string_view bytes, int maxSide, Picture* out, std::string* error) {
     PictureHeader h;
-    if (!ReadPictureHeader(bytes, &h, error)) return nullptr;
-    if (h.width <= 0 || h.height <= 0) {
-        Fail(error, "the picture is empty");
-        return nullptr;
-    }
-    if (h.width > maxSide || h.height > maxSide) {
-        Fail(error, "the picture is " + std::to_string(h.width) + "x" + std::to_string(h.height) +
-                        ", larger than " + std::to_string(maxSide) + "x" + std::to_string(maxSide));
-        return nullptr;
-    }
-    if (bytes.size() > size_t(INT32_MAX)) {
-        Fail(error, "the picture is too large");
-        return nullptr;
-    }
+    if (!ReadPictureHeader(bytes, &h, error)) return false;
+    if (h.width <= 0 || h.height <= 0) return Fail(error, "the picture is empty");
+    if (h.width > maxSide || h.height > maxSide)
+        return Fail(error, "the picture is " + std::to_string(h.width) + "x" + std::to_string(h.height) +
+                               ", larger than " + std::to_string(maxSide) + "x" + std::to_string(maxSide));
+    if (bytes.size() > size_t(INT32_MAX)) return Fail(error, "the picture is too large");
+    return DecodePixels(bytes, h, maxSide, out, error);
+}
+
+// The picture shrunk to width x height pixels, each the average of the pixels it covers.
+std::shared_ptr<Picture> Shrink(const Picture& full, int width, int height) {
     auto picture = std::make_shared<Picture>();
-    if (!DecodePixels(bytes, h, maxSide, picture.get(), error)) return nullptr;
+    picture->width = width;
+    picture->height = height;
+    picture->rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    for (int y = 0; y < height; ++y) {
+        const int y0 = int(int64_t(y) * full.height / height),
+                  y1 = std::max(y0 + 1, int(int64_t(y + 1) * full.height / height));
+        for (int x = 0; x < width; ++x) {
+            const int x0 = int(int64_t(x) * full.width / width),
+                      x1 = std::max(x0 + 1, int(int64_t(x + 1) * full.width / width));
+            uint32_t sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const uint8_t* c = full.rgba.data() + (size_t(sy) * size_t(full.width) + size_t(sx)) * 4;
+                    for (int k = 0; k < 4; ++k) sum[k] += c[k];
+                }
+            const uint32_t n = uint32_t((y1 - y0) * (x1 - x0));
+            uint8_t* out = picture->rgba.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+            for (int k = 0; k < 4; ++k) out[k] = uint8_t((sum[k] + n / 2) / n);
+        }
+    }
     return picture;
+}
+
+}  // namespace
+
+std::shared_ptr<const Picture> DecodePicture(std::string_view bytes, int maxSide, std::string* error) {
+    auto picture = std::make_shared<Picture>();
+    if (!DecodeChecked(bytes, maxSide, picture.get(), error)) return nullptr;
+    return picture;
+}
+
+bool CheckPicture(std::string_view bytes, int maxSide, std::string* error) {
+    Picture scratch;
+    return DecodeChecked(bytes, maxSide, &scratch, error);
+}
+
+std::shared_ptr<const Picture> DecodePictureToFit(std::string_view bytes, int maxSide, int width, int height,
+                                                  std::string* error) {
+    auto full = std::make_shared<Picture>();
+    if (!DecodeChecked(bytes, maxSide, full.get(), error)) return nullptr;
+    const double scale = std::min(
+        {double(std::max(1, width)) / full->width, double(std::max(1, height)) / full->height, 1.0});
+    if (scale >= 1) return full;
+    const int w = std::max(1, int(std::lround(full->width * scale)));
+    const int h = std::max(1, int(std::lround(full->height * scale)));
+    return Shrink(*full, w, h);
 }
 
 #ifdef __EMSCRIPTEN__

@@ -79,7 +79,7 @@ void PathFollower::OnFrame() {
         FirePointsBetween(from, to);
         distance_ = to;
     }
-    Place();
+    if (!scenery || Engine::Get().Drawn()) Place();
     if (finished_) onEnd.Invoke();
 }
 
@@ -95,6 +95,7 @@ SKY_REGISTER(PathFollower) {
     r.Field("onEnd", &PathFollower::onEnd);
     r.Field("minRandomSpeed", &PathFollower::minRandomSpeed);
     r.Field("maxRandomSpeed", &PathFollower::maxRandomSpeed);
+    r.Field("scenery", &PathFollower::scenery);
     r.Method("SetSpeed", &PathFollower::SetSpeed);
     r.Method("RandomizeSpeed", &PathFollower::RandomizeSpeed);
     r.Method("Pause", &PathFollower::Pause);

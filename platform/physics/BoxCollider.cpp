@@ -12,6 +12,7 @@ ShapeDesc BoxCollider::Describe() const {
 }
 
 SKY_REGISTER(BoxCollider) {
+    r.Still();
     r.Base<Collider>();
     r.Field("size", &BoxCollider::size);
 }

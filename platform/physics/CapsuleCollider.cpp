@@ -14,6 +14,7 @@ ShapeDesc CapsuleCollider::Describe() const {
 }
 
 SKY_REGISTER(CapsuleCollider) {
+    r.Still();
     r.Base<Collider>();
     r.Field("radius", &CapsuleCollider::radius);
     r.Field("height", &CapsuleCollider::height);

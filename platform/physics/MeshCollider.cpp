@@ -21,6 +21,7 @@ ShapeDesc MeshCollider::Describe() const {
 }
 
 SKY_REGISTER(MeshCollider) {
+    r.Still();
     r.Base<Collider>();
     r.Field("vertices", &MeshCollider::vertices);
     r.Field("indices", &MeshCollider::indices);

@@ -44,7 +44,13 @@ Object* ColliderSlot::SideObject() const {
 }
 
 PhysicsImpl::PhysicsImpl() {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools of contact manifolds and collision algorithms are made for thousands of
+    // touching pairs (some 4 MB); a game world has a few dozen at a time, and pairs beyond the
+    // pools are allocated one by one.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -211,47 +217,107 @@ bool PhysicsWorld::RaycastStatic(Vec3 origin, Vec3 direction, float maxDistance,
     return CastRay(origin, direction, maxDistance, hit, kGroupAll & ~kGroupStatic);
 }
 
+namespace {
+
+// Closest hit on an object of a group not skipped, remembering the compound child. The
+// skipped ones are left out before any shape is tested.
+struct ClosestRay : btCollisionWorld::RayResultCallback {
+    int skip = 0;
+    btVector3 normal;
+    const btCollisionObject* object = nullptr;
+    int child = -1;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!RayResultCallback::needsCollision(proxy)) return false;
+        return !(proxy->m_collisionFilterGroup & skip);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        object = r.m_collisionObject;
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+    /// What was hit, for a ray of `maxDistance` from `origin` along the unit `direction`.
+    void Fill(RaycastHit& hit, Vec3 origin, Vec3 direction, float maxDistance) const {
+        auto* owner = static_cast<CollisionOwner*>(object->getUserPointer());
+        ColliderSlot* slot = owner ? owner->ColliderAt(child) : nullptr;
+        hit.distance = m_closestHitFraction * maxDistance;
+        hit.point = origin + direction * hit.distance;
+        hit.normal = glm::normalize(FromBt(normal));
+        hit.collider = slot ? slot->collider : nullptr;
+        hit.body = slot && slot->owner ? slot->owner->body : nullptr;
+    }
+};
+
+}  // namespace
+
 bool PhysicsWorld::CastRay(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit, int skipGroups) const {
     if (glm::dot(direction, direction) < 1e-12f || maxDistance <= 0) return false;
     direction = glm::normalize(direction);
     btVector3 from = ToBt(origin), to = ToBt(origin + direction * maxDistance);
-
-    // Closest hit on an object of a group not skipped, remembering the compound child. The
-    // skipped ones are left out before any shape is tested.
-    struct Callback : btCollisionWorld::RayResultCallback {
-        int skip = 0;
-        btVector3 normal;
-        const btCollisionObject* object = nullptr;
-        int child = -1;
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            if (!RayResultCallback::needsCollision(proxy)) return false;
-            return !(proxy->m_collisionFilterGroup & skip);
-        }
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-            if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
-            m_closestHitFraction = r.m_hitFraction;
-            m_collisionObject = r.m_collisionObject;
-            object = r.m_collisionObject;
-            child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-            normal = normalInWorldSpace
-                         ? r.m_hitNormalLocal
-                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-            return r.m_hitFraction;
-        }
-    } cb;
+    ClosestRay cb;
     cb.skip = skipGroups;
     impl_->world->rayTest(from, to, cb);
     if (!cb.hasHit()) return false;
-    if (hit) {
-        auto* owner = static_cast<CollisionOwner*>(cb.object->getUserPointer());
-        ColliderSlot* slot = owner ? owner->ColliderAt(cb.child) : nullptr;
-        hit->distance = cb.m_closestHitFraction * maxDistance;
-        hit->point = origin + direction * hit->distance;
-        hit->normal = glm::normalize(FromBt(cb.normal));
-        hit->collider = slot ? slot->collider : nullptr;
-        hit->body = slot && slot->owner ? slot->owner->body : nullptr;
-    }
+    if (hit) cb.Fill(*hit, origin, direction, maxDistance);
     return true;
+}
+
+void PhysicsWorld::RaycastStaticFan(const Vec3* origins, size_t count, Vec3 direction, float maxDistance,
+                                    bool* found, RaycastHit* hits) const {
+    for (size_t i = 0; i < count; ++i) found[i] = false;
+    if (count == 0 || glm::dot(direction, direction) < 1e-12f || maxDistance <= 0) return;
+    direction = glm::normalize(direction);
+    const int skip = kGroupAll & ~kGroupStatic;
+    // The objects whose boxes meet the box round all the rays: what any of them can hit.
+    btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
+    for (size_t i = 0; i < count; ++i)
+        for (const Vec3& p : {origins[i], origins[i] + direction * maxDistance}) {
+            low.setMin(ToBt(p));
+            high.setMax(ToBt(p));
+        }
+    struct Gather : btBroadphaseAabbCallback {
+        ClosestRay filter;
+        std::vector<btCollisionObject*> objects;
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (filter.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
+                objects.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+    } gather;
+    gather.filter.skip = skip;
+    impl_->world->getBroadphase()->aabbTest(low, high, gather);
+    // Each ray against each of them, as the world's own ray test does it, leaving out those
+    // whose box it misses.
+    for (size_t i = 0; i < count; ++i) {
+        const btVector3 from = ToBt(origins[i]), to = ToBt(origins[i] + direction * maxDistance);
+        btTransform fromPose, toPose;
+        fromPose.setIdentity();
+        fromPose.setOrigin(from);
+        toPose.setIdentity();
+        toPose.setOrigin(to);
+        btVector3 inverse = to - from;
+        for (int axis = 0; axis < 3; ++axis)
+            inverse[axis] = inverse[axis] == 0 ? BT_LARGE_FLOAT : 1 / inverse[axis];
+        const unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+        ClosestRay cb;
+        cb.skip = skip;
+        for (btCollisionObject* object : gather.objects) {
+            const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
+            btScalar lambda = 1;
+            if (!btRayAabb2(from, inverse, signs, bounds, lambda, 0, cb.m_closestHitFraction)) continue;
+            btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), cb);
+        }
+        if (!cb.hasHit()) continue;
+        found[i] = true;
+        if (hits) cb.Fill(hits[i], origins[i], direction, maxDistance);
+    }
 }
 
 }  // namespace sky

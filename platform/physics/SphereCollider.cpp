@@ -12,6 +12,7 @@ ShapeDesc SphereCollider::Describe() const {
 }
 
 SKY_REGISTER(SphereCollider) {
+    r.Still();
     r.Base<Collider>();
     r.Field("radius", &SphereCollider::radius);
     r.Method("SetRadius", &SphereCollider::SetRadius);

@@ -23,6 +23,7 @@ ShapeDesc TerrainCollider::Describe() const {
 }
 
 SKY_REGISTER(TerrainCollider) {
+    r.Still();
     r.Base<Collider>();
     r.Field("columns", &TerrainCollider::columns);
     r.Field("rows", &TerrainCollider::rows);

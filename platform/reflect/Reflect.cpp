@@ -1,5 +1,8 @@
 #include "reflect/Reflect.h"
 
+#include "core/Format.h"
+#include "scene/Scene.h"
+
 namespace sky {
 
 void EventList::Invoke(const MethodArg& eventValue) const {
@@ -18,6 +21,24 @@ void EventList::Invoke(const MethodArg& eventValue) const {
 }
 
 namespace reflect {
+
+std::string ObjectPath(const Object* o) {
+    if (!o) return "null";
+    std::string path;
+    for (const Object* at = o; at; at = at->Parent()) {
+        const std::string part =
+            at->Name() + "[" + std::to_string(const_cast<Object*>(at)->GetTransform().SiblingIndex()) + "]";
+        path = path.empty() ? part : part + "/" + path;
+    }
+    return (o->GetScene() ? o->GetScene()->Name() : std::string("-")) + ":" + path;
+}
+
+std::string FloatText(float f) { return ShortestText(f); }
+
+std::string ComponentText(const Component* c) {
+    if (!c) return "null";
+    return ObjectPath(&c->GetObject()) + ":" + (c->Type() ? c->Type()->name : std::string("?"));
+}
 
 std::string JsonTypeName(const nlohmann::json& v) {
     if (v.is_null()) return "null";

@@ -74,6 +74,7 @@ void MeshRenderer::SetHeights(std::vector<float> samples, int sampleResolution) 
 }
 
 SKY_REGISTER(MeshRenderer) {
+    r.Still();
     r.Field("mesh", &MeshRenderer::mesh);
     r.Field("size", &MeshRenderer::size);
     r.Field("segments", &MeshRenderer::segments);

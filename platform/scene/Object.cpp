@@ -27,16 +27,19 @@ uint64_t Transform::ChainVersion() const {
 
 void Transform::SetLocalPosition(Vec3 p) {
     localPosition_ = p;
+    owner_.pristine_ = false;
     Touch();
 }
 
 void Transform::SetLocalRotation(Quat q) {
     localRotation_ = glm::normalize(q);
+    owner_.pristine_ = false;
     Touch();
 }
 
 void Transform::SetLocalScale(Vec3 s) {
     localScale_ = s;
+    owner_.pristine_ = false;
     Touch();
 }
 
@@ -162,6 +165,9 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
             }
     };
     Scene* scene = owner_.scene_;
+    owner_.pristine_ = false;
+    if (owner_.parent_) owner_.parent_->pristine_ = false;
+    if (newParent) newParent->pristine_ = false;
     if (owner_.parent_)
         take(owner_.parent_->children_);
     else if (scene)
@@ -217,6 +223,8 @@ void Transform::SetSiblingIndex(int index) {
         list = &owner_.scene_->roots_;
     if (!list) return;
     BumpLayoutVersion();
+    owner_.pristine_ = false;
+    if (owner_.parent_) owner_.parent_->pristine_ = false;
     int from = SiblingIndex();
     auto self = std::move((*list)[size_t(from)]);
     list->erase(list->begin() + from);
@@ -272,6 +280,7 @@ Object::~Object() {
 void Object::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    pristine_ = false;
     BumpLayoutVersion();
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
@@ -292,6 +301,7 @@ void Object::UpdateActiveInHierarchy(bool parentActive) {
 
 Component* Object::AddComponent(std::unique_ptr<Component> component, const TypeInfo* type, uint32_t callbacks) {
     Component* raw = component.get();
+    pristine_ = false;
     raw->object_ = this;
     raw->type_ = type;
     raw->callbacks_ = type ? type->callbacks : callbacks;
@@ -326,6 +336,14 @@ Object* Object::AddDetachedChild(std::unique_ptr<Object> child) {
     return raw;
 }
 
+std::unique_ptr<Object> Object::ReplaceChild(size_t index, std::unique_ptr<Object> child) {
+    SKY_ASSERT(index < children_.size() && child->scene_ == nullptr && child->parent_ == nullptr);
+    child->parent_ = this;
+    std::swap(children_[index], child);
+    BumpLayoutVersion();
+    return child;
+}
+
 Component* Object::GetComponentByTypeName(std::string_view typeName) const {
     for (const auto& c : components_) {
         if (c->removed_) continue;
@@ -351,6 +369,7 @@ Transform& Component::GetTransform() const { return object_->GetTransform(); }
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (object_) object_->pristine_ = false;
     if (object_ && object_->scene_ && Engine::Exists()) Engine::Get().RefreshComponent(*this);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "system/OpenAddress.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
+#include "ui/PictureSprite.h"
 #include "ui/RectTransform.h"
 #include "ui/UiSystem.h"
 
@@ -78,6 +80,22 @@ struct Notices {
         }
         return false;
     }
+};
+
+// Draws nothing; keeps the size of each picture drawn, by its sprite's name.
+struct PicturePainter : UiPainter {
+    std::vector<std::pair<int, int>> drawn;  ///< the decoded size of each picture drawn
+    void Begin(Vec2) override { drawn.clear(); }
+    void DrawImage(const UiRect&, const UiImageStyle& style) override {
+        if (auto picture = PictureSprite::Find(style.sprite))
+            drawn.emplace_back(picture->width, picture->height);
+    }
+    void DrawText(const UiRect&, std::string_view, float, Color, TextAlign) override {}
+    void DrawTexture(const UiRect&, uint32_t, Color) override {}
+    Vec2 MeasureText(std::string_view text, float size) override {
+        return Vec2(float(text.size()) * size * 0.5f, size);
+    }
+    void End() override {}
 };
 
 class DesktopSdk : public ::testing::Test {
@@ -426,6 +444,66 @@ TEST_F(DesktopSdk, BrokenCatalogueEntriesAreLeftOut) {
     EXPECT_EQ(shipped->banners.size(), 3u);
     EXPECT_EQ(shipped->interstitials.size(), 3u);
     EXPECT_EQ(shipped->videos.size(), 1u);
+    // Its pictures are kept as they came until one is shown.
+    for (const auto& kind : {shipped->banners, shipped->interstitials, shipped->videos})
+        for (const auto& creative : kind)
+            for (const auto& picture : creative->pictures) {
+                EXPECT_FALSE(picture->Decoded());
+                EXPECT_GT(picture->Width(), 0);
+            }
+    EXPECT_EQ(shipped->interstitials[0]->pictures[0]->Width(), 1280);
+    EXPECT_EQ(shipped->interstitials[0]->pictures[0]->Height(), 720);
+}
+
+// A creative's pictures are decoded as they come on screen, at the size they are shown there,
+// and let go when they leave it: the interstitial's picture, each frame of a video (no more
+// than the one shown and the one fading in), the banner's icon.
+TEST_F(DesktopSdk, PicturesAreDecodedAtTheSizeShownAndLetGoAfter) {
+    Start();
+    PicturePainter painter;
+    const size_t before = PictureSprite::Count();
+    auto draw = [&] {
+        Frames(1);
+        screen().Draw(painter);
+        return PictureSprite::Count() - before;
+    };
+    Notices n;
+    auto interstitial = LoadedInterstitial(n);
+    interstitial->Show();
+    EXPECT_EQ(draw(), 1u);
+    ASSERT_EQ(painter.drawn.size(), 1u);
+    // 1280 x 720 shown in the 1680 x 640 units between the margins of a 1920 x 1080 window.
+    EXPECT_EQ(painter.drawn[0], std::make_pair(1138, 640));
+    EXPECT_EQ(draw(), 1u) << "decoded once while it stays up";
+    screen().Dismiss();
+    EXPECT_EQ(draw(), 0u) << "let go once closed";
+
+    ads->Rewarded().Initialize("game", true);
+    auto until = std::chrono::steady_clock::now() + 5s;
+    while (!ads->Rewarded().IsReady("rewarded") && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(5ms);
+        Frames(1);
+    }
+    ASSERT_TRUE(ads->Rewarded().IsReady("rewarded"));
+    ads->Rewarded().Show("rewarded", {});
+    ASSERT_EQ(screen().Showing(), AdsScreen::Modal::Video);
+    size_t most = 0;
+    while (screen().Showing() == AdsScreen::Modal::Video) most = std::max(most, draw());
+    EXPECT_GE(most, 1u);
+    EXPECT_LE(most, 2u) << "the frame shown and the next";
+    EXPECT_EQ(draw(), 0u) << "none once the video is over";
+
+    auto banner = ads->Banners().CreateBanner("test", AdSize::SmartBanner, AdPosition::Bottom);
+    banner->SetListener({n.Note("banner loaded"), n.NoteMessage("banner failed")});
+    banner->LoadAd({});
+    ASSERT_TRUE(n.WaitFor("banner loaded"));
+    banner->Show();
+    EXPECT_EQ(draw(), 1u);
+    ASSERT_EQ(painter.drawn.size(), 1u);
+    EXPECT_LT(painter.drawn[0].first, 256) << "the icon at the banner's size";
+    banner->Hide();
+    EXPECT_EQ(draw(), 0u);
+    banner->Destroy();
 }
 
 // A rewarded video that fails to load ("no fill", a catalogue that cannot be read) is tried

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 
 #include "audio/AudioClip.h"
@@ -243,6 +244,55 @@ TEST_F(AudioTest, OneShotFinishesAndGivesBackItsVoice) {
         EXPECT_EQ(audio->VoiceCount(), 0) << unheard;
         EXPECT_EQ(audio->Device().SampleRate(), unheard ? AudioSystem::kUnheardLoopbackRate : kRate);
         TearDown();
+    }
+}
+
+// Where nobody listens nothing is mixed: the clock keeps each voice's place in its clip, at its
+// pitch, so that a sound ends when it would have been heard to end.
+TEST_F(AudioTest, UnheardPlaybackKeepsTime) {
+    struct Case {
+        const char* what;
+        float pitch;
+        bool loop;
+        std::function<void(AudioSource&)> midway;  ///< done at half the clip's length
+        double playingUntil, over;                 ///< in clip lengths from the start
+    };
+    const Case cases[] = {
+        {"as recorded", 1, false, nullptr, 0.95, 1.05},
+        {"twice as fast", 2, false, nullptr, 0.45, 0.55},
+        {"paused for a while", 1, false,
+         [this](AudioSource& s) {
+             s.Pause();
+             audio->Update(3);
+             s.UnPause();
+         },
+         0.95, 1.05},
+        {"played again", 1, false, [](AudioSource& s) { s.Play(); }, 1.45, 1.55},
+        {"looping", 1, true, nullptr, 6, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        StartAudio(32, true);
+        AudioSource* s = MakeSource("Sine", "test:sine", c.loop);
+        s->pitch = c.pitch;
+        s->Play();
+        const double length = audio->Clip("test:sine")->Length();
+        double at = 0;
+        auto until = [&](double lengths) {
+            while (at + 1e-9 < lengths * length) {
+                const double step = std::min(0.05, lengths * length - at);
+                audio->Update(step);
+                at += step;
+            }
+        };
+        until(0.5);
+        if (c.midway) c.midway(*s);
+        until(c.playingUntil);
+        EXPECT_TRUE(s->IsPlaying()) << "at " << at;
+        until(c.over);
+        EXPECT_EQ(s->IsPlaying(), c.loop) << "at " << at;
     }
 }
 

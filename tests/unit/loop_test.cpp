@@ -197,6 +197,23 @@ public:
 
 SKY_REGISTER(SelfStopper) {}
 
+// A system is found once it is added, and each engine finds its own (the answer is remembered
+// between look-ups).
+TEST(LoopSystems, FindSystemFollowsAddedSystemsAndEngines) {
+    struct First : EngineSystem {};
+    struct Second : EngineSystem {};
+    for (int round = 0; round < 2; ++round) {
+        Engine engine(Engine::Config{SKY_TEST_SCENES, 0.02f, 1.0f / 3.0f});
+        EXPECT_EQ(engine.FindSystem<Second>(), nullptr);
+        EngineSystem* first = engine.AddSystem(std::make_unique<First>());
+        EXPECT_EQ(engine.FindSystem<First>(), first);
+        EXPECT_EQ(engine.FindSystem<Second>(), nullptr);
+        EngineSystem* second = engine.AddSystem(std::make_unique<Second>());
+        EXPECT_EQ(engine.FindSystem<Second>(), second);
+        EXPECT_EQ(engine.FindSystem<First>(), first);
+    }
+}
+
 TEST(LoopRoutines, RoutineThatDeactivatesItsOwnObjectStopsSafely) {
     SetLogToStderr(false);
     Engine engine(Engine::Config{SKY_TEST_SCENES, 0.02f, 1.0f / 3.0f});

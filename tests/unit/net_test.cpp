@@ -241,13 +241,59 @@ TEST(Pictures, SizesAreCheckedFromTheHeaderBeforeDecoding) {
         error.clear();
         EXPECT_EQ(DecodePicture(c.bytes, 2048, &error), nullptr);
         EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        error.clear();
+        EXPECT_FALSE(CheckPicture(c.bytes, 2048, &error));
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        EXPECT_EQ(DecodePictureToFit(c.bytes, 2048, 64, 64, &error), nullptr);
     }
+    EXPECT_TRUE(CheckPicture(png, 2048, &error));
     PictureHeader header;
     ASSERT_TRUE(ReadPictureHeader(PngHeader(60000, 60000), &header, &error));
     EXPECT_EQ(header.width, 60000);
     ASSERT_TRUE(ReadPictureHeader(jpeg, &header, &error));
     EXPECT_EQ(header.format, PictureFormat::Jpeg);
     EXPECT_EQ(header.height, 512);
+}
+
+// Shrunk to fit a size, keeping the picture's shape, each pixel the average of the block of
+// pixels it covers; never enlarged.
+TEST(Pictures, DecodedToFitASize) {
+    std::string error;
+    for (const char* name : {"icon_rotor_rush.png", "house_harbour_haul.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = ReadAsset(name);
+        auto full = DecodePicture(bytes, 2048, &error);
+        ASSERT_NE(full, nullptr) << error;
+        struct Case {
+            int width, height, expectWidth, expectHeight;
+        };
+        const int side = full->width;
+        const Case cases[] = {{side / 4, side / 4, side / 4, side / 4},
+                              {side, side / 2, side / 2, side / 2},
+                              {side * 2, side * 3, side, side}};
+        for (const Case& c : cases) {
+            auto fitted = DecodePictureToFit(bytes, 2048, c.width, c.height, &error);
+            ASSERT_NE(fitted, nullptr) << error;
+            EXPECT_EQ(fitted->width, c.expectWidth);
+            EXPECT_EQ(fitted->height, c.expectHeight);
+            ASSERT_EQ(fitted->rgba.size(), size_t(fitted->width) * size_t(fitted->height) * 4);
+        }
+        // A quarter's size: each pixel the average of a 4 x 4 block.
+        auto quarter = DecodePictureToFit(bytes, 2048, side / 4, side / 4, &error);
+        ASSERT_NE(quarter, nullptr);
+        for (int y : {0, 13, side / 4 - 1})
+            for (int x : {0, 29, side / 4 - 1})
+                for (int k = 0; k < 4; ++k) {
+                    int sum = 0;
+                    for (int dy = 0; dy < 4; ++dy)
+                        for (int dx = 0; dx < 4; ++dx)
+                            sum += full->rgba[(size_t(y * 4 + dy) * size_t(side) + size_t(x * 4 + dx)) * 4 +
+                                              size_t(k)];
+                    EXPECT_EQ(quarter->rgba[(size_t(y) * size_t(side / 4) + size_t(x)) * 4 + size_t(k)],
+                              (sum + 8) / 16)
+                        << x << "," << y << " channel " << k;
+                }
+    }
 }
 
 }  // namespace

@@ -70,6 +70,29 @@ TEST_F(PathTest, CurvedPathFacesAlongItAndLoops) {
     EXPECT_LT(p->Distance(), lap);
 }
 
+// Scenery moves only where frames are drawn; where they are not, it keeps count of its place
+// and its end still comes when it would. Anything else moves either way.
+TEST_F(PathTest, SceneryStaysPutWhereNothingIsDrawn) {
+    for (bool drawn : {true, false})
+        for (bool scenery : {true, false}) {
+            SCOPED_TRACE(std::string(drawn ? "drawn" : "not drawn") + (scenery ? ", scenery" : ""));
+            TearDown();
+            SetUp();
+            engine->SetDrawn(drawn);
+            PathFollower* p = Make({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, 5);
+            p->scenery = scenery;
+            int ends = 0;
+            p->onEnd.AddListener([&](const MethodArg&) { ++ends; });
+            Frames(50);
+            EXPECT_NEAR(p->Distance(), 5.0f, 1e-3f);
+            const bool moves = drawn || !scenery;
+            EXPECT_NEAR(Pos(p).x, moves ? 5.0f : 0.0f, 1e-3f);
+            Frames(60);
+            EXPECT_TRUE(p->Finished());
+            EXPECT_EQ(ends, 1);
+        }
+}
+
 TEST_F(PathTest, PauseStopsAndResumeGoesOn) {
     PathFollower* p = Make({{0, 0, 0}, {20, 0, 0}}, 5);
     Frames(10);

@@ -316,6 +316,61 @@ TEST_F(BodyTest, TerrainAndMeshHoldBodiesUp) {
     EXPECT_FALSE(world->RaycastStatic(Vec3(25, 20, 5), Vec3(0, -1, 0), 14.9f));
 }
 
+// A fan of static rays finds, ray by ray, what RaycastStatic finds: through bodies and
+// triggers, against boxes (batched and not), terrain and a mesh, hits and misses alike.
+TEST_F(BodyTest, AFanOfStaticRaysHitsWhatEachRayHits) {
+    Object* land = Make("Land", Vec3(-10, 0, -10));
+    auto* terrain = land->AddComponent<TerrainCollider>();
+    std::vector<float> h;
+    for (int row = 0; row < 11; ++row)
+        for (int col = 0; col < 11; ++col) h.push_back(0.3f * float(col) + 0.1f * float(row));
+    terrain->size = Vec3(20, 1, 20);
+    terrain->SetHeights(11, 11, h);
+    for (int i = 0; i < 6; ++i)
+        Box(Make("Wall" + std::to_string(i), Vec3(float(i) * 3 - 8, 2, 4)), Vec3(1, 4, 1));
+    Make("Roof", Vec3(0, 6, -5))
+        ->AddComponent<MeshCollider>()
+        ->SetMesh({{0, 0, 0}, {6, 0, 0}, {6, 0, 6}, {0, 0, 6}}, {0, 2, 1, 0, 3, 2});
+    Box(Make("Gate", Vec3(0, 3, 0)), Vec3(2), true);
+    Object* crate = Make("Crate", Vec3(-2, 3, 4));
+    Box(crate, Vec3(1.5f));
+    Body(crate, true);
+    Steps(2);
+    struct Fan {
+        Vec3 from, direction;
+        float length;
+    };
+    const Fan fans[] = {
+        {Vec3(-9, 3, 0), Vec3(1, 0, 0.9f), 20},     // along the walls, through the crate
+        {Vec3(1, 10, -3), Vec3(0, -1, 0), 12},      // down onto the roof and past its edge
+        {Vec3(0, 12, 0), Vec3(0.2f, -1, 0.1f), 3},  // short of everything
+        {Vec3(-5, 9, -8), Vec3(0.3f, -1, 0.5f), 30},
+        {Vec3(-2, 9, 4), Vec3(0, -1, 0), 15},   // down through the crate
+        {Vec3(0.5f, 3, -4), Vec3(0, 0, 1), 8},  // through the gate
+    };
+    const Vec3 rim[] = {Vec3(0), Vec3(0.7f, 0, 0), Vec3(-0.7f, 0, 0), Vec3(0, 0.7f, 0), Vec3(0, -0.7f, 0.4f)};
+    int hitsSeen = 0, missesSeen = 0;
+    for (const Fan& fan : fans) {
+        Vec3 origins[5];
+        for (int i = 0; i < 5; ++i) origins[i] = fan.from + rim[i];
+        bool found[5];
+        RaycastHit hits[5];
+        world->RaycastStaticFan(origins, 5, fan.direction, fan.length, found, hits);
+        for (int i = 0; i < 5; ++i) {
+            RaycastHit one;
+            const bool hit = world->RaycastStatic(origins[i], fan.direction, fan.length, &one);
+            EXPECT_EQ(found[i], hit) << "ray " << i;
+            ++(hit ? hitsSeen : missesSeen);
+            if (!hit || !found[i]) continue;
+            EXPECT_EQ(hits[i].distance, one.distance) << "ray " << i;
+            EXPECT_EQ(hits[i].collider, one.collider) << "ray " << i;
+            EXPECT_EQ(hits[i].body, nullptr);
+        }
+    }
+    EXPECT_GE(hitsSeen, 10);
+    EXPECT_GE(missesSeen, 3);
+}
+
 TEST_F(BodyTest, ShapeValuesChangeAtRunTime) {
     Object* ground = Make("Ground", Vec3(0, -0.5f, 0));
     Box(ground, Vec3(20, 1, 20));

@@ -1,11 +1,13 @@
 // The shipped world as levels rely on it: the city's street grid stays clear, the ground is
-// flat where levels play, water and boundary carry what the code looks for, and every level's
-// start point (and the free-flight start points) leaves the helicopter clear of buildings.
+// flat where levels play, water and boundary carry what the code looks for, the ambient traffic
+// touches nothing, and every level's start point (and the free-flight start points) leaves the
+// helicopter clear of buildings.
 
 #include <filesystem>
 
 #include "data/SceneFile.h"
 #include "flow_fixture.h"
+#include "path/PathFollower.h"
 #include "physics/BoxCollider.h"
 #include "physics/Rigidbody.h"
 #include "physics/TerrainCollider.h"
@@ -216,6 +218,25 @@ TEST_F(World, ShipsSailTheirLaneAndKeepADeckToLandOn) {
     ASSERT_NE(c, nullptr);
     EXPECT_FALSE(c->isTrigger);
     EXPECT_NEAR(WorldBox(*c).hi.y, 5.13f, 0.05f);
+}
+
+// Followers that move scenery (the ambient traffic) stand still in headless runs: nothing may
+// touch them or refer to them.
+TEST_F(World, SceneryTrafficTouchesNothing) {
+    Load("Game");
+    int scenery = 0;
+    for (const sky::PathFollower* p : engine->ActiveScene().FindComponents<sky::PathFollower>()) {
+        if (!p->scenery) continue;
+        ++scenery;
+        SCOPED_TRACE(p->GetObject().Name());
+        sky::Object& o = p->GetObject();
+        EXPECT_TRUE(o.GetComponentsInChildren<sky::Collider>(true).empty()) << "no collider";
+        EXPECT_TRUE(o.GetComponentsInChildren<sky::Rigidbody>(true).empty()) << "no body";
+        o.ForEachInTree(
+            [](sky::Object& each) { EXPECT_FALSE(each.Referenced()) << each.Name() << " referred to"; });
+        EXPECT_TRUE(p->pointEvents.empty() && p->onEnd.Size() == 0) << "no events";
+    }
+    EXPECT_GE(scenery, 10) << "the ring road's and the highway's traffic";
 }
 
 TEST_F(World, LevelsCanDriveAlongTheRoadPaths) {

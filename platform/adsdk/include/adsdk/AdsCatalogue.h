@@ -22,12 +22,42 @@
 
 namespace sky::ads {
 
+/// A creative's picture as it came: its encoded bytes, checked by a decode when the catalogue
+/// is read. Its pixels are decoded when it is shown, at the size it is shown (never larger than
+/// its own), and let go when it is not shown any more: a catalogue of full-screen pictures
+/// costs only their files until one of them is up. Shown and Hide are for the main thread.
+class CreativePicture {
+public:
+    CreativePicture(std::string bytes, int width, int height)
+        : bytes_(std::move(bytes)), width_(width), height_(height) {}
+    /// Its own size in pixels.
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    /// The sprite to draw where the picture fills width x height window pixels (keeping its
+    /// shape): decoded the first time it is shown at that size. Null when it cannot be decoded.
+    const PictureSprite* Shown(int width, int height) const;
+    /// Lets the decoded pixels go (and with them the texture drawn from them).
+    void Hide() const;
+    bool Decoded() const { return shown_ != nullptr; }
+
+private:
+    std::string bytes_;
+    int width_, height_;
+    mutable std::shared_ptr<PictureSprite> shown_;
+    mutable int shownWidth_ = 0, shownHeight_ = 0;
+    mutable bool failed_ = false;
+};
+
 struct Creative {
     std::string headline, text, action, address;
     Color color{0.11f, 0.21f, 0.34f, 1};
     /// A banner's icon, an interstitial's picture, or a video's frames, in order.
-    std::vector<std::shared_ptr<PictureSprite>> pictures;
+    std::vector<std::shared_ptr<CreativePicture>> pictures;
     float seconds = 0;  ///< a video's length
+    /// Lets the decoded pixels of all its pictures go.
+    void Hide() const {
+        for (const auto& p : pictures) p->Hide();
+    }
 };
 
 struct Catalogue {

@@ -7,9 +7,12 @@
 // While an interstitial or video is up the game underneath is paused (time scale 0; the
 // game's own time scale is put back when the ad goes) and takes no input: the screen reads
 // the frame's input first and withholds it from the game and its UI. Escape (the Back key, or
-// B or Start on a controller) closes an interstitial once its close control shows and skips a video once its skip
-// control shows. A tap on the picture or the action button opens the creative's address
-// through the safe opener; a tap on the banner does the same and does not reach the game.
+// B or Start on a controller) closes an interstitial once its close control shows and skips a video once its
+// skip control shows. A tap on the picture or the action button opens the creative's address through the safe
+// opener; a tap on the banner does the same and does not reach the game.
+//
+// A creative's pictures are decoded as they come on screen, at the size they are shown, and let
+// go when they leave it (see CreativePicture).
 //
 // Everything here runs on the main thread. Wiring: two loop systems, AddAdsScreenInput, which
 // takes input and must come before the UI system, and AddAdsScreenDrawing, which draws and
@@ -108,6 +111,8 @@ private:
     Timings timings_;
     ModalState modal_;
     std::vector<std::weak_ptr<BannerSlot>> banners_;
+    /// The banner drawn last (its icon decoded until another one, or none, is drawn).
+    std::shared_ptr<const Creative> shownBanner_;
     enum class Control { None, Close, Skip, Action, Banner };
     struct Press {
         int pointerId;

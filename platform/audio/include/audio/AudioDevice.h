@@ -10,6 +10,9 @@ namespace sky {
 
 class AudioDevice {
 public:
+    /// More than this is never mixed at once (the loop caps a frame at 1/3 s).
+    static constexpr double kMaxAdvanceSeconds = 0.5;
+
     struct Options {
         bool forceLoopback = false;  ///< headless runs and tests: never touch a real device
         std::string deviceName;      ///< empty: the system's default output

@@ -4,7 +4,9 @@
 //
 // Once per frame, after the frame (the loop's Render step), it moves the listener and the
 // spatial sources to their objects, takes back the voices of sources that finished, and on a
-// loopback device mixes and drops the frame's length of output so playback advances.
+// loopback device mixes and drops the frame's length of output so playback advances. Where
+// nobody listens (Config::unheard) nothing is mixed: each voice's place in its clip is kept
+// by the clock instead, at its pitch, and a sound that does not loop stops when its clip is over.
 
 #include <cstdint>
 #include <map>
@@ -34,14 +36,14 @@ public:
         int maxVoices = 32;          ///< sources that may sound at once
         int loopbackRate = 44100;    ///< sample rate of a loopback device
         /// Nobody listens (headless runs): a loopback device at kUnheardLoopbackRate, brought
-        /// up to date every kUnheardUpdateSeconds instead of every frame; synthesised clips
-        /// are silent stand-ins of their length, made without synthesis. Also set when no
-        /// sound device opens and the system falls back on a loopback device.
+        /// up to date every kUnheardUpdateSeconds instead of every frame, and never mixed;
+        /// synthesised clips are silent stand-ins of their length, made without synthesis.
+        /// Also set when no sound device opens and the system falls back on a loopback device.
         bool unheard = false;
     };
 
     /// Playback keeps its timing when nobody hears it (sounds still end when they would),
-    /// with far fewer samples to mix and fewer updates.
+    /// with nothing mixed and fewer updates.
     static constexpr int kUnheardLoopbackRate = 8000;
     static constexpr double kUnheardUpdateSeconds = 0.125;
 
@@ -93,12 +95,15 @@ public:
     unsigned int AcquireVoice(AudioSource& owner);
     /// Stops and frees the owner's source.
     void ReleaseVoice(AudioSource& owner);
+    /// The owner's voice plays its clip from the start again.
+    void RestartVoice(const AudioSource& owner);
 
 private:
     struct Voice {
         unsigned int source = 0;
         AudioSource* owner = nullptr;
         uint64_t serial = 0;
+        double played = 0;  ///< seconds of its clip played (unheard: the clock keeps it)
     };
 
     const AudioClip* Upload(const std::string& name, std::unique_ptr<AudioClip> clip);
@@ -106,6 +111,8 @@ private:
     void ApplyListenerGain();
     void UpdateListener();
     void FreeVoice(size_t index);
+    /// Unheard playback: moves each playing voice on by `seconds` at its pitch.
+    void AdvanceUnheard(double seconds);
 
     Config config_;
     double unheardPending_ = 0;  ///< frame time not yet passed on to an unheard device

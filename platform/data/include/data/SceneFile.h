@@ -72,7 +72,36 @@ nlohmann::json ReadJsonFile(const std::string& path);
 std::unique_ptr<Template> ReadTemplateFile(const std::string& path, const std::string& name, Engine& engine);
 /// Builds the roots of a scene file, detached.
 std::vector<std::unique_ptr<Object>> ReadSceneFile(const std::string& path, Engine& engine);
+/// The parsed document of a scene file: read once, and again only when the file's size or
+/// modification time changes (the same document while the file stays as it is).
+std::shared_ptr<const nlohmann::json> ReadSceneDocument(const std::string& path);
 /// Builds the roots of a scene document (tests build fixture scenes in code this way).
 std::vector<std::unique_ptr<Object>> BuildScene(const nlohmann::json& doc, const std::string& file, Engine& engine);
+
+/// A scene document built again over the scene it built before (a reload in place).
+struct SceneRebuild {
+    /// The roots in the document's order: kept ones from before, or new (owned in newRoots).
+    std::vector<Object*> roots;
+    std::vector<std::unique_ptr<Object>> newRoots;
+    /// A child of a kept object that was built anew: it stands in `old`'s place now, and `old`
+    /// (untouched, still wired to the scene) waits for its removal.
+    struct Replaced {
+        Object* parent;
+        size_t index;
+        std::unique_ptr<Object> old;
+    };
+    std::vector<Replaced> replaced;  ///< in scene order
+    /// The tops of the new trees (roots and children of kept objects), in scene order.
+    std::vector<Object*> fresh;
+    size_t keptObjects = 0, builtObjects = 0;
+};
+/// Builds `doc` again over the roots it built before (`previous`, in its order; null where a
+/// root is gone). An object that is still (pristine, not referred to by data, holding only
+/// still components) whose parent is kept is kept as it stands; everything else is built anew
+/// in its place. The new trees are detached from the scene: no callbacks run. Throws DataError
+/// (leaving the previous objects as they were) when the document is broken or does not match
+/// what stands.
+SceneRebuild RebuildScene(const nlohmann::json& doc, const std::string& file, Engine& engine,
+                          const std::vector<Object*>& previous);
 
 }  // namespace sky

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,11 +71,21 @@ public:
 
     // Systems. Owned by the engine; called in the order added.
     EngineSystem* AddSystem(std::unique_ptr<EngineSystem> system);
+    /// The first system of a type. Looked up many times a frame (the UI's scaling, say): the
+    /// answer is remembered per thread until this engine gains a system or another engine runs.
     template <class T>
     T* FindSystem() const {
-        for (const auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+        thread_local uint64_t seenEngine = 0;
+        thread_local size_t seenCount = 0;
+        thread_local T* found = nullptr;
+        if (seenEngine != serial_ || seenCount != systems_.size()) {
+            found = nullptr;
+            for (const auto& s : systems_)
+                if ((found = dynamic_cast<T*>(s.get()))) break;
+            seenEngine = serial_;
+            seenCount = systems_.size();
+        }
+        return found;
     }
 
     /// Runs one frame with this much real time since the last one.
@@ -110,8 +121,23 @@ public:
     /// The build's scene list; a scene's index is its place in it.
     void SetSceneList(std::vector<std::string> names) { sceneList_ = std::move(names); }
     const std::vector<std::string>& SceneList() const { return sceneList_; }
-    /// Requests a load at the end of this frame (the last request wins).
+    /// Requests a load at the end of this frame (the last request wins). A load of the scene
+    /// that is up again, from the same file, is done in place (see SetReloadInPlace).
     void LoadScene(const std::string& name);
+    /// A reload in place gives the scene a fresh load would give, without building all of it:
+    /// the still parts of its world (objects that hold only still components, that nothing
+    /// changed since their load and no data refers to, under parents that are kept too) stay
+    /// as they stand; everything else goes and is built anew, and the callbacks of the load run
+    /// in scene order, the kept components' as they are disabled and enabled again. On by
+    /// default; off, every load builds the whole scene.
+    void SetReloadInPlace(bool inPlace) { reloadInPlace_ = inPlace; }
+    bool ReloadInPlace() const { return reloadInPlace_; }
+    /// What the last load kept and built (a full load keeps nothing).
+    struct LoadFigures {
+        bool inPlace = false;
+        size_t keptObjects = 0, builtObjects = 0;
+    };
+    const LoadFigures& LastLoad() const { return lastLoad_; }
     /// Loads at once (start-up, tests); throws DataError when the file is broken, leaving
     /// the current scene as it was.
     void LoadSceneNow(const std::string& name);
@@ -186,6 +212,16 @@ public:
     uint64_t StartRoutine(Component& owner, Routine routine);
     void StopRoutine(uint64_t id);
     void StopAllRoutines(Component& owner);
+    /// What waits to run (tests comparing one state with another): the live delayed and
+    /// repeating calls in due order (method "(removal)" for a delayed Destroy), then the
+    /// waiting routines (method "(routine)").
+    struct Pending {
+        const Component* target;  ///< null for the removal of an object
+        const Object* object;     ///< the object to remove, for such a removal
+        std::string method;
+        double due;
+    };
+    std::vector<Pending> PendingCalls() const;
 
     /// Internal: the life cycle of components (used by Object).
     void RefreshComponent(Component& c);
@@ -215,6 +251,11 @@ private:
     void RunRoutines();
     void FlushRemovals();
     void DoSceneLoad(const std::string& name);
+    /// DoSceneLoad's reload in place; false (nothing changed) when it cannot be done.
+    bool ReloadSceneInPlace(const std::string& path);
+
+    /// After a load: what the next reload in place starts from.
+    void RememberLoad(std::shared_ptr<const nlohmann::json> doc, const std::vector<Object*>& roots);
     void MarkForRemoval(Object& o);
     void DestroyTreeNow(std::unique_ptr<Object> tree);
     void RunRemovalCallbacks(Object& o);
@@ -225,12 +266,19 @@ private:
     void CompactLists();
 
     Config config_;
+    /// Tells engines apart over a process's life (FindSystem's memory), never 0.
+    uint64_t serial_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unique_ptr<Scene> scene_;
     Scene kept_{"DontUnload", -1};
     std::vector<std::string> sceneList_;
     std::string pendingLoad_;
     bool loadRequested_ = false;
+    bool reloadInPlace_ = true;
+    /// The document the active scene was built from and the roots it built, in its order.
+    std::shared_ptr<const nlohmann::json> loadedDoc_;
+    std::vector<Handle<Object>> loadedRoots_;
+    LoadFigures lastLoad_;
     std::vector<std::pair<int, std::function<void(const std::string&, const std::string&)>>> sceneChanged_;
     int nextSubscription_ = 1;
 

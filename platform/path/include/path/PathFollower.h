@@ -28,6 +28,10 @@ public:
     EventList onEnd;
     /// Range used by RandomizeSpeed.
     float minRandomSpeed = 3, maxRandomSpeed = 8;
+    /// It moves scenery that nothing touches or reads (ambient traffic, no colliders): in a run
+    /// whose frames are never drawn it keeps count of where it is along the path, and fires its
+    /// events, but leaves its object where it stands.
+    bool scenery = false;
 
     void SetSpeed(float unitsPerSecond) { speed = unitsPerSecond; }
     /// A speed drawn from [minRandomSpeed, maxRandomSpeed] (bound to control-point events).

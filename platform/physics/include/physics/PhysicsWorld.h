@@ -53,6 +53,12 @@ public:
     /// Closest solid collider with no body along a ray: bodies (and triggers) are passed
     /// through, so the ray may start inside one.
     bool RaycastStatic(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit = nullptr) const;
+    /// RaycastStatic for rays that share a direction and a length from nearby origins (the
+    /// rim of a lens): one look through the world for all of them. found[i] tells whether
+    /// ray i hit, and hits[i] (when given) what, at the same distance as RaycastStatic finds
+    /// (of two colliders hit at exactly the same distance, either may be named).
+    void RaycastStaticFan(const Vec3* origins, size_t count, Vec3 direction, float maxDistance, bool* found,
+                          RaycastHit* hits = nullptr) const;
 
     /// Number of steps run so far.
     uint64_t StepCount() const;

@@ -12,6 +12,7 @@
 // a method may also return a Routine, which is then started as a waiting routine.
 
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Assert.h"
 #include "core/Log.h"
 #include "core/Math.h"
 #include "data/DataError.h"
@@ -243,6 +245,64 @@ void ReadValue(T& out, const nlohmann::json& v, FieldReadContext& ctx) {
     }
 }
 
+/// Where an object stands: its scene's name, then each object's name and place among its
+/// siblings from the root down ("Game:Hud[19]/Panel[2]"); "null" for none.
+std::string ObjectPath(const Object* o);
+/// A float written out so that it reads back to the same bits.
+std::string FloatText(float f);
+/// A component as the object path and the type ("...:Button").
+std::string ComponentText(const Component* c);
+
+/// One value written out exactly (see FieldInfo::value).
+template <class T>
+std::string ValueText(const T& v) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return v ? "true" : "false";
+    } else if constexpr (std::is_same_v<T, int32_t>) {
+        return std::to_string(v);
+    } else if constexpr (std::is_same_v<T, float>) {
+        return FloatText(v);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return nlohmann::json(v).dump();
+    } else if constexpr (std::is_same_v<T, Vec2>) {
+        return "(" + FloatText(v.x) + " " + FloatText(v.y) + ")";
+    } else if constexpr (std::is_same_v<T, Vec3>) {
+        return "(" + FloatText(v.x) + " " + FloatText(v.y) + " " + FloatText(v.z) + ")";
+    } else if constexpr (std::is_same_v<T, Color>) {
+        return "(" + FloatText(v.r) + " " + FloatText(v.g) + " " + FloatText(v.b) + " " + FloatText(v.a) +
+               ")";
+    } else if constexpr (std::is_enum_v<T>) {
+        return std::to_string(int64_t(std::underlying_type_t<T>(v)));
+    } else if constexpr (std::is_same_v<T, Handle<Object>>) {
+        return ObjectPath(v.Get());
+    } else if constexpr (std::is_same_v<T, TransformRef>) {
+        return ObjectPath(v.Get() ? &v.Get()->GetObject() : nullptr);
+    } else if constexpr (IsHandle<T>::value) {
+        return ComponentText(v.Get());
+    } else if constexpr (std::is_same_v<T, EventList>) {
+        std::string out = "[";
+        for (const Binding& b : v.Bindings()) {
+            out += ComponentText(b.target.Get()) + "." + b.method;
+            if (const auto* f = std::get_if<float>(&b.arg.value))
+                out += "(" + FloatText(*f) + ")";
+            else if (const auto* i = std::get_if<int>(&b.arg.value))
+                out += "(" + std::to_string(*i) + ")";
+            else if (const auto* t = std::get_if<bool>(&b.arg.value))
+                out += *t ? "(true)" : "(false)";
+            else if (const auto* str = std::get_if<std::string>(&b.arg.value))
+                out += "(" + nlohmann::json(*str).dump() + ")";
+            out += " ";
+        }
+        return out + "] +" + std::to_string(v.Size() - v.Bindings().size());
+    } else if constexpr (IsVector<T>::value) {
+        std::string out = "[";
+        for (const auto& each : v) out += ValueText(each) + " ";
+        return out + "]";
+    } else {
+        return "(record)";
+    }
+}
+
 /// A record's keys must all be known ones (a misspelt member is an error, as for fields).
 inline void OnlyKeys(const nlohmann::json& record, std::initializer_list<const char*> keys) {
     for (auto it = record.begin(); it != record.end(); ++it) {
@@ -355,6 +415,9 @@ public:
         f.read = [member](Component& c, const nlohmann::json& v, FieldReadContext& ctx) {
             reflect::ReadValue(static_cast<C&>(c).*member, v, ctx);
         };
+        f.value = [member](const Component& c) {
+            return reflect::ValueText(static_cast<const C&>(c).*member);
+        };
         if constexpr (std::is_same_v<T, std::string>)
             f.texts = [member](const Component& c) { return std::vector<std::string>{static_cast<const C&>(c).*member}; };
         else if constexpr (std::is_same_v<T, std::vector<std::string>>)
@@ -373,6 +436,13 @@ public:
     template <class F>
     TypeBuilder& Method(const std::string& name, F fn) {
         info_.methods.push_back(reflect::MakeMethod<C>(name, fn));
+        return *this;
+    }
+
+    /// Marks the type still (see TypeInfo::still).
+    TypeBuilder& Still() {
+        SKY_ASSERT(info_.callbacks == 0);
+        info_.still = true;
         return *this;
     }
 

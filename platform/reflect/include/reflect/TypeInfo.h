@@ -50,6 +50,9 @@ struct FieldInfo {
     std::string names;
     /// The field's current text(s), for text and text-list fields (empty function otherwise).
     std::function<std::vector<std::string>(const Component&)> texts;
+    /// The field's current value written out exactly (floats to the last bit, references as the
+    /// path of what they point at), for comparing one state with another.
+    std::function<std::string(const Component&)> value;
 };
 
 struct MethodInfo {
@@ -62,6 +65,10 @@ struct TypeInfo {
     std::string name;
     std::function<std::unique_ptr<Component>()> create;
     uint32_t callbacks = 0;
+    /// Still: its whole state is its scene-set fields, which nothing changes while it runs, and
+    /// it has no per-frame callbacks (meshes, static colliders). A reload of the scene in place
+    /// keeps an object that holds only still components (see Engine::LoadScene).
+    bool still = false;
     const TypeInfo* base = nullptr;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;

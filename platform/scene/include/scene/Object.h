@@ -115,11 +115,13 @@ public:
 
     const std::string& Name() const { return name_; }
     void SetName(std::string name) {
+        if (name != name_) pristine_ = false;
         name_ = std::move(name);
         BumpLayoutVersion();
     }
     const std::string& Tag() const { return tag_; }
     void SetTag(std::string tag) {
+        if (tag != tag_) pristine_ = false;
         tag_ = std::move(tag);
         BumpLayoutVersion();
     }
@@ -145,6 +147,19 @@ public:
 
     /// Appends a child to an object that is not in a scene yet (readers building a tree).
     Object* AddDetachedChild(std::unique_ptr<Object> child);
+    /// Puts a tree that is not in a scene yet in the place of child `index` and hands back the
+    /// child it replaces, untouched: no callbacks run on either (a reload in place rebuilding
+    /// part of an object it keeps; the engine wires both up).
+    std::unique_ptr<Object> ReplaceChild(size_t index, std::unique_ptr<Object> child);
+
+    /// As the last load of its scene built it: its name, tag, active flag, transform, parent,
+    /// children and components (and their enabled flags) have not changed since. Objects made
+    /// after the load are never pristine.
+    bool Pristine() const { return pristine_; }
+    /// Scene data refers to it (a field or an event holds it), so code may change it through
+    /// that reference: a reload in place builds it anew rather than keeping it.
+    bool Referenced() const { return referenced_; }
+    void MarkReferenced() { referenced_ = true; }
 
     template <class T>
     T* GetComponent() const;
@@ -182,6 +197,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool removalMarked_ = false;
+    bool pristine_ = false;
+    bool referenced_ = false;
     Transform transform_{*this};
     Object* parent_ = nullptr;
     Scene* scene_ = nullptr;
@@ -253,8 +270,10 @@ T* Object::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> Object::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
+    // The remembered GetComponent answer passes over the many objects without one cheaply.
     const_cast<Object*>(this)->ForEachInTree(
         [&](Object& o) {
+            if (!o.GetComponent<T>()) return;
             for (T* t : o.GetComponents<T>()) out.push_back(t);
         },
         includeInactive);
