@@ -795,7 +795,7 @@ def military_base():
     b = BASE
     ax, az, half = b["apron"]
     children = [box("Concrete", ((b["x0"] + b["x1"]) / 2, 0.06, (b["z0"] + b["z1"]) / 2),
-                    (b["x1"] - b["x0"], 0.12, b["z1"] - b["z0"]), "#8e9085", shadows=False, surface="Paving"),
+                    (b["x1"] - b["x0"], 0.12, b["z1"] - b["z0"]), "#8e9085", shadows=False, surface="Asphalt"),
                 box("TankApron", (ax, 0.13, az), (2 * half, 0.02, 2 * half), "#a2a497", shadows=False,
                     surface="Asphalt")]
     # Fences around the base, with a gate where the base road comes in.

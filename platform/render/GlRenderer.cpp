@@ -136,6 +136,7 @@ GlRenderer::~GlRenderer() {
     for (GLuint p : {depthProgram_, skyProgram_, sunProgram_, particleProgram_, textProgram_, cloudSkyProgram_})
         if (p) glDeleteProgram(p);
     glDeleteTextures(1, &noiseTexture_);
+    glDeleteTextures(1, &facadeTexture_);
     ReleaseTarget(scene_);
     glDeleteVertexArrays(1, &domeVao_);
     glDeleteBuffers(1, &domeVbo_);
@@ -179,19 +180,31 @@ bool GlRenderer::Init(const std::string& fontFile, std::string* error) {
     glGenBuffers(1, &quadVbo_);
     BuildDome();
     {
+        // Both repeat, and are read at the nearest texel of the nearest mip level: far surfaces
+        // do not shimmer, and a software rasteriser reads one texel of one level (filtering
+        // costs it about as much as all the rest of a surface's pixel; up close a texel is a
+        // few centimetres).
+        auto finish = [](GLenum target) {
+            glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+            glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glGenerateMipmap(target);
+            glBindTexture(target, 0);
+        };
         constexpr int kNoiseSize = 256;
         const std::vector<uint8_t> noise = MakeSurfaceNoise(kNoiseSize);
         glGenTextures(1, &noiseTexture_);
         glBindTexture(GL_TEXTURE_2D, noiseTexture_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kNoiseSize, kNoiseSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, noise.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        // The nearest mip level, filtered within it: far surfaces do not shimmer, and a software
-        // rasteriser reads one level, not two.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        finish(GL_TEXTURE_2D);
+        constexpr int kFacadeSize = 128;
+        const std::vector<uint8_t> facades = MakeFacadeAtlas(kFacadeSize);
+        glGenTextures(1, &facadeTexture_);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, facadeTexture_);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kFacadeSize, kFacadeSize, kFacadeLayers, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, facades.data());
+        finish(GL_TEXTURE_2D_ARRAY);
     }
 
     glGenTextures(1, &shadowTexture_);
@@ -525,7 +538,6 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
         v.forward = c.GetTransform().Forward();
         v.width = w;
         v.height = h;
-        v.screen = &c == Camera::ScreenCamera() && c.targetTexture.empty();
         return v;
     };
     Camera* screen = Camera::ScreenCamera();
@@ -1058,6 +1070,7 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
         glUniform1i(glGetUniformLocation(program, "uShadowMap"), 0);
         if (features >> kFamilyShift) {
             glUniform1i(glGetUniformLocation(program, "uNoise"), 1);
+            glUniform1i(glGetUniformLocation(program, "uFacade"), 2);
             glUniform1f(glGetUniformLocation(program, "uTime"), time);
             glUniform1f(glGetUniformLocation(program, "uStorminess"), sky.storminess);
             Uniform(program, "uZenith", Rgb(sky.zenith));
@@ -1067,6 +1080,8 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     };
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, noiseTexture_);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, facadeTexture_);
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_BLEND);
     if (mode != ShadowMode::None) {

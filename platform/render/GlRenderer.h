@@ -143,6 +143,7 @@ private:
     GLuint depthProgram_ = 0, skyProgram_ = 0, sunProgram_ = 0, particleProgram_ = 0, textProgram_ = 0;
     GLuint cloudSkyProgram_ = 0;  ///< the sky with clouds (kMeshSurfaces)
     GLuint noiseTexture_ = 0;     ///< MakeSurfaceNoise's tile, on texture unit 1
+    GLuint facadeTexture_ = 0;    ///< MakeFacadeAtlas's layers, on texture unit 2
     /// A program's key: its MeshFeature bits (shadows, fog) and the surface family above them.
     static constexpr int kFamilyShift = 2;
     static constexpr size_t kProgramKeys = 16;

@@ -142,7 +142,7 @@ flat in vec4 vShape;
 flat in vec4 vCell;
 flat in vec3 vAlbedo;
 flat in vec3 vEmissive;
-// Tiling noise (RenderTextures: MakeNoiseTexture): r, g two value noises, b, a the slopes of
+// Tiling noise (SurfaceNoise.h: MakeSurfaceNoise): r, g two value noises, b, a the slopes of
 // a wave field.
 uniform sampler2D uNoise;
 uniform float uTime;
@@ -159,7 +159,10 @@ float Rect(vec2 p, vec2 h, vec2 w) {
 }
 #endif
 #ifdef SKY_FACADE
-// A wall's windows, floors, entrances and cornice; a roof's parapet and gravel.
+// The walls' patterns (SurfaceNoise.h: MakeFacadeAtlas): r the wall's shade, g glass, b its tone.
+uniform mediump sampler2DArray uFacade;
+// A wall's windows, floors, entrances and cornice from one lookup in the facade atlas; a roof's
+// parapet and gravel.
 vec3 Surface(vec3 light) {
     vec2 p = vSurface.xy;
     vec3 wall = vAlbedo;
@@ -167,100 +170,67 @@ vec3 Surface(vec3 light) {
     if (vShape.z > 0.5 && vShape.z < 1.5) {
         // The parapet's cap along the edge, its shade on the roof inside it, gravel or metal.
         float rim = min(vShape.x - abs(p.x), vShape.y - abs(p.y));
-        float aa = fwidth(rim) + 0.02;
-        vec4 n = texture(uNoise, p / 11.0);
-        vec3 roof = style > 2.5 ? wall * (0.82 + 0.1 * step(0.5, fract(p.x / 1.8)))
-                                : vec3(0.44, 0.45, 0.46) * (0.82 + 0.32 * n.r);
-        vec3 c = mix(wall * 1.12, roof * mix(0.62, 1.0, smoothstep(0.9, 2.0, rim)), smoothstep(0.55 - aa, 0.55 + aa, rim));
+        float n = texture(uNoise, p / 11.0).r;
+        vec3 roof = style > 2.5 ? wall * 0.86 : vec3(0.44, 0.45, 0.46) * (0.82 + 0.32 * n);
+        vec3 c = rim < 0.55 ? wall * 1.12 : roof * (rim < 1.5 ? 0.66 : 1.0);
         return c * light + vEmissive;
     }
     float height = vShape.y;
     const float kGround = 4.4;  // the ground floor's height
-    vec2 pw = fwidth(p) + 1e-4;
-    vec3 glassDark = vec3(0.11, 0.15, 0.21);
-    vec3 c = wall;
-    float window = 0.0;
-    vec3 glass = glassDark;
-    if (style < 2.5) {
-        vec2 q = vec2(p.x / vCell.x + 0.5, (p.y - kGround) / vCell.y);
-        vec2 w = pw / vCell.xy;
-        vec2 f = fract(q) - 0.5;
-        window = Rect(f, vCell.zw * 0.5, w) * step(kGround, p.y) * step(p.y, height - 1.2);
-        // Cells too small on screen to tell apart show as their average: no shimmer far off.
-        float far = smoothstep(0.2, 0.45, max(w.x, w.y));
-        window = mix(window, vCell.z * vCell.w * step(kGround, p.y), far);
-        float shade = texture(uNoise, (floor(q) + 0.5) / 61.0).r;
-        glass = mix(glassDark, uHorizon * 0.8, 0.15 + 0.55 * shade);
-        if (style < 0.5) glass = mix(glass, uZenith * 0.7 + 0.1, 0.35);  // the sky in the curtain wall
-        // A slab line at each floor.
-        float slab = (1.0 - smoothstep(0.06 - w.y, 0.06 + w.y, abs(fract(q.y) - 0.02))) * (1.0 - far);
-        c *= 1.0 - 0.22 * slab;
-        if (style > 1.5) c *= 0.9 + 0.14 * texture(uNoise, p * vec2(0.9, 2.6)).g;  // weathered brick
-    } else {
-        // Sheds and hangars: ribbed metal walls, a strip of high windows.
-        float rib = abs(fract(p.x / 0.9) - 0.5) * 2.0;
-        c *= mix(0.9 + 0.14 * rib, 0.97, smoothstep(0.15, 0.4, pw.x / 0.9));
-        window = Rect(vec2(fract(p.x / 3.0) - 0.5, p.y - (height - 1.8)), vec2(0.4, 0.45), pw / vec2(3.0, 1.0));
-    }
-    // The ground floor: shop fronts or doors, and an entrance in the middle of the face.
-    if (style < 2.5) {
-        float front = Rect(vec2(fract(p.x / 6.5) - 0.5, p.y - 2.1), vec2(0.36, 1.3), pw / vec2(6.5, 1.0));
-        window = max(window, front * (style < 1.5 ? 1.0 : 0.75));
-        c = mix(c, c * 0.72, Rect(vec2(p.x, p.y - 3.8), vec2(1000.0, 0.22), pw));  // canopy band
-    } else if (style < 3.5) {
-        // Roller doors every 14 m.
-        float door = Rect(vec2(fract(p.x / 14.0) - 0.5, p.y - 2.6), vec2(0.22, 2.6), pw / vec2(14.0, 1.0));
-        float slats = 0.9 + 0.1 * step(0.5, fract(p.y / 0.45));
-        c = mix(c, vec3(0.62, 0.64, 0.66) * slats, door);
-    } else if (vShape.z > 1.5) {
-        // A hangar's great door across its front, in panels.
-        float door = Rect(vec2(p.x, p.y - height * 0.38), vec2(vShape.x - 3.0, height * 0.38), pw);
-        float seam = smoothstep(0.06, 0.0, abs(fract(p.x / 5.0) - 0.5) * 5.0 - 2.4);
-        c = mix(c, vec3(0.55, 0.58, 0.6) * (1.0 - 0.3 * seam), door);
-        window *= 1.0 - door;
-    }
-    float entrance = Rect(vec2(p.x, p.y - 1.35), vec2(1.3, 1.35), pw);
-    float frame = Rect(vec2(p.x, p.y - 1.5), vec2(1.6, 1.55), pw) * step(style, 2.5);
-    c = mix(c, vec3(0.85, 0.84, 0.8), frame);
-    window = style < 2.5 ? max(window * (1.0 - frame), entrance) : window;
-    // A lighter cornice along the top.
-    c = mix(c, wall * 1.15, Rect(vec2(p.x, p.y - height + 0.35), vec2(1000.0, 0.35), pw));
+    vec3 uv;
+    if (style > 2.5)
+        uv = vec3(p.x / 14.0, p.y / height, style);  // a shed's bay, the wall's height
+    else if (p.y < kGround)
+        uv = vec3(p.x / 26.0, p.y / kGround, style + 5.0);  // four shop fronts
+    else
+        uv = vec3(p.x / (vCell.x * 4.0) + 0.5, (p.y - kGround) / (vCell.y * 4.0), style);
+    vec4 t = texture(uFacade, uv);
+    vec3 c = wall * (t.r * 2.0);
+    float window = t.g;
+    // An entrance in the middle of the face, a hangar's great door across its front, a lighter
+    // cornice along the top.
+    float entrance = step(abs(p.x), 1.3) * step(p.y, 2.7) * step(style, 2.5);
+    float hangar = step(3.5, style) * step(1.5, vShape.z) * step(abs(p.x), vShape.x - 3.0) * step(p.y, height * 0.76);
+    c = mix(c, vec3(0.55, 0.58, 0.6), hangar);
+    window = max(window * (1.0 - hangar), entrance);
+    c = mix(c, wall * 1.15, step(height - 0.7, p.y));
+    window *= step(p.y, height - 0.7);
     // Glass is lit by the sky (mostly reflection), walls by the sun and sky.
-    vec3 lit = c * light;
-    vec3 glassLit = glass * (0.55 + 0.45 * light);
-    return mix(lit, glassLit, window) + vEmissive;
+    vec3 glass = mix(vec3(0.11, 0.15, 0.21), uHorizon * 0.8, t.b);
+    glass = style < 0.5 ? mix(glass, uZenith * 0.7 + 0.1, 0.35) : glass;
+    return mix(c * light, glass * (0.55 + 0.45 * light), window) + vEmissive;
 }
 #endif
 #ifdef SKY_GROUND
 vec3 Surface(vec3 light) {
     vec2 xz = vSurface.xz;
-    vec4 big = texture(uNoise, xz / 173.0);
-    vec4 small = texture(uNoise, xz / 13.0);
+    // One lookup: its two noises at one scale, the wave slopes as a broader shading.
+    vec4 n = texture(uNoise, xz / 53.0);
+    float big = n.r, small = n.g;
     float style = vShape.w;
     vec3 c = vAlbedo;
     if (style < 0.5 || (style > 2.5 && style < 3.5)) {
         // Grass: lighter and darker patches, dry ones here and there; rock in bands.
-        c *= 0.8 + 0.34 * big.r + 0.16 * small.g;
-        c = mix(c, c * vec3(1.2, 1.1, 0.62), smoothstep(0.55, 0.8, big.g) * 0.65);
-        if (style > 2.5) c *= 0.9 + 0.16 * texture(uNoise, vec2(xz.x / 31.0, vSurface.y / 9.0)).r;
+        c *= 0.8 + 0.3 * big + 0.1 * n.b;
+        c = mix(c, c * vec3(1.2, 1.1, 0.62), smoothstep(0.6, 0.85, small) * 0.65);
     } else if (style < 1.5) {
         // A field: furrows along x every 2.4 m, strips of crop of their own shade.
         float row = abs(fract(xz.y / 2.4) - 0.5) * 2.0;
         float w = fwidth(xz.y / 2.4);
         float furrow = mix(smoothstep(0.25, 0.75, row), 0.5, smoothstep(0.12, 0.35, w));
-        c *= (0.8 + 0.28 * furrow) * (0.9 + 0.2 * big.r);
+        c *= (0.8 + 0.28 * furrow) * (0.9 + 0.2 * big);
     } else if (style < 2.5) {
         // Sand: ripples and wet and dry shades.
-        c *= 0.92 + 0.1 * small.g + 0.06 * big.r + 0.04 * (small.b - 0.5);
+        c *= 0.92 + 0.1 * small + 0.06 * big + 0.04 * (n.a - 0.5);
     } else if (style < 4.5) {
         // Asphalt: a fine speckle and patches of older and newer tar.
-        c *= 0.86 + 0.18 * small.r + 0.12 * big.g;
+        c *= 0.86 + 0.18 * small + 0.12 * big;
     } else {
         // Paving: slabs of 2 m.
         vec2 g = abs(fract(xz / 2.0) - 0.5) * 2.0;
         vec2 w = fwidth(xz / 2.0);
         vec2 seamXY = smoothstep(0.92 - w, vec2(1.0), g) * (1.0 - smoothstep(0.1, 0.3, w));
-        c *= (1.0 - 0.2 * max(seamXY.x, seamXY.y)) * (0.93 + 0.12 * small.r);
+        c *= (1.0 - 0.2 * max(seamXY.x, seamXY.y)) * (0.93 + 0.12 * small);
     }
     return c * light + vEmissive;
 }
@@ -285,7 +255,8 @@ vec3 Surface(vec3 light) {
     float fresnel = 0.04 + 0.96 * c2 * c2 * c1;
     vec3 r = reflect(-toEye, n);
     vec3 sky = mix(uHorizon, uZenith, clamp(r.y * 1.5, 0.0, 1.0));
-    vec3 deep = vAlbedo * light + vEmissive;
+    // A storm turns the water grey-green.
+    vec3 deep = mix(vAlbedo, vec3(0.2, 0.3, 0.32), 0.55 * uStorminess) * light + vEmissive;
     vec3 color = mix(deep, sky, clamp(fresnel * 0.85 + 0.06, 0.0, 1.0));
     float s = max(dot(r, -uSunDirection), 0.0);
     s *= s; s *= s; s *= s; s *= s; s *= s; s *= s; s *= s;  // to the 128th
@@ -307,9 +278,15 @@ vec3 Surface(vec3 light) {
         float trail = (1.0 - smoothstep(0.08, 0.3 + 0.2 * along, across)) * (1.0 - along * 0.7);
         foam = max(arm * 0.8, trail) * (1.0 - smoothstep(0.55, 1.0, along)) * smoothstep(0.25, 0.55, grain + 0.15);
     }
-    // White caps where the waves break: more and more of them as the storm grows.
-    float caps = smoothstep(0.8 - 0.25 * uStorminess, 0.9 - 0.25 * uStorminess, a.g * 0.6 + b.r * 0.5);
-    foam = max(foam, caps * smoothstep(0.05, 0.5, uStorminess));
+    // White caps where the waves break: small streaks on the crests of the larger swell, more
+    // of them as the storm grows (and none in fair weather).
+    if (uStorminess > 0.05) {
+        float crest = a.g * 0.6 + b.r * 0.5;
+        float fine = texture(uNoise, xz / 4.7 + vec2(0.05, 0.02) * uTime).g;
+        float caps = smoothstep(0.84 - 0.1 * uStorminess, 0.92 - 0.1 * uStorminess, fine) *
+                     smoothstep(0.62 - 0.2 * uStorminess, 0.8 - 0.2 * uStorminess, crest);
+        foam = max(foam, caps * smoothstep(0.05, 0.5, uStorminess));
+    }
     return mix(color, vec3(0.9, 0.93, 0.95) * (0.35 + 0.65 * light), foam * 0.9);
 }
 #endif
@@ -405,7 +382,8 @@ void main() {
 #ifdef SKY_CLOUDS
     vec3 d = vDirection;
     vec2 p = d.xz / (d.y + 0.06) * 0.45 + vec2(0.0031, 0.0017) * uTime;
-    float n = texture(uNoise, p * 0.21).r * 0.62 + texture(uNoise, p * 0.77 + 0.37).g * 0.38;
+    vec4 t = texture(uNoise, p * 0.21);
+    float n = t.r * 0.62 + t.g * 0.38;
     float cover = 0.6 - 0.32 * uStorminess;
     float cloud = smoothstep(cover, cover + 0.2, n) * smoothstep(0.0, 0.16, d.y);
     float body = smoothstep(cover, cover + 0.45, n);  // thick in the middle: darker beneath

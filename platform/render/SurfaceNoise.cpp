@@ -83,3 +83,71 @@ std::vector<uint8_t> MakeSurfaceNoise(int size) {
 }
 
 }  // namespace sky
+
+namespace sky {
+namespace {
+
+// 1 inside [lo, hi] (a fraction of the cell), 0 outside.
+bool Within(float f, float lo, float hi) { return f >= lo && f < hi; }
+
+}  // namespace
+
+std::vector<uint8_t> MakeFacadeAtlas(int size) {
+    size = std::max(size, 16);
+    const size_t texels = size_t(size) * size_t(size);
+    std::vector<uint8_t> out(texels * 4 * kFacadeLayers);
+    for (int layer = 0; layer < kFacadeLayers; ++layer)
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const float u = (float(x) + 0.5f) / float(size), v = (float(y) + 0.5f) / float(size);
+                // The cell a texel lies in and where in it (0..1 across and up).
+                const float cu = u * 4, cv = v * 4;
+                const int cellX = int(cu), cellY = int(cv);
+                const float fu = cu - float(cellX), fv = cv - float(cellY);
+                // Each window its own shade, darker or lighter glass.
+                const float shade = Lattice(cellX, cellY + layer * 8, 64, 7);
+                float wall = 0.5f, glass = 0, tone = 0.3f + 0.5f * shade;
+                if (layer < 3) {
+                    const FacadeCell& c = kFacadeCells[layer];
+                    const float hw = c.windowWidth / 2, hh = c.windowHeight / 2;
+                    const bool window = Within(fu, 0.5f - hw, 0.5f + hw) && Within(fv, 0.5f - hh, 0.5f + hh);
+                    glass = window ? 1.0f : 0.0f;
+                    // A slab line at the foot of each floor.
+                    if (fv < 0.06f) wall = 0.4f;
+                    if (layer == 0) {
+                        tone = 0.5f + 0.35f * shade;  // curtain walls mirror the sky
+                    } else if (layer == 2) {
+                        // Brick: courses of about 0.3 m, and a light stone frame round the window.
+                        const float course = std::fmod(v * 4 * c.height / 0.3f, 1.0f);
+                        wall = course < 0.18f ? 0.56f : 0.46f + 0.06f * Lattice(x / 3, y / 2, size, 3);
+                        const bool frame = !window && Within(fu, 0.5f - hw - 0.05f, 0.5f + hw + 0.05f) &&
+                                           Within(fv, 0.5f - hh - 0.06f, 0.5f + hh + 0.04f);
+                        if (frame) wall = 0.72f;
+                    }
+                } else if (layer < 5) {
+                    // Sheds and hangars: ribbed metal sheets, a strip of high windows, and (sheds)
+                    // a roller door in the middle of each bay.
+                    const float rib = std::fmod(u * 16, 1.0f);
+                    wall = rib < 0.2f ? 0.44f : 0.52f;
+                    const bool high = Within(v, 0.8f, 0.9f) && Within(std::fmod(u * 4, 1.0f), 0.2f, 0.8f);
+                    glass = high ? 1.0f : 0.0f;
+                    if (layer == 3 && Within(u, 0.28f, 0.72f) && v < 0.5f)
+                        wall = std::fmod(v * 24, 1.0f) < 0.2f ? 0.6f : 0.68f;  // the door's slats, lighter
+                } else {
+                    // Ground floors: a shop front in each bay under a darker canopy band.
+                    const float bay = std::fmod(u * 4, 1.0f);
+                    const float width = layer == 7 ? 0.5f : 0.76f;
+                    glass = Within(bay, 0.5f - width / 2, 0.5f + width / 2) && Within(v, 0.04f, 0.66f) ? 1.0f : 0.0f;
+                    if (Within(v, 0.8f, 0.9f)) wall = 0.36f;
+                    tone = 0.25f + 0.3f * shade;
+                }
+                uint8_t* p = &out[(size_t(layer) * texels + size_t(y) * size_t(size) + size_t(x)) * 4];
+                p[0] = Byte(wall);
+                p[1] = Byte(glass);
+                p[2] = Byte(tone);
+                p[3] = 255;
+            }
+    return out;
+}
+
+}  // namespace sky
