@@ -148,6 +148,7 @@ private:
     static constexpr int kFamilyShift = 2;
     static constexpr size_t kProgramKeys = 16;
     GLuint emptyVao_ = 0, instanceVbo_ = 0, quadVao_ = 0, quadVbo_ = 0;
+    GLuint particleVao_ = 0, particleVbo_ = 0;  ///< made at the first particle drawn
     GLuint domeVao_ = 0, domeVbo_ = 0, domeEbo_ = 0;
     GLsizei domeCount_ = 0;
     size_t instanceCapacity_ = 0;

@@ -426,23 +426,44 @@ void main() {
 }
 )";
 
+// Particles: one instance per particle, its quad's corners made from the vertex number. Shapes
+// (ParticleShape): 0 glow, 1 puff, 2 streak, 3 chunk, 4 bolt.
 inline constexpr const char* kParticleVertex = R"(
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 aCentreWidth;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec2 aHeightUpright;
+layout(location = 0) in vec4 aCentreWidth;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec4 aAxisLength;
+layout(location = 3) in vec2 aShapeSeed;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraRight;
 uniform vec3 uCameraUp;
+uniform vec3 uCameraPosition;
 out vec2 vUv;
 out vec4 vColor;
-out float vStreak;
+out vec2 vShapeSeed;
+out vec2 vTurned;
+const vec2 kCorners[6] = vec2[6](vec2(-0.5, -0.5), vec2(0.5, -0.5), vec2(0.5, 0.5),
+                                 vec2(-0.5, -0.5), vec2(0.5, 0.5), vec2(-0.5, 0.5));
 void main() {
-    vec3 up = aHeightUpright.y > 0.5 ? vec3(0.0, 1.0, 0.0) : uCameraUp;
-    vec3 world = aCentreWidth.xyz + uCameraRight * aCorner.x * aCentreWidth.w + up * aCorner.y * aHeightUpright.x;
-    vUv = aCorner + 0.5;
+    vec2 corner = kCorners[gl_VertexID];
+    vec3 centre = aCentreWidth.xyz;
+    vec3 side = uCameraRight;
+    vec3 up = uCameraUp;
     vColor = aColor;
-    vStreak = aHeightUpright.y;
+    if (dot(aAxisLength.xyz, aAxisLength.xyz) > 0.0) {
+        // A streak lies along its axis and turns about it to face the eye.
+        up = aAxisLength.xyz;
+        vec3 across = cross(up, uCameraPosition - centre);
+        float l = length(across);
+        side = l > 1e-4 ? across / l : uCameraRight;
+        // Drops right at the lens would smear over the screen.
+        vColor.a *= clamp((distance(centre, uCameraPosition) - 1.0) * 0.5, 0.0, 1.0);
+    }
+    vec3 world = centre + side * corner.x * aCentreWidth.w + up * corner.y * aAxisLength.w;
+    vUv = corner + 0.5;
+    vShapeSeed = aShapeSeed;
+    // Each particle turned its own way: the quad's coordinates turned here, once a corner.
+    float angle = aShapeSeed.y * 6.2831853;
+    vTurned = mat2(cos(angle), sin(angle), -sin(angle), cos(angle)) * (corner * 2.0);
     gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
@@ -450,12 +471,43 @@ void main() {
 inline constexpr const char* kParticleFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
-in float vStreak;
+in vec2 vShapeSeed;
+in vec2 vTurned;
 out vec4 fragColor;
 void main() {
     vec2 p = vUv * 2.0 - 1.0;
-    float shape = vStreak > 0.5 ? (1.0 - abs(p.x)) * (1.0 - p.y * p.y) : smoothstep(1.0, 0.2, length(p));
-    fragColor = vec4(vColor.rgb, vColor.a * shape);
+    int shape = int(vShapeSeed.x + 0.5);
+    float seed = vShapeSeed.y;
+    vec3 rgb = vColor.rgb;
+    float a;
+    if (shape == 2) {
+        a = (1.0 - abs(p.x)) * (1.0 - p.y * p.y);
+    } else if (shape == 4) {
+        float x = abs(p.x);
+        float core = smoothstep(0.3, 0.0, x);
+        a = (1.0 - x) * 0.4 + core;
+        rgb = mix(rgb, vec3(1.0), core);
+    } else {
+        // A lumpy edge of its own.
+        vec2 q = vTurned;
+        float lump = 0.14 * sin(q.x * 5.0 + seed * 17.0) * sin(q.y * 4.0 - seed * 11.0);
+        float d = length(p);
+        if (shape == 3) {
+            vec2 k = abs(q);
+            float edge = max(k.x * 0.85 + k.y * 0.55, k.y) + lump;
+            a = 1.0 - smoothstep(0.58, 0.64, edge);
+            rgb *= 0.8 + 0.35 * p.y;
+        } else if (shape == 1) {
+            float edge = 0.92 + lump;
+            a = smoothstep(edge, edge * 0.3, d);
+            // Lit from above, shaded below and at its rim: a ball, not a disc.
+            rgb *= (0.74 + 0.3 * p.y) * (1.0 - 0.25 * d * d);
+        } else {
+            a = smoothstep(1.0 + lump, 0.12, d);
+            rgb = mix(rgb, vec3(1.0, 0.93, 0.72), smoothstep(0.5, 0.0, d) * 0.55);
+        }
+    }
+    fragColor = vec4(rgb, vColor.a * clamp(a, 0.0, 1.0));
 }
 )";
 

@@ -31,6 +31,8 @@ struct QualityProfile {
     int shadowMapSize = 768;
     /// The optional MeshFeature bits drawn at this level.
     uint32_t meshFeatures = kMeshFog;
+    /// Particles drawn against Medium's count (rain, flames, smoke, dust): fewer on a weak machine.
+    float particleShare = 1;
 };
 
 /// The profile of each level.
