@@ -305,7 +305,7 @@ def height(x, z):
     return max(mountain_height(x, z), forest_height(x, z), south_height(x, z))
 
 
-def terrain_patch(name, x0, z0, size, resolution, fn, color):
+def terrain_patch(name, x0, z0, size, resolution, fn, color, surface):
     # Sampled heights, a metre lower: the field meets the ground where the slopes begin, and on
     # the plain it lies under the ground, so the flat ground shows and no two surfaces fight at
     # y 0 (nor does a thin skirt of terrain show around the foot of a hill).
@@ -320,7 +320,7 @@ def terrain_patch(name, x0, z0, size, resolution, fn, color):
         "name": name,
         "position": vec(centre[0], 0, centre[1]),
         "components": [{"type": "MeshRenderer", "mesh": "Terrain", "size": [r(size), 1, r(size)], "color": color,
-                        "castShadows": False, "resolution": resolution, "heights": heights}],
+                        "castShadows": False, "surface": surface, "resolution": resolution, "heights": heights}],
         "children": [{"name": "Collider", "position": [r(-size / 2), 0, r(-size / 2)],
                       "components": [{"type": "TerrainCollider", "columns": resolution, "rows": resolution,
                                       "size": [r(size), 1, r(size)], "heights": heights}]}],
@@ -331,12 +331,12 @@ def terrain():
     patches = []
     m = MOUNTAINS
     half = (m["z1"] - m["z0"]) / 2
-    patches.append(terrain_patch("MountainsSouth", m["x0"], m["z0"], half, 54, mountain_height, "#9a8f7c"))
-    patches.append(terrain_patch("MountainsNorth", m["x0"], m["z0"] + half, half, 54, mountain_height, "#9a8f7c"))
-    patches.append(terrain_patch("ForestHillsWest", -1420, 880, 620, 32, forest_height, "#55843e"))
-    patches.append(terrain_patch("ForestHillsEast", -800, 880, 620, 32, forest_height, "#55843e"))
-    patches.append(terrain_patch("SouthHillsWest", -600, -1500, 600, 31, south_height, "#7d9a4e"))
-    patches.append(terrain_patch("SouthHillsEast", 0, -1500, 600, 31, south_height, "#7d9a4e"))
+    patches.append(terrain_patch("MountainsSouth", m["x0"], m["z0"], half, 54, mountain_height, "#9a8f7c", "Rock"))
+    patches.append(terrain_patch("MountainsNorth", m["x0"], m["z0"] + half, half, 54, mountain_height, "#9a8f7c", "Rock"))
+    patches.append(terrain_patch("ForestHillsWest", -1420, 880, 620, 32, forest_height, "#55843e", "Grass"))
+    patches.append(terrain_patch("ForestHillsEast", -800, 880, 620, 32, forest_height, "#55843e", "Grass"))
+    patches.append(terrain_patch("SouthHillsWest", -600, -1500, 600, 31, south_height, "#7d9a4e", "Grass"))
+    patches.append(terrain_patch("SouthHillsEast", 0, -1500, 600, 31, south_height, "#7d9a4e", "Grass"))
     return group("Terrain", patches,
                  "Height fields: the mountains with the canyon along x = -1100, the hills at the forest's north edge "
                  "and the southern hills; flat (just under the ground) wherever levels play.")
@@ -348,16 +348,54 @@ def terrain():
 
 PALETTE = ["#b8c2cc", "#c9b79c", "#a7b4c2", "#d6d0c4", "#9fb0a6", "#c4a898", "#b0aab8", "#dcd6cc", "#8fa1b3"]
 GLASS = ["#6f93b5", "#5f86a8", "#7aa0a0"]
+BRICK = ["#a4583f", "#b36b4c", "#8f4b3a", "#c08062", "#9a6a50", "#b8a07a"]
+# The old town: brick houses in the blocks of the city's north-west corner.
+OLD_TOWN = (300, 750)
+OLD_TOWN_RADIUS = 200
 
 
-def building(name, x, z, w, d, h, color):
+def building(name, x, z, w, d, h, color, surface="Office"):
+    """A building of world/Building; its walls are drawn as `surface` (Glass, Office, Brick, Shed)."""
     return instance("Building", (x, 0, z), name=name, scale=(w, h, d),
-                    overrides={"Body": {"components": {"MeshRenderer": {"color": color}}}})
+                    overrides={"Body": {"components": {"MeshRenderer": {"color": color, "surface": surface}}}})
+
+
+def roof_details(rng, name, x, z, w, d, h, beacon):
+    """What stands on a flat roof: a water tank on legs, vents and a lift's machine room. Scenery
+    without colliders, kept to the roof's edges (a beacon takes the north-east corner)."""
+    out = []
+    if w < 14 or d < 14:
+        return out
+    far = 450
+    sx, sz = rng.choice([-1, 1]), rng.choice([-1, 1])
+    if beacon and (sx, sz) == (1, 1):
+        sx = -1
+    if rng.random() < 0.7:
+        tx, tz = x + sx * (w / 2 - 4.5), z + sz * (d / 2 - 4.5)
+        out.append({"name": name + "Tank", "position": vec(tx, h + 2.6, tz),
+                    "components": [renderer("Cylinder", (3.4, 2.6, 3.4), "#8a6a4a", segments=10, drawDistance=far)],
+                    "children": [{"name": "Lid", "position": [0, 1.7, 0],
+                                  "components": [renderer("Cone", (3.6, 0.8, 3.6), "#6e5440", False, segments=10,
+                                                          drawDistance=far)]},
+                                 {"name": "Legs", "position": [0, -2, 0],
+                                  "components": [renderer("Box", (2.4, 1.4, 2.4), "#4c4f54", False,
+                                                          drawDistance=far)]}]})
+    # The lift's machine room near the middle, vents along one side.
+    mx, mz = x + rng.uniform(-0.15, 0.15) * w, z + rng.uniform(-0.15, 0.15) * d
+    out.append(box(name + "Machine", (mx, h + 1.4, mz), (5, 2.8, 4), "#9a9ea4", drawDistance=far))
+    for k in range(rng.choice([1, 2, 3])):
+        vx = x - sx * (w / 2 - 3) + (k * 3.2 - 3) * (1 if w > d else 0)
+        vz = z - sz * (d / 2 - 3) + (k * 3.2 - 3) * (0 if w > d else 1)
+        out.append(box(name + "Vent%d" % k, (vx, h + 0.6, vz), (2, 1.2, 2), "#7c8086", shadows=False,
+                       drawDistance=far))
+    return out
 
 
 def block_buildings(rng, cx, cz):
-    """The buildings of one block, kept within 32 m of its centre."""
+    """The buildings of one block, kept within 32 m of its centre, as (x, z, w, d, h, colour,
+    surface): glass towers downtown, offices around them, brick in the old town."""
     dist = math.dist((cx, cz), DOWNTOWN)
+    old = math.dist((cx, cz), OLD_TOWN) < OLD_TOWN_RADIUS
     top = max(18.0, 86 - dist * 0.16)
     layout = rng.choice(["quad", "quad", "pair", "pair", "single", "tower"])
     out = []
@@ -389,17 +427,30 @@ def block_buildings(rng, cx, cz):
         h = r(min(max(top, 40) * rng.uniform(0.9, 1.15), MAX_BUILDING), 0)
         out.append((cx, cz, 34, 34, h, rng.choice(GLASS)))
         out.append((cx - 22, cz + 22, 16, 16, r(h * 0.3, 0), rng.choice(PALETTE)))
-    return out
+    # The old town's walls are brick, in shades of their own (picked by place: the buildings
+    # themselves, drawn from rng, stay where and as tall as they were).
+    surfaces = []
+    for x, z, w, d, h, c in out:
+        if old:
+            c = BRICK[int(x * 7 + z * 13) % len(BRICK)]
+        surfaces.append((x, z, w, d, h, c, "Brick" if old else "Glass" if c in GLASS else "Office"))
+    return surfaces
 
 
 def city():
     rng = random.Random(1501)
-    blocks, pads, beacons, parks, extras = [], [], [], [], []
+    blocks, pads, kerbs, beacons, parks, extras = [], [], [], [], [], []
     people = 0
     for bx in CITY_BLOCKS:
         for bz in CITY_BLOCKS:
             key = (bx, bz)
-            pads.append(box("Pad%d_%d" % (bx, bz), (bx, 0.125, bz), (64, 0.25, 64), "#a9adb1", shadows=False))
+            pads.append(box("Pad%d_%d" % (bx, bz), (bx, 0.125, bz), (64, 0.25, 64), "#a9adb1", shadows=False,
+                            surface="Paving"))
+            # Kerbs: a lighter stone edge around the pavement.
+            for side, (kx, kz, kw, kd) in enumerate([(0, 31.8, 64.2, 0.4), (0, -31.8, 64.2, 0.4),
+                                                     (31.8, 0, 0.4, 63.2), (-31.8, 0, 0.4, 63.2)]):
+                kerbs.append(box("Kerb%d_%d_%d" % (bx, bz, side), (bx + kx, 0.135, bz + kz), (kw, 0.27, kd), "#d2d4d6",
+                                 shadows=False, drawDistance=600))
             if key in LANDMARK_BLOCKS:
                 continue
             if key in PARK_BLOCKS:
@@ -409,11 +460,14 @@ def city():
                 parks.append(square(bx, bz))
                 continue
             children = []
-            for i, (x, z, w, d, h, c) in enumerate(block_buildings(rng, bx, bz)):
-                children.append(building("B%d" % i, x, z, w, d, h, c))
+            # Roof details from a generator of their own: the buildings stay as they were.
+            roofs = random.Random(bx * 1009 + bz)
+            for i, (x, z, w, d, h, c, surface) in enumerate(block_buildings(rng, bx, bz)):
+                children.append(building("B%d" % i, x, z, w, d, h, c, surface))
                 if h >= 55:
                     beacons.append(instance("RoofBeacon", (x + w / 2 - 3, h, z + d / 2 - 3),
                                             name="Beacon%d_%d_%d" % (bx, bz, i)))
+                children += roof_details(roofs, "B%dRoof" % i, x, z, w, d, h, h >= 55)
             blocks.append(group("Block%d_%d" % (bx, bz), children))
 
     # The streets' asphalt in tiles a block wide: only the tiles near the camera take shadows.
@@ -422,7 +476,7 @@ def city():
     for i, (x0, x1) in enumerate(zip(cut, cut[1:])):
         for j, (z0, z1) in enumerate(zip(cut, cut[1:])):
             streets.append(box("Asphalt%d_%d" % (i, j), ((x0 + x1) / 2, 0.05, (z0 + z1) / 2), (x1 - x0, 0.1, z1 - z0),
-                               "#4a4e54", shadows=False))
+                               "#4a4e54", shadows=False, surface="Asphalt"))
     # Centre lines of the streets between the crossings.
     spans = []
     edges = [CITY_EDGE[0]] + [s for c in CITY_STREETS for s in (c - STREET_WIDTH / 2, c + STREET_WIDTH / 2)] + [CITY_EDGE[1]]
@@ -434,6 +488,12 @@ def city():
                                shadows=False, drawDistance=500))
             streets.append(box("LineZ%d_%d" % (s, a), ((a + b) / 2, 0.11, s), (b - a - 4, 0.02, 0.3), "#e8dc9a",
                                shadows=False, drawDistance=500))
+            # White lines along both edges of the carriageway, short of the crossings.
+            for e, off in enumerate((-(STREET_WIDTH / 2 - 1.2), STREET_WIDTH / 2 - 1.2)):
+                streets.append(box("EdgeX%d_%d_%d" % (s, a, e), (s + off, 0.11, (a + b) / 2), (0.2, 0.02, b - a - 8),
+                                   "#e4e6e6", shadows=False, drawDistance=350))
+                streets.append(box("EdgeZ%d_%d_%d" % (s, a, e), ((a + b) / 2, 0.11, s + off), (b - a - 8, 0.02, 0.2),
+                                   "#e4e6e6", shadows=False, drawDistance=350))
 
     crossings = []
     for sx in CITY_STREETS[1:-1]:
@@ -452,6 +512,7 @@ def city():
     return group("City", [
         group("Streets", streets),
         group("Sidewalks", pads),
+        group("Kerbs", kerbs),
         group("Blocks", blocks),
         group("Parks", parks),
         group("Beacons", beacons),
@@ -462,14 +523,14 @@ def city():
 
 
 def park(rng, cx, cz):
-    children = [box("Lawn", (cx, 0.27, cz), (60, 0.04, 60), "#5f9a45", shadows=False),
-                box("PathX", (cx, 0.3, cz), (60, 0.03, 4), "#c9b991", shadows=False),
-                box("PathZ", (cx, 0.3, cz), (4, 0.03, 60), "#c9b991", shadows=False),
+    children = [box("Lawn", (cx, 0.27, cz), (60, 0.04, 60), "#5f9a45", shadows=False, surface="Grass"),
+                box("PathX", (cx, 0.3, cz), (60, 0.03, 4), "#c9b991", shadows=False, surface="Sand"),
+                box("PathZ", (cx, 0.3, cz), (4, 0.03, 60), "#c9b991", shadows=False, surface="Sand"),
                 {"name": "Fountain", "position": vec(cx, 0.6, cz),
                  "components": [renderer("Cylinder", (8, 0.7, 8), "#bfc4c8")],
                  "children": [{"name": "Pool", "position": [0, 0.36, 0],
                                "components": [renderer("Cylinder", (7, 0.05, 7), "#4f9ad8", False,
-                                                       emissive="#0a2440")]}]}]
+                                                       emissive="#0a2440", surface="Water")]}]}]
     for i in range(14):
         while True:
             x, z = rng.uniform(-27, 27), rng.uniform(-27, 27)
@@ -485,7 +546,7 @@ def park(rng, cx, cz):
 
 def square(cx, cz):
     return group("Square%d_%d" % (cx, cz), [
-        box("Paving", (cx, 0.27, cz), (62, 0.04, 62), "#cbbfa8", shadows=False),
+        box("Paving", (cx, 0.27, cz), (62, 0.04, 62), "#cbbfa8", shadows=False, surface="Paving"),
         {"name": "Monument", "position": vec(cx, 4, cz), "components": [renderer("Cylinder", (2.4, 8, 2.4), "#d8d2c4")],
          "children": [{"name": "Top", "position": [0, 4.8, 0], "components": [renderer("Sphere", (3, 3, 3), "#c8a040")]}]},
         instance("Billboard", (cx - 20, 0.25, cz + 20), name="Billboard"),
@@ -605,7 +666,7 @@ def forest():
     out = []
     for i, (x0, z0, x1, z1) in enumerate([(-1400, 700, -500, 1400), (-500, 760, -200, 1400), (-1300, 680, -700, 720)]):
         out.append(box("Floor%d" % i, ((x0 + x1) / 2, 0.04, (z0 + z1) / 2), (x1 - x0, 0.04, z1 - z0), "#4e7d3a",
-                       shadows=False))
+                       shadows=False, surface="Grass"))
     for i, (x, z) in enumerate(trees):
         s = rng.uniform(0.8, 1.35)
         kind = "Pine" if rng.random() < 0.75 else "LeafTree"
@@ -641,21 +702,35 @@ def coast():
     rng = random.Random(3303)
     h = HARBOUR
     beach_n = box("BeachNorth", (COAST_X + 5, 0.15, (h["z1"] + 1500) / 2), (50, 0.3, 1500 - h["z1"]), "#dcc98f",
-                  shadows=False)
+                  shadows=False, surface="Sand")
     beach_s = box("BeachSouth", (COAST_X + 5, 0.15, (h["z0"] - 1500) / 2), (50, 0.3, 1500 + h["z0"]), "#dcc98f",
-                  shadows=False)
+                  shadows=False, surface="Sand")
     sea = []
     # The sea's surface and its water: touching it destroys the helicopter. One surface off the
     # beaches, one reaching the quay wall along the harbour.
+    # The water is drawn as one surface off the beaches and the strip between it and the quay (its
+    # rim foams: the strip's own surface stops where the open sea's begins).
     for name, x0, z0, z1 in [("Sea", COAST_X + 30, -1500, 1500), ("Sea", h["x1"] + 2, h["z0"], h["z1"])]:
         x1 = 1500
-        sea.append({"name": name, "position": vec((x0 + x1) / 2, SEA_Y, (z0 + z1) / 2),
-                    "components": [renderer("Box", (x1 - x0, 0.02, z1 - z0), "#2f6fa8", False, emissive="#06182c"),
-                                   {"type": "BoxCollider", "isTrigger": True, "center": [0, -1.5, 0],
-                                    "size": vec(x1 - x0, 3, z1 - z0)},
-                                   {"type": "WaterDamage"}]})
+        cx = (x0 + x1) / 2
+        water = {"type": "MeshRenderer", "mesh": "Box", "size": vec(x1 - x0, 0.02, z1 - z0), "color": "#2f6fa8",
+                 "emissive": "#06182c", "castShadows": False, "surface": "Water"}
+        o = {"name": name, "position": vec(cx, SEA_Y, (z0 + z1) / 2),
+             "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, -1.5, 0],
+                             "size": vec(x1 - x0, 3, z1 - z0)},
+                            {"type": "WaterDamage"}]}
+        if x0 < COAST_X + 30:
+            # Only the strip by the quay: the open sea's surface covers the rest.
+            strip = COAST_X + 30 - x0
+            water["size"] = vec(strip + 1, 0.02, z1 - z0)
+            o["children"] = [{"name": "Surface", "position": vec(x0 + (strip + 1) / 2 - cx, 0, 0),
+                              "components": [water]}]
+        else:
+            o["components"].insert(0, water)
+        sea.append(o)
     harbour = [box("Quay", ((h["x0"] + h["x1"]) / 2, 0.2, (h["z0"] + h["z1"]) / 2),
-                   (h["x1"] - h["x0"], 0.4, h["z1"] - h["z0"]), "#a3a39b", collider=True, shadows=False),
+                   (h["x1"] - h["x0"], 0.4, h["z1"] - h["z0"]), "#a3a39b", collider=True, shadows=False,
+                   surface="Paving"),
                box("QuayEdge", (h["x1"] - 0.6, 0.5, (h["z0"] + h["z1"]) / 2), (1.2, 0.2, h["z1"] - h["z0"]),
                    "#e0c040", shadows=False)]
     for i, z in enumerate([-820, -700, -580, -460, -340]):
@@ -663,7 +738,7 @@ def coast():
     for i, z in enumerate([-860, -760, -640, -300, -240]):
         w = rng.choice([30, 36])
         harbour.append(building("Warehouse%d" % i, h["x0"] + 22, z, 36, w, r(rng.uniform(9, 14), 0),
-                                rng.choice(["#b5a58a", "#9aa0a8", "#a88a6a"])))
+                                rng.choice(["#b5a58a", "#9aa0a8", "#a88a6a"]), "Shed"))
     harbour.append(instance("Ship", (h["x1"] + 12, 0, -520), name="BerthedShip"))
     harbour += [instance("Person", (h["x1"] - 4, 0.4, -545), name="Docker0"),
                 instance("Person", (h["x1"] - 6, 0.4, -690), name="Docker1")]
@@ -671,7 +746,7 @@ def coast():
     y = YARD
     yard = [box("Asphalt", ((y["x0"] + y["x1"]) / 2, 0.06, (y["z0"] + y["z1"]) / 2), (y["x1"] - y["x0"], 0.12,
                                                                                       y["z1"] - y["z0"]),
-                "#5d6066", shadows=False)]
+                "#5d6066", shadows=False, surface="Asphalt")]
     dx0, dx1, dz0, dz1 = y["drop"]
     yard.append(box("DropArea", ((dx0 + dx1) / 2, 0.13, (dz0 + dz1) / 2), (dx1 - dx0, 0.02, dz1 - dz0), "#6a6e74",
                     shadows=False))
@@ -693,6 +768,13 @@ def coast():
         ship = instance(template, (pts[0][0], 0, pts[0][1]), name="Sailing%s%d" % (template, i))
         ship["components"] = [{"type": "PathFollower", "speed": speed, "loop": True,
                                "points": [vec(x, 0, z) for x, z in pts]}]
+        # Its wake: water that foams behind the stern (drawn over the sea, no collider).
+        stern, beam = (49, 20) if template == "Tanker" else (28, 14)
+        length = 60 + 12 * speed
+        ship["children"] = [{"name": "Wake", "position": vec(0, SEA_Y + 0.05, -stern - length / 2 + 4),
+                             "components": [{"type": "MeshRenderer", "mesh": "Box",
+                                             "size": vec(beam * 3.2, 0.02, length), "color": "#2f6fa8",
+                                             "emissive": "#06182c", "castShadows": False, "surface": "Wake"}]}]
         ships.append(ship)
     beach = [beach_n, beach_s]
     for i, (x, z) in enumerate([(COAST_X + 10, 300), (COAST_X + 14, 312), (COAST_X + 8, -1100)]):
@@ -713,8 +795,9 @@ def military_base():
     b = BASE
     ax, az, half = b["apron"]
     children = [box("Concrete", ((b["x0"] + b["x1"]) / 2, 0.06, (b["z0"] + b["z1"]) / 2),
-                    (b["x1"] - b["x0"], 0.12, b["z1"] - b["z0"]), "#8e9085", shadows=False),
-                box("TankApron", (ax, 0.13, az), (2 * half, 0.02, 2 * half), "#a2a497", shadows=False)]
+                    (b["x1"] - b["x0"], 0.12, b["z1"] - b["z0"]), "#8e9085", shadows=False, surface="Asphalt"),
+                box("TankApron", (ax, 0.13, az), (2 * half, 0.02, 2 * half), "#a2a497", shadows=False,
+                    surface="Asphalt")]
     # Fences around the base, with a gate where the base road comes in.
     gate = LINK_ROADS["BaseRoad"][0][0]
     fence = []
@@ -754,7 +837,7 @@ def military_base():
     barracks = []
     for i, z in enumerate(range(-1260, -1100, 32)):
         barracks.append(building("Barracks%d" % i, -1255, z, 40, 14, r(rng.uniform(6, 8), 0),
-                                 rng.choice(["#8a8a6a", "#7f8466", "#93907a"])))
+                                 rng.choice(["#8a8a6a", "#7f8466", "#93907a"]), "Shed"))
     children.append(group("Barracks", barracks))
     tanks = []
     for i, (x, z) in enumerate([(-860, -1250), (-860, -1215), (-830, -1250), (-830, -1215)]):
@@ -799,7 +882,8 @@ def farmland():
             cx, cz = x + 50, z + 50
             if south_height(cx, cz) > 0.3 or rng.random() < 0.3:
                 continue
-            fields.append(box("Field%d" % k, (cx, 0.08, cz), (96, 0.08, 96), rng.choice(colors), shadows=False))
+            fields.append(box("Field%d" % k, (cx, 0.08, cz), (96, 0.08, 96), rng.choice(colors), shadows=False,
+                              surface="Field"))
             k += 1
     houses = []
     for i, (x, z) in enumerate([(-380, -780), (140, -820), (420, -760)]):
@@ -864,7 +948,7 @@ def ground_tiles():
             if x1 <= x0:
                 continue
             tiles.append({"name": "Tile%d_%d" % (i, j), "position": vec((x0 + x1) / 2, 0, z0 + size / 2),
-                          "components": [renderer("Plane", (x1 - x0, 1, size), "#6f9a4a", False)]})
+                          "components": [renderer("Plane", (x1 - x0, 1, size), "#6f9a4a", False, surface="Grass")]})
     return group("GroundTiles", tiles, "The grass of the whole world but the sea, in tiles of 150 m.")
 
 

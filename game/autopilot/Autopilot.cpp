@@ -213,7 +213,9 @@ void Autopilot::Hover(const HeliState& s, Plan& plan) {
 bool Autopilot::FreeFlight(const HeliState& s, const sky::Object& heli, Plan& plan) {
     if (goToLevel < 0) return false;
     TutorialManager* tutorial = tutorial_.Get();
-    // While the tutorial talks, the helicopter waits; level 0 follows it.
+    // The tutorial waits for each control to be tried: the pilot skips it, as its SKIP does;
+    // level 0 follows it.
+    if (tutorial && tutorial->Running()) tutorial->Skip();
     if (tutorial && tutorial->isTutorialStarted) return false;
     if (goToLevel == 0 && tutorial && tutorial->GetObject().ActiveInHierarchy()) {
         plan.leg.point = ColliderCentre(tutorial->GetObject());

@@ -56,6 +56,7 @@ bool HeliState::Read(const HelicopterController& heli, float frameTime) {
     // The turn follows the stick with a time constant of 1 / turnResponse (see TiltProcess).
     turnLag = 1.0f / std::max(heli.turnResponse, 0.1f) + 0.1f;
     forwardInput = heli.hMove.y;
+    forwardResponse = heli.forwardResponse;
     topSpeed = body->drag > 0 ? std::min(heli.ForwardForce / body->drag, 80.0f) : 80.0f;
     grounded = heli.IsOnGround;
     engineOn = heli._engineCurrentSpeed > 0;
@@ -77,11 +78,16 @@ Controls Track(const HeliState& s, const Steer& steer) {
     }
 
     // The forward input that holds the wished speed, and the stick that gets the flight
-    // model's accumulated input there this frame (a centred stick drops it to 0 at once).
+    // model's input there (an accumulating input: this frame; a centred stick drops it to 0).
     float v = 0;
     const float u = glm::dot(s.velocity, fwd);
     const float want = Clamp1(steer.forward / std::max(s.topSpeed, 1.0f) + kSpeedGain * (steer.forward - u));
-    if (std::abs(want) > 0.004f) {
+    if (s.forwardResponse > 0) {
+        // The input follows the stick: the stick is the input wished for. Slowing down while
+        // flying forwards is done by centring the stick: back would brake hard at once.
+        if (std::abs(want) > 0.004f) v = want;
+        if (want < 0 && u > HelicopterController::kBackBrakeUntil) v = 0;
+    } else if (std::abs(want) > 0.004f) {
         const float perFrame = s.step * std::max(s.frameScale, 1e-3f);
         // Eased over a few frames: the stick moves as a thumb would, not in jumps.
         v = Clamp1((want - s.forwardInput) / (perFrame * 5));

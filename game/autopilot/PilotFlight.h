@@ -34,6 +34,8 @@ struct HeliState {
     float turnLag = 0.2f;
     /// The flight model's accumulated forward input, -1..1.
     float forwardInput = 0;
+    /// The flight model's forwardResponse: above 0 the forward input follows the stick itself.
+    float forwardResponse = 0;
     /// Forward speed that full forward input settles at.
     float topSpeed = 30;
     bool grounded = true;

@@ -206,19 +206,23 @@ void PilotHands::DeviceControls(const Controls& c) {
         SetKey(ControlBindings::Key(A::Descend), c.descend);
         SetKey(ControlBindings::Key(A::SlideRight), c.right);
         SetKey(ControlBindings::Key(A::SlideLeft), c.left);
-        // The turn as a share of frames with a key held; the forward axis is a rate at which
-        // the flight model builds its forward input, so a key held that way (and the other one
-        // for the way back) keeps the input where it is wanted.
-        turnCarry_ += c.stick.x;
-        int turn = 0;
-        if (turnCarry_ >= 0.5f) turn = 1;
-        else if (turnCarry_ <= -0.5f) turn = -1;
-        turnCarry_ = std::clamp(turnCarry_ - float(turn), -1.0f, 1.0f);
-        if (c.stick == sky::Vec2(0)) turnCarry_ = 0;
+        // The turn and the forward axis as shares of frames with a key held, the way a player
+        // taps them (the flight model's input follows the keys at a steady rate).
+        const auto share = [](float& carry, float wanted) {
+            carry += wanted;
+            int key = 0;
+            if (carry >= 0.5f) key = 1;
+            else if (carry <= -0.5f) key = -1;
+            carry = std::clamp(carry - float(key), -1.0f, 1.0f);
+            if (wanted == 0) carry = 0;
+            return key;
+        };
+        const int turn = share(turnCarry_, c.stick.x);
+        const int forward = share(forwardCarry_, c.stick.y);
         SetKey(ControlBindings::Key(A::TurnRight), turn > 0);
         SetKey(ControlBindings::Key(A::TurnLeft), turn < 0);
-        SetKey(ControlBindings::Key(A::Forward), c.stick.y > 0);
-        SetKey(ControlBindings::Key(A::Back), c.stick.y < 0);
+        SetKey(ControlBindings::Key(A::Forward), forward > 0);
+        SetKey(ControlBindings::Key(A::Back), forward < 0);
         return;
     }
     // A pad: the left stick pushed so far that, past the dead zone, it reads what is wanted.

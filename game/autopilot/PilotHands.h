@@ -129,6 +129,7 @@ private:
     std::map<int, double> lastTap_;
     /// The turn's share of frames with a turn key held, carried over (keyboard).
     float turnCarry_ = 0;
+    float forwardCarry_ = 0;
 };
 
 }  // namespace autopilot

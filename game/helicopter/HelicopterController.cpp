@@ -40,6 +40,10 @@ SKY_REGISTER(HelicopterController) {
     r.Field("pitchResponse", &HelicopterController::pitchResponse);
     r.Field("brakeDrag", &HelicopterController::brakeDrag);
     r.Field("brakeDelay", &HelicopterController::brakeDelay);
+    r.Field("forwardResponse", &HelicopterController::forwardResponse);
+    r.Field("backBrake", &HelicopterController::backBrake);
+    r.Field("backShare", &HelicopterController::backShare);
+    r.Field("liftBrake", &HelicopterController::liftBrake);
     r.Field("descentForce", &HelicopterController::descentForce);
     r.Field("cushionHeight", &HelicopterController::cushionHeight);
     r.Field("cushionSink", &HelicopterController::cushionSink);
@@ -152,6 +156,17 @@ void HelicopterController::Init() {
 
 void HelicopterController::OnFrame() {
     if (!ControlsIdle()) ProcessInputs();
+    // Every frame, also while a cut scene has the controls: standing, the read-out shows 0,
+    // not the speed the helicopter touched down with (the crash rule keeps that one).
+    const bool flying = !IsOnGround && _engineCurrentSpeed > 0 && _RB;
+    WriteHudText(&GamePlayUiManager::_speedText, SpeedText(flying ? _RB->velocity() : sky::Vec3(0)));
+}
+
+std::string SpeedText(sky::Vec3 velocity) {
+    // Over the ground only: climbing and sinking show on the altitude.
+    const double kmh = std::hypot(double(velocity.x), double(velocity.z)) * 3.6;
+    const double shown = std::isfinite(kmh) ? std::min(std::round(kmh), 1e6) : 0.0;
+    return std::to_string(int64_t(shown)) + " km/h";
 }
 
 void HelicopterController::ProcessInputs() {
@@ -190,22 +205,34 @@ void HelicopterController::ProcessInputs() {
             tiltVar = 0;
         }
 
-        // Forward input builds up while the stick is held and drops at once when let go.
-        if (V != 0)
+        stickRests_ = V == 0;
+        backBraking_ = false;
+        if (forwardResponse > 0) {
+            // The input follows the stick at a steady rate both ways. Back brakes forward flight
+            // first and flies backwards only once the helicopter has (nearly) stopped.
+            float target = V;
+            if (V < 0) {
+                sky::Vec3 fwd = GetTransform().Forward();
+                fwd.y = 0;
+                const float len = glm::length(fwd);
+                const float u = len > 1e-3f ? glm::dot(_RB->velocity(), fwd / len) : 0.0f;
+                backBraking_ = u > kBackBrakeUntil;
+                target = backBraking_ ? 0.0f : V * backShare;
+            }
+            const float most = forwardResponse * sky::DeltaTime();
+            hMove.y += std::clamp(target - hMove.y, -most, most);
+        } else if (V != 0) {
+            // Forward input builds up while the stick is held and drops at once when let go.
             hMove.y += V * step * k;
-        else
+        } else {
             hMove.y = 0;
+        }
         hMove.y = std::clamp(hMove.y, -1.0f, 1.0f);
         hMove.x = H * step;
 
         WriteHudText(&GamePlayUiManager::_groundedText, AltitudeText(GetTransform().Position().y));
         const double speed = double(glm::length(_RB->velocity())) * 3.0;
         currentSpeed = float(sky::Round2(speed));
-        WriteHudText(&GamePlayUiManager::_speedText, sky::FormatSpeed(speed));
-    } else if (_RB) {
-        // Standing, the read-out shows what the helicopter does, not the speed it touched down
-        // with (the crash rule keeps that one).
-        WriteHudText(&GamePlayUiManager::_speedText, sky::FormatSpeed(double(glm::length(_RB->velocity())) * 3.0));
     }
 
     if (isMovingUp || heliinput::ClimbHeld()) {
@@ -265,7 +292,6 @@ void HelicopterController::BrakeProcess() {
             if (-v.y > fastest) _RB->AddForce(sky::Vec3(0, -v.y - fastest, 0), sky::ForceMode::VelocityChange);
         }
     }
-    if (!(brakeDrag > 0)) return;
     const sky::Transform& t = GetTransform();
     sky::Vec3 forward = t.Forward(), right = t.Right();
     forward.y = right.y = 0;
@@ -275,12 +301,19 @@ void HelicopterController::BrakeProcess() {
     // Forward and back the brake comes in once the stick has rested a moment, so that taps of
     // the forward key hold a pace (a chase) and only letting go stops.
     const float step = sky::FixedStep();
-    forwardRest_ = hMove.y == 0 ? forwardRest_ + step : 0;
+    const bool rests = forwardResponse > 0 ? stickRests_ : hMove.y == 0;
+    forwardRest_ = rests ? forwardRest_ + step : 0;
     const float held = brakeDelay > 0 ? std::clamp(forwardRest_ / brakeDelay - 1, 0.0f, 1.0f) : 1.0f;
-    if (hMove.y == 0) brake -= forward * glm::dot(v, forward) * held;
+    if (rests) brake -= forward * glm::dot(v, forward) * held;
     if (tiltVar == 0) brake -= right * glm::dot(v, right);
-    if (!liftHeld_) brake.y -= v.y;
+    if (!liftHeld_ && !(liftBrake > 0)) brake.y -= v.y;
     _RB->AddForce(brake * brakeDrag * _RB->mass);
+    // The firmer brakes take their share of the speed each step, which stays steady however
+    // strong they are.
+    sky::Vec3 change(0);
+    if (backBraking_ && backBrake > 0) change -= forward * glm::dot(v, forward) * (1 - std::exp(-backBrake * step));
+    if (!liftHeld_ && liftBrake > 0) change.y -= v.y * (1 - std::exp(-liftBrake * step));
+    if (change != sky::Vec3(0)) _RB->AddForce(change, sky::ForceMode::VelocityChange);
 }
 
 void HelicopterController::MoveProcess() {

@@ -31,6 +31,9 @@ public:
     /// A hull contact above this displayed speed (body speed x 3) is a crash.
     static constexpr float kCrashSpeed = 20;
 
+    /// Forward speed (m/s) below which the back stick stops braking and flies backwards.
+    static constexpr float kBackBrakeUntil = 1;
+
     // Flight (set in the scene unless noted).
     sky::Handle<sky::AudioSource> HeliSoundManager;
     sky::Handle<MobileInputController> _joyStick;
@@ -53,6 +56,18 @@ public:
     /// Seconds the forward stick rests before its brake begins, and as long again until it is
     /// full.
     float brakeDelay = 0;
+    /// Forward input per second with which the forward input follows the stick, up and down
+    /// alike, so that the share of time a key is held sets the pace (0: the input builds up
+    /// while the stick is held and drops at once when it is let go).
+    float forwardResponse = 0;
+    /// With forwardResponse: the back stick first brakes at this rate (per second) while the
+    /// helicopter still moves forwards, and only then flies backwards, at this share of the
+    /// forward thrust.
+    float backBrake = 0;
+    float backShare = 1;
+    /// Rate (per second) at which climbing or sinking dies out once neither climb nor descent
+    /// is held, so that the helicopter stops where the key was let go (0: brakeDrag).
+    float liftBrake = 0;
     /// The descent force per unit of the descent ramp and of mass.
     float descentForce = 0.5f;
     /// Within this height over the ground below (metres; 0: never), a held descent eases off
@@ -155,8 +170,11 @@ private:
     /// Climb or descent, and descent alone, were held in the last frame.
     bool liftHeld_ = false;
     bool descentHeld_ = false;
-    /// Seconds the forward input has been 0 (physics steps).
+    /// Seconds the forward stick has rested (physics steps); whether it rests this frame, and
+    /// whether the back stick brakes forward flight.
     float forwardRest_ = 0;
+    bool stickRests_ = true;
+    bool backBraking_ = false;
 
     /// This frame's length relative to 1/60 s (0 while paused).
     float FrameScale() const;
@@ -166,5 +184,8 @@ private:
     void SelectModel();
     void ThrowOffRotor(sky::Transform& rotor);
 };
+
+/// The SPEED read-out: the speed over the ground in whole km/h ("36 km/h").
+std::string SpeedText(sky::Vec3 velocity);
 
 }  // namespace skylift

@@ -15,7 +15,7 @@ struct TouchName {
 // The controls as the HUD offers them on a touch screen (see README's table); the keyboard and
 // the controller name what the player has bound them to.
 constexpr TouchName kTouchNames[] = {
-    {"look", "drag your finger across the open sky"},
+    {"look", "drag your finger across the view"},
     {"climb", "the CLIMB button"},
     {"descend", "the DESCEND button"},
     {"slide", "a SLIDE button"},
@@ -40,7 +40,7 @@ bool Is(A a, sky::Key key) { return ControlBindings::Key(a) == key; }
 bool Is(A a, PadControl pad) { return ControlBindings::Pad(a) == pad; }
 
 std::string KeyboardName(std::string_view name) {
-    if (name == "look") return "drag across the sky with the mouse";
+    if (name == "look") return "drag across the view with the mouse";
     if (name == "climb") return Key(A::Climb);
     if (name == "descend") return Key(A::Descend);
     if (name == "slide") return Key(A::SlideLeft) + " or " + Key(A::SlideRight);

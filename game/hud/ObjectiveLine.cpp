@@ -6,6 +6,8 @@
 #include "flow/FlowUtil.h"
 #include "flow/GameManager.h"
 #include "flow/LevelHandler.h"
+#include "hud/ControlNames.h"
+#include "input/InputDevice.h"
 #include "reflect/Reflect.h"
 #include "ui/Text.h"
 
@@ -48,7 +50,9 @@ void ObjectiveLine::OnFrame() {
     if (!level) {
         shownLevel_ = nullptr;
         Show(objectiveText, freeFlightTitle);
-        Show(missionText, Store().GetInt("TutorialOver") == 1 ? freeFlightText : tutorialText);
+        // The keys of the device in use, before the tutorial has shown them.
+        Show(missionText, ExpandControls(Store().GetInt("TutorialOver") == 1 ? freeFlightText : tutorialText,
+                                         sky::LastInputDevice()));
         Show(starText, "");
         return;
     }

@@ -26,7 +26,7 @@ public:
     std::string freeFlightTitle = "FREE FLIGHT";
     std::string freeFlightText = "Fly into a LEVEL marker to start its mission";
     /// Free flight before the tutorial has begun.
-    std::string tutorialText = "Fly into the green TUTORIAL ring to learn to fly";
+    std::string tutorialText = "Fly into the green TUTORIAL ring: {lift} to climb, {stick} to fly";
     /// The star line once the level's gold star is picked up (where it earns the third star).
     std::string starCollectedText = "Gold star collected: finish for three stars";
     /// The star line of a chase, police-chase or tank level once the helicopter fell behind.

@@ -8,6 +8,9 @@
 #include "flow/LevelLaunch.h"
 #include "flow/LevelManager.h"
 #include "helicopter/FollowTargetCamera.h"
+#include "helicopter/HeliInput.h"
+#include "helicopter/HelicopterController.h"
+#include "helicopter/MobileInputController.h"
 #include "hud/ControlNames.h"
 #include "input/InputDevice.h"
 #include "loop/Engine.h"
@@ -49,6 +52,40 @@ std::vector<std::string> SplitLines(const std::string& text) {
 namespace {
 
 sky::Object* ParentOf(const sky::Handle<sky::Object>& o) { return o.Get() ? o->Parent() : nullptr; }
+
+// Seconds a line's control must be used before the tutorial moves on.
+constexpr double kUseFor = 0.4;
+
+}  // namespace
+
+std::string AskedControl(const std::string& line) {
+    const size_t open = line.find('{');
+    const size_t close = open == std::string::npos ? open : line.find('}', open);
+    if (close == std::string::npos) return "";
+    const std::string name = line.substr(open + 1, close - open - 1);
+    for (const char* asked : {"look", "climb", "descend", "slide", "turn", "forward", "back"})
+        if (name == asked) return name;
+    return "";
+}
+
+bool ControlInUse(const std::string& name) {
+    auto& engine = sky::Engine::Get();
+    const auto* heli = engine.FindComponent<HelicopterController>();
+    const auto* stick = engine.FindComponent<MobileInputController>();
+    const float h = stick ? stick->Horizontal : 0.0f, v = stick ? stick->Vertical : 0.0f;
+    if (name == "look") return (heli && heli->isFPSInUse) || glm::length(heliinput::LookFromDevices()) > 0.3f;
+    if (name == "climb" || name == "descend")
+        return (heli && (heli->isMovingUp || heli->isMovingDown)) || heliinput::ClimbHeld() ||
+               heliinput::DescendHeld();
+    if (name == "slide")
+        return (heli && (heli->isMovingLeft || heli->isMovingRight)) || heliinput::LeftHeld() ||
+               heliinput::RightHeld();
+    if (name == "turn") return std::abs(h) > 0.3f;
+    if (name == "forward" || name == "back") return std::abs(v) > 0.3f;
+    return true;
+}
+
+namespace {
 
 }  // namespace
 
@@ -145,6 +182,9 @@ sky::Routine TutorialManager::StartTutorial() {
             case 2:
                 SetShown(lookAroundUI, true);
                 break;
+            case 3:
+                SetShown(lookAroundUI, false);
+                break;
             case 4:
                 SetShown(lookAroundUI, false);
                 if (sky::Object* p = ParentOf(engineForceUI_vertical)) p->SetActive(true);
@@ -183,7 +223,21 @@ sky::Routine TutorialManager::StartTutorial() {
             due += kTypeDelay;
             co_await sky::Wait(float(due - sky::GameTime()));
         }
-        due += shown.find("Great") != std::string::npos ? 2.0 : 7.0;
+        // A line that asks for a control waits until the player has used it a moment (SKIP
+        // ends the tutorial meanwhile); then a short pause before the next line.
+        const std::string asked = AskedControl(lines[i]);
+        if (!asked.empty()) {
+            double used = 0, last = sky::GameTime();
+            while (used < kUseFor) {
+                co_await sky::NextFrame();
+                const double now = sky::GameTime();
+                used = ControlInUse(asked) ? used + (now - last) : used;
+                last = now;
+            }
+            due = sky::GameTime() + 1.5;
+        } else {
+            due += shown.find("Great") != std::string::npos ? 2.0 : 7.0;
+        }
         co_await sky::Wait(float(due - sky::GameTime()));
     }
     Finish();

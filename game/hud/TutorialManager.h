@@ -81,6 +81,12 @@ private:
     bool guiding_ = false;
 };
 
+/// The control a tutorial line asks the player to use: its first name in braces when that is
+/// a flight control ("climb" for "Hold {climb} to climb"), else "".
+std::string AskedControl(const std::string& line);
+/// Whether the player uses that control now (any device, the touch controls too).
+bool ControlInUse(const std::string& name);
+
 /// Splits a text at every line feed; a carriage return before one stays in its line.
 std::vector<std::string> SplitLines(const std::string& text);
 

@@ -36,6 +36,7 @@ SKY_REGISTER(CameraBoom) {
     r.Field("KeepBottom", &CameraBoom::KeepBottom);
     r.Field("KeepSide", &CameraBoom::KeepSide);
     r.Field("AimRate", &CameraBoom::AimRate);
+    r.Field("PadNear", &CameraBoom::PadNear);
     r.Field("ApproachRadius", &CameraBoom::ApproachRadius);
     r.Field("ApproachHeight", &CameraBoom::ApproachHeight);
     r.Field("ApproachSpeed", &CameraBoom::ApproachSpeed);
@@ -61,6 +62,8 @@ constexpr float kFarOff = 10;
 constexpr float kUrgency = 2.5f;
 // The rig turns less than this in a frame; more is a jump to a new heading (degrees).
 constexpr float kRigJump = 20;
+// Near a pad the swing stays within this of the helicopter's heading (degrees).
+constexpr float kPadSideSwing = 15;
 // Leaving the approach takes this much more room than entering it, so it does not flicker.
 constexpr float kApproachHold = 1.5f;
 
@@ -234,6 +237,11 @@ void CameraBoom::OnLateFrame() {
                 // Well outside the middle, the view turns faster.
                 if (std::abs(swing) > kFarOff) urgent = true;
                 swingAim = lookSwing + swing;
+                // Near a pad the view stays close behind the helicopter, along its heading: a
+                // view swung far to the side makes a helicopter short of the pad look right over
+                // it. The mark below and the shadow show where it is.
+                if (goal.kind == Objective::Kind::Pad && glm::length(toGoal) < PadNear)
+                    swingAim = std::clamp(swingAim, -kPadSideSwing, kPadSideSwing);
             }
         }
     }

@@ -49,6 +49,9 @@ public:
     /// How fast the view turns to its aim (per second).
     float AimRate = 3;
 
+    /// Within this horizontal distance of a pad or another place reached from above (metres)
+    /// the view does not swing round the helicopter: it looks along its heading.
+    float PadNear = 25;
     /// A final approach: within this horizontal distance of the objective and this high above it
     /// (metres), no faster than ApproachSpeed across (m/s).
     float ApproachRadius = 12;

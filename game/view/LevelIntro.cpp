@@ -38,9 +38,10 @@ namespace {
 
 using Kind = Objective::Kind;
 
-// Real seconds after a look begins in which a press does not skip it: the press that closed the
-// objective dialog may still be in the frame.
-constexpr double kSkipGrace = 0.25;
+// The keys and the pad button that confirm a dialog: held since the look began, they are the
+// press that closed the objective dialog, not a skip (until they are let go).
+constexpr sky::Key kConfirmKeys[] = {sky::Key::Enter, sky::Key::Space};
+constexpr sky::GamepadButton kConfirmButton = sky::GamepadButton::A;
 // A later look waits this long (game time) for a cut scene under way to end.
 constexpr double kLookPatience = 3;
 // The camera stays this high over whatever is under its last place, and tries this many higher
@@ -80,18 +81,40 @@ bool LevelIntro::InPlay() const {
     return level && GetObject().GetComponentInParent<LevelHandler>() == level;
 }
 
-bool LevelIntro::AnyPress() const {
+bool LevelIntro::AnyPress() {
     const sky::Input& input = sky::GetInput();
-    for (const sky::PointerEvent& e : input.PointerEvents())
-        if (e.phase == sky::PointerPhase::Down) return true;
+    // The frame the look began in may still carry the tap that pressed GO.
+    if (sky::Engine::Get().FrameCount() != startedFrame_)
+        for (const sky::PointerEvent& e : input.PointerEvents())
+            if (e.phase == sky::PointerPhase::Down) return true;
+    // A key goes down, or is held (a player already flying on when GO went): any but the
+    // confirming keys held since the look began.
     for (size_t k = 1; k < size_t(sky::Key::Count); ++k) {
         const auto key = sky::Key(k);
         // Full screen and a screenshot leave the look playing.
-        if (key != sky::Key::F11 && key != sky::Key::F12 && input.KeyPressed(key)) return true;
+        if (key == sky::Key::F11 || key == sky::Key::F12) continue;
+        const bool confirm = std::find(std::begin(kConfirmKeys), std::end(kConfirmKeys), key) != std::end(kConfirmKeys);
+        if (confirm && confirmHeld_) {
+            if (input.KeyReleased(key)) confirmHeld_ = false;
+            continue;
+        }
+        if (input.KeyPressed(key) || input.KeyHeld(key)) return true;
     }
     for (const sky::GamepadState& pad : sky::Gamepads::Get().Pads())
-        for (size_t b = 0; b < size_t(sky::GamepadButton::Count); ++b)
-            if (pad.Pressed(sky::GamepadButton(b))) return true;
+        for (size_t b = 0; b < size_t(sky::GamepadButton::Count); ++b) {
+            const auto button = sky::GamepadButton(b);
+            if (button == kConfirmButton && confirmHeld_) continue;
+            if (pad.Pressed(button) || (button != kConfirmButton && pad.Held(button))) return true;
+        }
+    return false;
+}
+
+bool LevelIntro::ConfirmHeld() {
+    const sky::Input& input = sky::GetInput();
+    for (sky::Key key : kConfirmKeys)
+        if (input.KeyHeld(key) || input.KeyPressed(key)) return true;
+    for (const sky::GamepadState& pad : sky::Gamepads::Get().Pads())
+        if (pad.Held(kConfirmButton)) return true;
     return false;
 }
 
@@ -125,7 +148,8 @@ void LevelIntro::Show(const Objective& goal, float seconds) {
     }
     target_ = goal;
     startedAt_ = sky::Engine::Get().Time();
-    startedUnscaled_ = sky::Engine::Get().UnscaledTime();
+    startedFrame_ = sky::Engine::Get().FrameCount();
+    confirmHeld_ = ConfirmHeld();
     camera->SetActive(false);  // a look under way starts again
     camera->SetActive(true);
     Place();
@@ -170,7 +194,7 @@ void LevelIntro::Place() {
 void LevelIntro::OnFrame() {
     if (Showing()) {
         auto& engine = sky::Engine::Get();
-        if (engine.UnscaledTime() - startedUnscaled_ >= kSkipGrace && AnyPress()) {
+        if (AnyPress()) {
             Skip();
             // The press only skips: nothing else reads it in this frame.
             for (size_t k = 1; k < size_t(sky::Key::Count); ++k) engine.GetInput().ConsumeKeyPress(sky::Key(k));

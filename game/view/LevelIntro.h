@@ -7,6 +7,8 @@
 // person or a load taken on board), it looks at that one too, more briefly. Any key, pad button
 // or tap skips a look; the controls rest while one plays.
 
+#include <cstdint>
+
 #include "core/Math.h"
 #include "missions/CurrentObjective.h"
 #include "scene/Component.h"
@@ -46,8 +48,11 @@ public:
 
 private:
     bool InPlay() const;
-    /// A key, pad button or tap went down this frame.
-    bool AnyPress() const;
+    /// A key, pad button or tap went down this frame, or a key or button is held (but the key
+    /// or button that confirmed the objective dialog, held since the look began).
+    bool AnyPress();
+    /// A key or button that confirms a dialog is held now.
+    static bool ConfirmHeld();
     /// The objective shows in the chase camera's picture, clear of the HUD.
     bool InSight(const Objective& goal) const;
     void Place();
@@ -60,7 +65,10 @@ private:
     /// The look under way: where it started, what it looks at, when it began (game time).
     Objective target_;
     sky::Vec3 fromPosition_{0}, fromAim_{0};
-    double startedAt_ = 0, startedUnscaled_ = 0;
+    double startedAt_ = 0;
+    uint64_t startedFrame_ = 0;
+    /// The confirming key or button was held when the look began and has not been let go.
+    bool confirmHeld_ = false;
     float seconds_ = 0;
     float savedDuration_ = -1;
 };

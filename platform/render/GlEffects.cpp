@@ -2,6 +2,7 @@
 // labels laid out on the screen).
 
 #include <algorithm>
+#include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "GlRenderer.h"
@@ -17,11 +18,12 @@ using namespace gl;
 
 namespace {
 
-struct ParticleVertex {
-    float corner[2];
+// One particle as the GPU draws it: an instance of a six-corner quad.
+struct ParticleInstance {
     float centreWidth[4];
     float color[4];
-    float heightUpright[2];
+    float axisLength[4];  ///< a streak's direction and length; zero direction: a billboard of that height
+    float shapeSeed[2];
 };
 
 struct TextVertex {
@@ -41,45 +43,90 @@ void GlRenderer::DrawParticles(const View& v) {
     auto& emitters = ActiveList<ParticleEmitter>::Items();
     if (emitters.empty()) return;
     Vec3 right = CameraAxis(v.view, 0), up = CameraAxis(v.view, 1);
-    static const float kCorners[6][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f},
-                                         {-0.5f, -0.5f}, {0.5f, 0.5f},  {-0.5f, 0.5f}};
-    std::vector<ParticleVertex> glow, cover;
+    std::vector<ParticleInstance> glow, cover;
+    // What covers what is behind it (smoke, spray, falling water, debris) is drawn far to
+    // near, so a column of smoke shows its near side in front of its far side and a stream
+    // in front of the smoke shows.
+    struct Puff {
+        float distance;
+        const Particle* particle;
+        const ParticleLook* look;
+        Vec3 wind;
+    };
+    std::vector<Puff> puffs;
+    auto add = [&](std::vector<ParticleInstance>& out, const Particle& p, const ParticleLook& look, Vec3 wind) {
+        float t = std::clamp(p.age / p.life, 0.0f, 1.0f);
+        float width = (look.startSize + (look.endSize - look.startSize) * t) * p.size;
+        // Fragments stay solid until late in their life, then fade.
+        const float fade = look.shape == ParticleShape::Chunk ? std::clamp((t - 0.7f) / 0.3f, 0.0f, 1.0f) : t;
+        Color c{look.startColor.r + (look.endColor.r - look.startColor.r) * t,
+                look.startColor.g + (look.endColor.g - look.startColor.g) * t,
+                look.startColor.b + (look.endColor.b - look.startColor.b) * t,
+                look.startColor.a + (look.endColor.a - look.startColor.a) * fade};
+        Vec3 axis(0);
+        float length = width * look.stretch;
+        if (look.shape == ParticleShape::Streak || look.shape == ParticleShape::Bolt) {
+            axis = p.axis;
+            if (glm::dot(axis, axis) < 1e-8f) axis = p.velocity + wind;
+            const float speed = glm::length(axis);
+            axis = speed > 1e-4f ? axis / speed : Vec3(0, 1, 0);
+            if (p.length > 0) length = p.length;
+        }
+        out.push_back({{p.position.x, p.position.y, p.position.z, width},
+                       {c.r, c.g, c.b, c.a},
+                       {axis.x, axis.y, axis.z, length},
+                       {float(int(look.shape)), p.seed}});
+    };
+    // Rain all around the view goes over them last: most of it is nearer than anything.
+    std::vector<ParticleInstance> rain;
     for (ParticleEmitter* e : emitters) {
         const ParticleLook& look = LookOf(e->preset);
-        auto& out = look.additive ? glow : cover;
-        bool upright = look.stretch > 2;
         for (const Particle& p : e->Particles()) {
-            float t = std::clamp(p.age / p.life, 0.0f, 1.0f);
-            float width = (look.startSize + (look.endSize - look.startSize) * t) * p.size;
-            Color c{look.startColor.r + (look.endColor.r - look.startColor.r) * t,
-                    look.startColor.g + (look.endColor.g - look.startColor.g) * t,
-                    look.startColor.b + (look.endColor.b - look.startColor.b) * t,
-                    look.startColor.a + (look.endColor.a - look.startColor.a) * t};
-            for (auto& corner : kCorners)
-                out.push_back({{corner[0], corner[1]},
-                               {p.position.x, p.position.y, p.position.z, width},
-                               {c.r, c.g, c.b, c.a},
-                               {width * look.stretch, upright ? 1.0f : 0.0f}});
+            if (look.additive)
+                add(glow, p, look, e->wind);
+            else if (e->aroundView)
+                add(rain, p, look, e->wind);
+            else
+                puffs.push_back({glm::distance(p.position, v.position), &p, &look, e->wind});
+        }
+        const ParticleLook& splash = LookOf(ParticlePreset::Splash);
+        for (const Particle& p : e->Splashes())
+            puffs.push_back({glm::distance(p.position, v.position), &p, &splash, e->wind});
+    }
+    std::sort(puffs.begin(), puffs.end(), [](const Puff& a, const Puff& b) { return a.distance > b.distance; });
+    for (const Puff& puff : puffs) add(cover, *puff.particle, *puff.look, puff.wind);
+    cover.insert(cover.end(), rain.begin(), rain.end());
+    if (glow.empty() && cover.empty()) return;
+    if (!particleVao_) {
+        glGenVertexArrays(1, &particleVao_);
+        glGenBuffers(1, &particleVbo_);
+        glBindVertexArray(particleVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+        const GLsizei stride = sizeof(ParticleInstance);
+        const struct {
+            GLuint location;
+            GLint size;
+            size_t offset;
+        } kAttributes[] = {{0, 4, offsetof(ParticleInstance, centreWidth)},
+                           {1, 4, offsetof(ParticleInstance, color)},
+                           {2, 4, offsetof(ParticleInstance, axisLength)},
+                           {3, 2, offsetof(ParticleInstance, shapeSeed)}};
+        for (const auto& a : kAttributes) {
+            glEnableVertexAttribArray(a.location);
+            glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(a.offset));
+            glVertexAttribDivisor(a.location, 1);
         }
     }
-    if (glow.empty() && cover.empty()) return;
     glUseProgram(particleProgram_);
     glUniformMatrix4fv(glGetUniformLocation(particleProgram_, "uViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(v.viewProjection));
     glUniform3f(glGetUniformLocation(particleProgram_, "uCameraRight"), right.x, right.y, right.z);
     glUniform3f(glGetUniformLocation(particleProgram_, "uCameraUp"), up.x, up.y, up.z);
-    glBindVertexArray(quadVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
-    const GLsizei stride = sizeof(ParticleVertex);
-    for (GLuint i = 0; i < 8; ++i) glDisableVertexAttribArray(i);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(24));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(40));
+    glUniform3f(glGetUniformLocation(particleProgram_, "uCameraPosition"), v.position.x, v.position.y,
+                v.position.z);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     glEnable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -89,9 +136,9 @@ void GlRenderer::DrawParticles(const View& v) {
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
         else
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list->size() * sizeof(ParticleVertex)), list->data(),
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list->size() * sizeof(ParticleInstance)), list->data(),
                      GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(list->size()));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(list->size()));
         ++stats_.drawCalls;
     }
     glDepthMask(GL_TRUE);

@@ -17,7 +17,9 @@
 #include "render/Light.h"
 #include "render/MeshRenderer.h"
 #include "render/RenderSettings.h"
+#include "loop/Engine.h"
 #include "render/RenderTextures.h"
+#include "render/SurfaceNoise.h"
 #include "scene/Object.h"
 
 namespace sky {
@@ -131,8 +133,10 @@ GlRenderer::~GlRenderer() {
     for (auto& [id, t] : targets_) ReleaseTarget(t);
     for (auto& [features, p] : meshPrograms_)
         if (p) glDeleteProgram(p);
-    for (GLuint p : {depthProgram_, skyProgram_, sunProgram_, particleProgram_, textProgram_})
+    for (GLuint p : {depthProgram_, skyProgram_, sunProgram_, particleProgram_, textProgram_, cloudSkyProgram_})
         if (p) glDeleteProgram(p);
+    glDeleteTextures(1, &noiseTexture_);
+    glDeleteTextures(1, &facadeTexture_);
     ReleaseTarget(scene_);
     glDeleteVertexArrays(1, &domeVao_);
     glDeleteBuffers(1, &domeVbo_);
@@ -141,6 +145,8 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &quadVbo_);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteVertexArrays(1, &quadVao_);
+    glDeleteBuffers(1, &particleVbo_);
+    glDeleteVertexArrays(1, &particleVao_);
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteTextures(1, &shadowTexture_);
     glDeleteFramebuffers(1, &stillFbo_);
@@ -153,10 +159,18 @@ bool GlRenderer::Init(const std::string& fontFile, std::string* error) {
     const bool meshBuilds = MeshProgram(kMeshShadows | kMeshFog) && MeshProgram(kMeshFog);
     depthProgram_ = BuildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
     skyProgram_ = BuildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+    const std::string clouds = "#define SKY_CLOUDS\n";
+    cloudSkyProgram_ = BuildProgram("sky with clouds", (clouds + shaders::kSkyVertex).c_str(),
+                                    (clouds + shaders::kSkyFragment).c_str());
     sunProgram_ = BuildProgram("sun", shaders::kSunVertex, shaders::kSunFragment);
     particleProgram_ = BuildProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
     textProgram_ = BuildProgram("world text", shaders::kTextVertex, shaders::kTextFragment);
-    if (!meshBuilds || !depthProgram_ || !skyProgram_ || !sunProgram_ || !particleProgram_ || !textProgram_) {
+    // The surfaces' programs of Medium too.
+    bool surfacesBuild = cloudSkyProgram_ != 0;
+    for (uint32_t family : {kSurfaceFacade, kSurfaceGround, kSurfaceWater})
+        surfacesBuild = surfacesBuild && MeshProgram(kMeshFog | (family << kFamilyShift));
+    if (!meshBuilds || !surfacesBuild || !depthProgram_ || !skyProgram_ || !sunProgram_ || !particleProgram_ ||
+        !textProgram_) {
         if (error) *error = "the renderer's shaders do not build (see the log)";
         return false;
     }
@@ -165,6 +179,33 @@ bool GlRenderer::Init(const std::string& fontFile, std::string* error) {
     glGenVertexArrays(1, &quadVao_);
     glGenBuffers(1, &quadVbo_);
     BuildDome();
+    {
+        // Both repeat, and are read at the nearest texel of the nearest mip level: far surfaces
+        // do not shimmer, and a software rasteriser reads one texel of one level (filtering
+        // costs it about as much as all the rest of a surface's pixel; up close a texel is a
+        // few centimetres).
+        auto finish = [](GLenum target) {
+            glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+            glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glGenerateMipmap(target);
+            glBindTexture(target, 0);
+        };
+        constexpr int kNoiseSize = 256;
+        const std::vector<uint8_t> noise = MakeSurfaceNoise(kNoiseSize);
+        glGenTextures(1, &noiseTexture_);
+        glBindTexture(GL_TEXTURE_2D, noiseTexture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kNoiseSize, kNoiseSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, noise.data());
+        finish(GL_TEXTURE_2D);
+        constexpr int kFacadeSize = 128;
+        const std::vector<uint8_t> facades = MakeFacadeAtlas(kFacadeSize);
+        glGenTextures(1, &facadeTexture_);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, facadeTexture_);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kFacadeSize, kFacadeSize, kFacadeLayers, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, facades.data());
+        finish(GL_TEXTURE_2D_ARRAY);
+    }
 
     glGenTextures(1, &shadowTexture_);
     glGenFramebuffers(1, &shadowFbo_);
@@ -184,10 +225,31 @@ bool GlRenderer::Init(const std::string& fontFile, std::string* error) {
     return font_.Load(fontFile, error);
 }
 
-GLuint GlRenderer::MeshProgram(uint32_t features) {
+uint32_t GlRenderer::FamilyFor(const MeshRenderer& r, bool surfacesAllowed) {
+    const uint32_t family = surfacesAllowed ? FamilyOf(r.surface) : kSurfacePlain;
+    const MeshKind m = r.mesh;
+    switch (family) {
+        case kSurfaceFacade:
+            return m == MeshKind::Box ? family : kSurfacePlain;
+        case kSurfaceGround:
+            return m == MeshKind::Box || m == MeshKind::Plane || m == MeshKind::Terrain ? family : kSurfacePlain;
+        case kSurfaceWater:
+            return m == MeshKind::Box || m == MeshKind::Plane || m == MeshKind::Cylinder ? family : kSurfacePlain;
+        default:
+            return kSurfacePlain;
+    }
+}
+
+GLuint GlRenderer::MeshProgram(uint32_t key) {
     for (auto& [f, program] : meshPrograms_)
-        if (f == features) return program;
+        if (f == key) return program;
+    const uint32_t features = key & ((1u << kFamilyShift) - 1), family = key >> kFamilyShift;
     std::string defines, name = "mesh";
+    static constexpr const char* kFamilies[] = {"", "FACADE", "GROUND", "WATER"};
+    if (family != kSurfacePlain && family < std::size(kFamilies)) {
+        defines += "#define SKY_SURFACE\n#define SKY_" + std::string(kFamilies[family]) + "\n";
+        name += " with " + std::string(kFamilies[family]);
+    }
     if (features & kMeshShadows) {
         defines += "#define SKY_SHADOWS\n";
         name += " with shadows";
@@ -199,7 +261,7 @@ GLuint GlRenderer::MeshProgram(uint32_t features) {
     GLuint program = BuildProgram(name.c_str(), (defines + shaders::kMeshVertex).c_str(),
                                   (defines + shaders::kMeshFragment).c_str());
     // A program that does not build is not tried again every frame.
-    meshPrograms_.emplace_back(features, program);
+    meshPrograms_.emplace_back(key, program);
     return program;
 }
 
@@ -379,7 +441,8 @@ uint64_t GlRenderer::Gather() {
         if (holdStill_) {
             const float look[] = {
                 r->color.r,    r->color.g,    r->color.b,      r->color.a,      r->emissive.r,
-                r->emissive.g, r->emissive.b, r->transparency, r->drawDistance, r->castShadows ? 1.0f : 0.0f};
+                r->emissive.g, r->emissive.b, r->transparency, r->drawDistance, r->castShadows ? 1.0f : 0.0f,
+                float(r->surface)};
             // The matrix rather than the transforms' versions: a mover that sets the same
             // place again every frame (a path follower at a standstill) changes nothing seen.
             signature.AddValue(c.item.model);
@@ -494,7 +557,8 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
         signature.AddValue(screen);
         const SkyLook& sky = CurrentSky();
         signature.Add(sky.name.data(), sky.name.size());
-        const float fog[] = {sky.fogStart, sky.fogEnd};
+        const float fog[] = {sky.fogStart, sky.fogEnd, sky.storminess, sky.flash,
+                             Engine::Exists() ? float(GameTime()) : 0.0f};
         signature.AddValue(fog);
         if (Light* sun = Light::Sun()) {
             const Vec3 dir = sun->Direction();
@@ -534,7 +598,7 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
     glViewport(0, 0, width, height);
     if (!screen) {
-        Color fog = CurrentSky().horizon;
+        Color fog = WeatheredSky().horizon;
         glClearColor(fog.r, fog.g, fog.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
@@ -807,7 +871,11 @@ void GlRenderer::DrawItems(const std::vector<const Item*>& items, bool shadowPas
         if (shadowPass) continue;
         const MeshRenderer& r = *it.renderer;
         float alpha = std::clamp(r.color.a * (1 - r.transparency), 0.0f, 1.0f);
-        float rest[8] = {r.color.r, r.color.g, r.color.b, alpha, r.emissive.r, r.emissive.g, r.emissive.b, 0};
+        // The last float is the surface's style (surface programs read it; a round rim of water
+        // adds 8).
+        const bool round = r.mesh == MeshKind::Cylinder && FamilyOf(r.surface) == kSurfaceWater;
+        const float style = float(StyleOf(r.surface) + (round ? 8 : 0));
+        float rest[8] = {r.color.r, r.color.g, r.color.b, alpha, r.emissive.r, r.emissive.g, r.emissive.b, style};
         std::memcpy(in + 16, rest, sizeof rest);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -838,8 +906,8 @@ void GlRenderer::DrawItems(const std::vector<const Item*>& items, bool shadowPas
     glBindVertexArray(0);
 }
 
-void GlRenderer::DrawSky(const View& v) {
-    const SkyLook& sky = CurrentSky();
+void GlRenderer::DrawSky(const View& v, bool clouds) {
+    const SkyLook sky = WeatheredSky();
     Light* sun = Light::Sun();
     const Mat4 rotation = v.projection * Mat4(glm::mat3(v.view));
     const Vec3 sunDirection = sun ? sun->Direction() : Vec3(0, -1, 0);
@@ -848,13 +916,23 @@ void GlRenderer::DrawSky(const View& v) {
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
-    glUseProgram(skyProgram_);
-    Uniform(skyProgram_, "uViewRotationProjection", rotation);
-    Uniform(skyProgram_, "uZenith", Rgb(sky.zenith));
-    Uniform(skyProgram_, "uHorizon", Rgb(sky.horizon));
-    Uniform(skyProgram_, "uGround", Rgb(sky.ground));
-    Uniform(skyProgram_, "uSunDirection", sunDirection);
-    Uniform(skyProgram_, "uSunColor", sunColor);
+    const GLuint program = clouds ? cloudSkyProgram_ : skyProgram_;
+    glUseProgram(program);
+    Uniform(program, "uViewRotationProjection", rotation);
+    Uniform(program, "uZenith", Rgb(sky.zenith));
+    Uniform(program, "uHorizon", Rgb(sky.horizon));
+    Uniform(program, "uGround", Rgb(sky.ground));
+    Uniform(program, "uSunDirection", sunDirection);
+    Uniform(program, "uSunColor", sunColor);
+    if (clouds) {
+        // A cloud's top is lit by the sky and the sun (as a face turned up would be).
+        const float up = sun ? std::max(-sunDirection.y, 0.0f) * sun->intensity : 0.0f;
+        Uniform(program, "uCloudLight", Rgb(sky.ambient) * 1.1f + sunColor * (0.55f + 0.45f * up));
+        glUniform1i(glGetUniformLocation(program, "uNoise"), 1);
+        glUniform1f(glGetUniformLocation(program, "uTime"), Engine::Exists() ? float(GameTime()) : 0.0f);
+        glUniform1f(glGetUniformLocation(program, "uStorminess"), sky.storminess);
+        glUniform1f(glGetUniformLocation(program, "uFlash"), sky.flash);
+    }
     glBindVertexArray(domeVao_);
     glDrawElementsInstanced(GL_TRIANGLES, domeCount_, GL_UNSIGNED_SHORT, nullptr, 1);
     ++stats_.drawCalls;
@@ -877,7 +955,7 @@ void GlRenderer::DrawSky(const View& v) {
 }
 
 void GlRenderer::RenderView(const View& v, GLuint fbo) {
-    const SkyLook& sky = CurrentSky();
+    const SkyLook sky = WeatheredSky();
     Light* sun = Light::Sun();
     ShadowMode mode = sun ? sun->shadows : ShadowMode::None;
     if (!v.screen) mode = ShadowMode::None;  // texture cameras (the minimap) go without shadows
@@ -910,6 +988,7 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     // it, since that hides much of it.
     const uint32_t allowed = CurrentQualityProfile().meshFeatures | kMeshShadows;
     const bool fogAllowed = (allowed & kMeshFog) != 0;
+    const bool surfacesAllowed = (allowed & kMeshSurfaces) != 0;
     for (auto& list : objectLists_) list.clear();
     for (auto& list : groundLists_) list.clear();
     std::vector<const Item*> transparent;
@@ -943,6 +1022,7 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
                 features |= kMeshShadows;
         }
         const bool ground = it.renderer->mesh == MeshKind::Plane || it.renderer->mesh == MeshKind::Terrain;
+        features |= FamilyFor(*it.renderer, surfacesAllowed) << kFamilyShift;
         (ground ? groundLists_ : objectLists_)[features].push_back(&it);
     }
     // Each list by mesh for instancing, then near to far, so that hidden fragments fail the
@@ -968,6 +1048,7 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     const float extent = shadowSize_ > 0 ? float(shadowDrawn_) / float(shadowSize_) : 1.0f;
     const Mat4 bias = glm::scale(Mat4(1), Vec3(extent, extent, 1)) * glm::translate(Mat4(1), Vec3(0.5f)) *
                       glm::scale(Mat4(1), Vec3(0.5f));
+    const float time = Engine::Exists() ? float(GameTime()) : 0.0f;
     auto useMeshProgram = [&](uint32_t features) {
         const GLuint program = MeshProgram(features);
         glUseProgram(program);
@@ -987,8 +1068,21 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
         glUniform1f(glGetUniformLocation(program, "uNormalBias"),
                     mode == ShadowMode::None ? 0.0f : shadowTexelWorld_ * 1.5f);
         glUniform1i(glGetUniformLocation(program, "uShadowMap"), 0);
+        if (features >> kFamilyShift) {
+            glUniform1i(glGetUniformLocation(program, "uNoise"), 1);
+            glUniform1i(glGetUniformLocation(program, "uFacade"), 2);
+            glUniform1f(glGetUniformLocation(program, "uTime"), time);
+            glUniform1f(glGetUniformLocation(program, "uStorminess"), sky.storminess);
+            Uniform(program, "uZenith", Rgb(sky.zenith));
+            Uniform(program, "uHorizon", Rgb(sky.horizon));
+        }
         return true;
     };
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, noiseTexture_);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, facadeTexture_);
+    glActiveTexture(GL_TEXTURE0);
     glDisable(GL_BLEND);
     if (mode != ShadowMode::None) {
         glActiveTexture(GL_TEXTURE0);
@@ -1005,10 +1099,13 @@ void GlRenderer::RenderView(const View& v, GLuint fbo) {
     }
     // Near things first: those without fog, then the fogged ones.
     for (auto* lists : {&objectLists_, &groundLists_})
-        for (uint32_t features :
-             {0u, uint32_t(kMeshShadows), uint32_t(kMeshFog), uint32_t(kMeshShadows | kMeshFog)})
-            if (!(*lists)[features].empty() && useMeshProgram(features)) DrawItems((*lists)[features]);
-    if (perspective) DrawSky(v);
+        for (uint32_t fog : {0u, uint32_t(kMeshFog)})
+            for (uint32_t family = 0; family < 4; ++family)
+                for (uint32_t shadows : {0u, uint32_t(kMeshShadows)}) {
+                    const uint32_t key = fog | shadows | (family << kFamilyShift);
+                    if (!(*lists)[key].empty() && useMeshProgram(key)) DrawItems((*lists)[key]);
+                }
+    if (perspective) DrawSky(v, surfacesAllowed);
 
     if (!transparent.empty() && useMeshProgram(fogAllowed ? uint32_t(kMeshFog) : 0u)) {
         glEnable(GL_CULL_FACE);

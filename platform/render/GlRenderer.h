@@ -117,9 +117,12 @@ private:
     uint64_t Gather();
     /// `screen`: the screen camera's view (the only one with shadows).
     void RenderView(const View& view, GLuint fbo);
-    /// The mesh program with those MeshFeature bits, built when first asked for (0 when it
-    /// does not build).
-    GLuint MeshProgram(uint32_t features);
+    /// The mesh program of a key (MeshFeature bits, surface family << kFamilyShift), built
+    /// when first asked for (0 when it does not build).
+    GLuint MeshProgram(uint32_t key);
+    /// The family a renderer's surface is drawn with here: plain at a quality without
+    /// surfaces, and where the surface does not fit the shape.
+    static uint32_t FamilyFor(const MeshRenderer& r, bool surfacesAllowed);
     /// (Re)makes a colour texture and depth buffer of that size.
     static void MakeTarget(Target& t, int width, int height, const std::string& name);
     void ReleaseTarget(Target& t);
@@ -129,7 +132,7 @@ private:
     void RenderShadowMap(const View& view, const Light& sun, Mat4* lightViewProjection);
     void BuildDome();
     /// The sky dome and the sun's disc, behind everything drawn so far.
-    void DrawSky(const View& view);
+    void DrawSky(const View& view, bool clouds);
     /// Draws instanced, one call per run of the same mesh.
     void DrawItems(const std::vector<const Item*>& items, bool shadowPass = false);
     void DrawParticles(const View& view);
@@ -138,7 +141,14 @@ private:
 
     std::vector<std::pair<uint32_t, GLuint>> meshPrograms_;  ///< by MeshFeature bits
     GLuint depthProgram_ = 0, skyProgram_ = 0, sunProgram_ = 0, particleProgram_ = 0, textProgram_ = 0;
+    GLuint cloudSkyProgram_ = 0;  ///< the sky with clouds (kMeshSurfaces)
+    GLuint noiseTexture_ = 0;     ///< MakeSurfaceNoise's tile, on texture unit 1
+    GLuint facadeTexture_ = 0;    ///< MakeFacadeAtlas's layers, on texture unit 2
+    /// A program's key: its MeshFeature bits (shadows, fog) and the surface family above them.
+    static constexpr int kFamilyShift = 2;
+    static constexpr size_t kProgramKeys = 16;
     GLuint emptyVao_ = 0, instanceVbo_ = 0, quadVao_ = 0, quadVbo_ = 0;
+    GLuint particleVao_ = 0, particleVbo_ = 0;  ///< made at the first particle drawn
     GLuint domeVao_ = 0, domeVbo_ = 0, domeEbo_ = 0;
     GLsizei domeCount_ = 0;
     size_t instanceCapacity_ = 0;
@@ -188,8 +198,8 @@ private:
     bool CasterAbove(const Item& it, Vec3 lo, Vec3 hi) const;
     std::vector<const Item*> casters_;  ///< the moving casters of this frame's map
     std::vector<const LightBox*> casterOrder_;
-    /// This view's opaque objects and ground by the MeshFeature bits they are drawn with.
-    std::array<std::vector<const Item*>, 4> objectLists_, groundLists_;
+    /// This view's opaque objects and ground by the program key they are drawn with.
+    std::array<std::vector<const Item*>, kProgramKeys> objectLists_, groundLists_;
     uint64_t frame_ = 0;
     std::vector<float> scratch_;
     std::vector<const MeshRenderer*> screenObjects_;

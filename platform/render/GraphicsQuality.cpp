@@ -9,10 +9,11 @@ GraphicsQuality gQuality = GraphicsQuality::Medium;
 
 const QualityProfile& ProfileOf(GraphicsQuality quality) {
     // Low draws the 3D view at 0.7 of the window's size (half the pixels) and without shadows
-    // (the sun's mode); High keeps hard shadows on a map with more texels.
-    static const QualityProfile kLow{0.7f, 512, kMeshFog};
-    static const QualityProfile kMedium{1.0f, 768, kMeshFog};
-    static const QualityProfile kHigh{1.0f, 1024, kMeshFog};
+    // (the sun's mode), with plain surfaces and sky and half the particles; High keeps hard
+    // shadows on a map with more texels and draws a third more particles.
+    static const QualityProfile kLow{0.7f, 512, kMeshFog, 0.5f};
+    static const QualityProfile kMedium{1.0f, 768, kMeshFog | kMeshSurfaces, 1.0f};
+    static const QualityProfile kHigh{1.0f, 1024, kMeshFog | kMeshSurfaces, 1.3f};
     switch (quality) {
         case GraphicsQuality::Low:
             return kLow;

@@ -22,6 +22,18 @@ bool ParseHexColor(const std::string& hex, Color* out) {
     return true;
 }
 
+SurfaceFamily FamilyOf(Surface s) {
+    if (s == Surface::Plain) return kSurfacePlain;
+    if (s <= Surface::Hangar) return kSurfaceFacade;
+    if (s <= Surface::Paving) return kSurfaceGround;
+    return kSurfaceWater;
+}
+
+int StyleOf(Surface s) {
+    static constexpr Surface kFirst[] = {Surface::Plain, Surface::Glass, Surface::Grass, Surface::Water};
+    return int(s) - int(kFirst[FamilyOf(s)]);
+}
+
 MeshRenderer::~MeshRenderer() { ActiveList<MeshRenderer>::Remove(this); }
 
 void MeshRenderer::OnEnable() { ActiveList<MeshRenderer>::Add(this); }
@@ -72,6 +84,7 @@ SKY_REGISTER(MeshRenderer) {
     r.Field("transparency", &MeshRenderer::transparency);
     r.Field("castShadows", &MeshRenderer::castShadows);
     r.Field("drawDistance", &MeshRenderer::drawDistance);
+    r.Field("surface", &MeshRenderer::surface);
     r.Field("heights", &MeshRenderer::heights);
     r.Field("resolution", &MeshRenderer::resolution);
     r.Method("SetColorHex", &MeshRenderer::SetColorHex);

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "RenderFixture.h"
 #include "data/SceneFile.h"
 #include "render/Camera.h"
@@ -191,6 +196,176 @@ TEST_F(FrameRender, FogFadesTheFarAndLeavesTheNear) {
     const Rgb fog{sky.fog.r, sky.fog.g, sky.fog.b};
     EXPECT_LT(std::abs(far.b - fog.b), 0.2f) << "almost the fog's colour near its end";
     EXPECT_GT(far.r, fog.r) << "with a little red left";
+}
+
+// The weather as the renderer draws it: a storm darkens the sky and what the sun lit, a flash
+// lights both above the fair day's.
+TEST_F(FrameRender, StormDarkensAndLightningLightsSkyAndWorld) {
+    Build(R"({"objects": [
+        {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light"}]},
+        {"name": "Camera", "rotation": [-8, 0, 0], "components": [{"type": "Camera", "fieldOfView": 40}]},
+        {"name": "Box", "position": [0, -2, 20], "components": [{"type": "MeshRenderer", "size": [6, 3, 2],
+          "color": "#b0b0b0"}]}]})");
+    Camera* camera = engine->FindComponent<Camera>();
+    auto look = [&] {
+        Frame();
+        Frame();
+        return std::pair{PixelAt(*camera, Vec3(0, -2, 19)).Brightness(), Pixel(kWidth / 2, 4).Brightness()};
+    };
+    const auto [fairBox, fairSky] = look();
+    SetStorminess(1);
+    const auto [stormBox, stormSky] = look();
+    Save("render_storm");
+    SetFlash(1);
+    const auto [flashBox, flashSky] = look();
+    Save("render_flash");
+    EXPECT_LT(stormBox, fairBox - 0.1f);
+    EXPECT_LT(stormSky, fairSky - 0.1f);
+    EXPECT_GT(flashBox, fairBox);
+    EXPECT_GT(flashSky, fairSky);
+}
+
+// The spread of brightness over a square of pixels around a point of the picture: a pattern
+// drawn over a face shows as a spread, a plain face as none.
+struct Spread {
+    float lo = 1, hi = 0;
+    float Range() const { return hi - lo; }
+};
+
+class SurfaceRender : public FrameRender {
+protected:
+    Spread Around(Vec2 centre, int half) {
+        Spread s;
+        for (int y = -half; y <= half; y += 2)
+            for (int x = -half; x <= half; x += 2) {
+                const float b = Pixel(int(centre.x) + x, int(centre.y) + y).Brightness();
+                s.lo = std::min(s.lo, b);
+                s.hi = std::max(s.hi, b);
+            }
+        return s;
+    }
+};
+
+// Each surface draws its pattern at Medium over the face the camera sees, and a plain face at
+// Low; a surface that does not fit its shape (walls on a plane) is drawn plain.
+TEST_F(SurfaceRender, SurfacesDrawTheirPatternAtMediumAndArePlainAtLow) {
+    struct Case {
+        const char* name;
+        const char* object;  // seen from the camera at the origin looking along +z
+        Vec3 look;           // a point on the face
+        float medium;        // the least spread at Medium
+    };
+    const Case cases[] = {
+        {"office walls", R"({"name": "S", "position": [0, 0, 30], "components": [{"type": "MeshRenderer",
+           "size": [30, 24, 2], "color": "#c0c4c8", "surface": "Office"}]})", {0, 0, 29}, 0.15f},
+        {"brick walls", R"({"name": "S", "position": [0, 0, 30], "components": [{"type": "MeshRenderer",
+           "size": [30, 24, 2], "color": "#a4583f", "surface": "Brick"}]})", {0, 0, 29}, 0.1f},
+        {"glass walls", R"({"name": "S", "position": [0, 0, 30], "components": [{"type": "MeshRenderer",
+           "size": [30, 24, 2], "color": "#6f93b5", "surface": "Glass"}]})", {0, 0, 29}, 0.08f},
+        {"grass", R"({"name": "S", "position": [0, -12, 60], "components": [{"type": "MeshRenderer",
+           "mesh": "Plane", "size": [300, 1, 300], "color": "#6f9a4a", "surface": "Grass"}]})", {0, -12, 60}, 0.04f},
+        {"water", R"({"name": "S", "position": [0, -12, 60], "components": [{"type": "MeshRenderer",
+           "size": [300, 0.02, 300], "color": "#2f6fa8", "surface": "Water"}]})", {0, -12, 60}, 0.04f},
+        {"walls on a plane", R"({"name": "S", "position": [0, -12, 60], "components": [{"type": "MeshRenderer",
+           "mesh": "Plane", "size": [300, 1, 300], "color": "#c0c4c8", "surface": "Office"}]})", {0, -12, 60}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (GraphicsQuality quality : {GraphicsQuality::Medium, GraphicsQuality::Low}) {
+            SetGraphicsQuality(quality);
+            engine->ResetScene("fixture");
+            Build((std::string(R"({"objects": [
+                {"name": "Sun", "rotation": [50, 10, 0], "components": [{"type": "Light", "shadows": "None"}]},
+                {"name": "Camera", "components": [{"type": "Camera", "fieldOfView": 50}]}, )") + c.object + "]}")
+                      .c_str());
+            Frame();
+            Frame();
+            Camera* camera = engine->FindComponent<Camera>();
+            const Spread s = Around(Project(*camera, c.look), 20);
+            if (quality == GraphicsQuality::Medium && c.medium > 0)
+                EXPECT_GT(s.Range(), c.medium) << "a pattern at Medium";
+            else
+                EXPECT_LT(s.Range(), 0.03f) << (quality == GraphicsQuality::Low ? "plain at Low" : "plain");
+        }
+    }
+}
+
+// Windows stand out from the wall, darker glass in rows, and the wall between them is the
+// building's own colour.
+TEST_F(SurfaceRender, AFacadeHasWindowsDarkerThanItsWall) {
+    Build(R"({"objects": [
+        {"name": "Sun", "rotation": [50, 10, 0], "components": [{"type": "Light", "shadows": "None"}]},
+        {"name": "Camera", "components": [{"type": "Camera", "fieldOfView": 50}]},
+        {"name": "Plain", "position": [-16, 0, 30], "components": [{"type": "MeshRenderer",
+          "size": [14, 24, 2], "color": "#c0c4c8"}]},
+        {"name": "Office", "position": [16, 0, 30], "components": [{"type": "MeshRenderer",
+          "size": [14, 24, 2], "color": "#c0c4c8", "surface": "Office"}]}]})");
+    Frame();
+    Frame();
+    Save("render_facade");
+    Camera* camera = engine->FindComponent<Camera>();
+    const float wall = PixelAt(*camera, Vec3(-16, 0, 29)).Brightness();
+    const Spread office = Around(Project(*camera, Vec3(16, 0, 29)), 24);
+    EXPECT_LT(office.lo, wall - 0.15f) << "darker glass";
+    EXPECT_NEAR(office.hi, wall, 0.12f) << "the wall between";
+}
+
+// Water moves with game time (and only with it: a paused game shows the same water).
+TEST_F(SurfaceRender, WaterMovesAsGameTimePasses) {
+    Build(R"({"objects": [
+        {"name": "Sun", "rotation": [40, 180, 0], "components": [{"type": "Light", "shadows": "None"}]},
+        {"name": "Camera", "rotation": [25, 0, 0], "components": [{"type": "Camera", "fieldOfView": 50}]},
+        {"name": "Sea", "position": [0, -10, 40], "components": [{"type": "MeshRenderer",
+          "size": [200, 0.02, 200], "color": "#2f6fa8", "surface": "Water"}]}]})");
+    auto picture = [&] {
+        std::vector<float> out;
+        for (int y = kHeight / 2; y < kHeight; y += 6)
+            for (int x = 0; x < kWidth; x += 6) out.push_back(Pixel(x, y).Brightness());
+        return out;
+    };
+    auto difference = [](const std::vector<float>& a, const std::vector<float>& b) {
+        float sum = 0;
+        for (size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
+        return sum / float(a.size());
+    };
+    Frame();
+    Frame();
+    const auto before = picture();
+    engine->SetTimeScale(0);
+    for (int i = 0; i < 4; ++i) engine->RunFrame(1.0 / 3);
+    Frame();
+    EXPECT_LT(difference(picture(), before), 0.002f) << "paused: the same water";
+    engine->SetTimeScale(1);
+    for (int i = 0; i < 9; ++i) engine->RunFrame(1.0 / 3);
+    Frame();
+    Save("render_water_later");
+    EXPECT_GT(difference(picture(), before), 0.01f) << "three seconds later the waves have moved";
+}
+
+// At Medium the sky has clouds (its brightness varies along a row of sky); at Low it is the
+// plain gradient, the same all along a row.
+TEST_F(SurfaceRender, TheSkyHasCloudsAtMediumAndIsAGradientAtLow) {
+    for (GraphicsQuality quality : {GraphicsQuality::Medium, GraphicsQuality::Low}) {
+        SetGraphicsQuality(quality);
+        engine->ResetScene("fixture");
+        Build(R"({"objects": [
+            {"name": "Sun", "rotation": [50, 200, 0], "components": [{"type": "Light"}]},
+            {"name": "Camera", "rotation": [-20, 0, 0], "components": [{"type": "Camera", "fieldOfView": 60}]}]})");
+        Frame();
+        Frame();
+        Spread row;
+        for (int x = 0; x < kWidth; x += 2) {
+            const float b = Pixel(x, kHeight / 3).Brightness();
+            row.lo = std::min(row.lo, b);
+            row.hi = std::max(row.hi, b);
+        }
+        if (quality == GraphicsQuality::Medium) {
+            Save("render_clouds");
+            EXPECT_GT(row.Range(), 0.1f) << "clouds";
+        } else {
+            EXPECT_LT(row.Range(), 0.05f) << "a gradient (and the sun's glow)";
+        }
+    }
 }
 
 TEST_F(FrameRender, BelowTheHorizonWhereNothingStandsTheViewHasTheHorizonsColour) {

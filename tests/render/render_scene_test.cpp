@@ -236,6 +236,85 @@ TEST_F(SceneRender, ParticlesGlowAndWorldTextFacesTheViewerFromEitherSide) {
     EXPECT_NEAR(inkAround(Project(*camera, Vec3(0, 6, 0))), front, front * 0.5f);
 }
 
+TEST_F(SceneRender, RainStreaksFillTheViewWhereverTheCameraIsAndOnlyWhileItRains) {
+    SetSky("Storm");
+    auto roots = BuildScene(nlohmann::json::parse(R"({"objects": [
+        {"name": "Camera", "position": [0, 13, 0], "rotation": [12, 0, 0], "components": [{"type": "Camera"}]},
+        {"name": "Sea", "components": [{"type": "MeshRenderer", "mesh": "Plane", "size": [8000, 1, 8000],
+          "color": "#1a3a5a", "castShadows": false}]},
+        {"name": "Rain", "position": [0, 30, 0], "active": false, "components": [{"type": "ParticleEmitter",
+          "preset": "Rain", "area": [60, 36, 60], "rate": 2600, "aroundView": true}]}]})"),
+                            "fixture", *engine);
+    for (auto& r : roots) engine->Attach(std::move(r));
+    Camera* camera = engine->FindComponent<Camera>();
+    // Pixels lighter than the same view without rain, in the lower half (over the sea).
+    auto streaks = [&](const std::vector<Rgb>& dry) {
+        int lighter = 0;
+        for (int y = kHeight / 2; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (Pixel(x, y).Brightness() > dry[size_t(y * kWidth + x)].Brightness() + 0.04f) ++lighter;
+        return lighter;
+    };
+    auto picture = [&] {
+        std::vector<Rgb> p;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) p.push_back(Pixel(x, y));
+        return p;
+    };
+    const int area = kWidth * kHeight / 2;
+    for (Vec3 at : {Vec3(0, 13, 0), Vec3(1500, 120, -900)}) {
+        camera->GetTransform().SetPosition(at);
+        engine->Find("Sea")->GetTransform().SetPosition({at.x, 0, at.z});
+        Object* rain = nullptr;
+        engine->ActiveScene().ForEachObject([&](Object& o) { if (o.Name() == "Rain") rain = &o; }, true);
+        ASSERT_NE(rain, nullptr);
+        rain->SetActive(false);
+        Frame();
+        const std::vector<Rgb> dry = picture();
+        EXPECT_EQ(streaks(dry), 0);
+        rain->SetActive(true);
+        for (int i = 0; i < 3; ++i) Frame();
+        Save("render_rain");
+        const int wet = streaks(dry);
+        EXPECT_GT(wet, area / 100) << "rain shows over the sea seen from " << at.y << " m";
+        EXPECT_LT(wet, area / 3) << "as streaks, not a veil";
+    }
+    ResetSky();
+}
+
+TEST_F(SceneRender, WaterFallingInFrontOfSmokeShowsOverIt) {
+    auto roots = BuildScene(nlohmann::json::parse(R"({"objects": [
+        {"name": "Camera", "position": [0, 4, -10], "components": [{"type": "Camera", "fieldOfView": 50}]},
+        {"name": "Smoke", "position": [0, 0, 25], "components": [{"type": "ParticleEmitter", "preset": "Smoke",
+          "area": [8, 4, 2], "rate": 200, "sizeScale": 2}]},
+        {"name": "Stream", "position": [0, 9, 0], "components": [{"type": "ParticleEmitter", "preset": "FallingWater",
+          "area": [1, 0.2, 1], "rate": 400}]}]})"),
+                            "fixture", *engine);
+    for (auto& r : roots) engine->Attach(std::move(r));
+    Camera* camera = engine->FindComponent<Camera>();
+    for (int i = 0; i < 90; ++i) Frame();
+    Save("render_stream_smoke");
+    // Along the stream, where the smoke behind it is dark: the stream's light water shows.
+    const Vec2 top = Project(*camera, Vec3(0, 8, 0)), bottom = Project(*camera, Vec3(0, 0, 0));
+    std::vector<std::pair<int, int>> band;
+    std::vector<float> wet;
+    for (int y = int(top.y); y <= int(bottom.y); ++y)
+        for (int x = int(top.x) - 4; x <= int(top.x) + 4; ++x) {
+            band.push_back({x, y});
+            wet.push_back(Pixel(x, y).Brightness());
+        }
+    engine->Find("Stream")->SetActive(false);
+    Frame();
+    int smoky = 0, shown = 0;
+    for (size_t i = 0; i < band.size(); ++i) {
+        if (Pixel(band[i].first, band[i].second).Brightness() > 0.4f) continue;
+        ++smoky;
+        if (wet[i] > 0.6f) ++shown;
+    }
+    ASSERT_GT(smoky, 20) << "the smoke stands behind the stream";
+    EXPECT_GT(shown, smoky * 3 / 4) << "the stream is hidden behind the smoke";
+}
+
 TEST_F(SceneRender, EmissiveGlowsWithoutLightAndTransparencyBlends) {
     // No sun: surfaces get only the sky's ambient light.
     auto roots = BuildScene(nlohmann::json::parse(R"({"objects": [

@@ -169,8 +169,20 @@ TEST_F(Flight, AltitudeAndSpeedReadOuts) {
     }
     Body()->SetVelocity(sky::Vec3(0, 0, 1.2345f));
     Frame();
-    EXPECT_EQ(HudText("Speed"), "3.7");
-    EXPECT_FLOAT_EQ(Heli()->currentSpeed, 3.7f);
+    EXPECT_EQ(HudText("Speed"), "4 km/h");
+    EXPECT_FLOAT_EQ(Heli()->currentSpeed, 3.7f) << "the crash rule's measure";
+}
+
+// The read-out: whole km/h over the ground; climbing or sinking alone reads 0.
+TEST(SpeedReadOut, WholeKilometresPerHourOverTheGround) {
+    const float nan = std::nanf("");
+    struct Case {
+        sky::Vec3 velocity;
+        const char* text;
+    } cases[] = {{{0, 0, 10}, "36 km/h"}, {{3, 0, 4}, "18 km/h"},  {{0, 29, 0}, "0 km/h"},
+                 {{0.1f, -20, 0}, "0 km/h"}, {{0, 0, 0.2f}, "1 km/h"}, {{nan, 0, 1}, "0 km/h"},
+                 {{1e30f, 0, 0}, "1000000 km/h"}};
+    for (const Case& c : cases) EXPECT_EQ(SpeedText(c.velocity), c.text) << c.velocity.x << "," << c.velocity.y;
 }
 
 // Down onto the ground with S held: the read-out shows the standing helicopter, not the speed it

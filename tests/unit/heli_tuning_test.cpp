@@ -310,5 +310,112 @@ TEST(TuningAcrossFrameRates, TheSameInputsFlyTheSamePath) {
     }
 }
 
-}  // namespace
 
+
+// A keyboard pilot places the helicopter: what each key does stops when it is let go, and
+// how far it runs on is short and the same at every frame rate.
+class Placing : public Tuning {
+protected:
+    void Hold(sky::Key key, bool down) { engine->GetInput().QueueKey(key, down); }
+    float Forward() const { return glm::dot(body->velocity(), heli->GetTransform().Forward()); }
+    float Along() const { return glm::dot(heli->GetTransform().Position(), heli->GetTransform().Forward()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, Placing, ::testing::Values(30, 60, 144),
+                         [](const auto& info) { return std::to_string(info.param) + "fps"; });
+
+// W or S held for a tap, a while or long enough for full climb: let go, the helicopter stops
+// climbing or sinking within 1.5 m.
+TEST_P(Placing, LettingGoOfClimbOrDescentStopsAtOnce) {
+    for (float held : {0.3f, 1.0f, 3.0f}) {
+        for (sky::Key key : {sky::Key::W, sky::Key::S}) {
+            Airborne(key == sky::Key::W ? 15.0f : 70.0f);
+            Fly(0.5f);
+            Hold(key, true);
+            Fly(held);
+            Hold(key, false);
+            Frame();
+            const float at = Height();
+            float far = 0;
+            for (int i = 0; i < 3 * Fps(); ++i) {
+                Frame();
+                far = std::max(far, std::abs(Height() - at));
+            }
+            EXPECT_LT(far, 1.5f) << (key == sky::Key::W ? "W" : "S") << " held " << held << " s";
+        }
+    }
+}
+
+// From full speed: letting go stops within 15 m, the back key stops sooner and then flies
+// backwards, and a short tap of the back key from a hover moves only a few metres.
+TEST_P(Placing, ForwardStopsShortAndBackBrakesBeforeItReverses) {
+    Airborne(40);
+    auto fullSpeed = [&] {
+        Hold(sky::Key::Up, true);
+        Fly(6);
+        Hold(sky::Key::Up, false);
+        return Forward();
+    };
+    auto stop = [&](float& metres, float& seconds) {
+        const float from = Along();
+        int frames = 0;
+        for (; frames < 10 * Fps() && Forward() > 0.5f; ++frames) Frame();
+        metres = Along() - from;
+        seconds = float(frames) / float(Fps());
+    };
+    ASSERT_GT(fullSpeed(), 30);
+    float coast = 0, coastTime = 0;
+    stop(coast, coastTime);
+    EXPECT_LT(coast, 15) << "metres to a stop after letting go";
+    EXPECT_LT(coastTime, 2) << "seconds";
+
+    fullSpeed();
+    Hold(sky::Key::Down, true);
+    float braked = 0, brakedTime = 0;
+    stop(braked, brakedTime);
+    EXPECT_LT(braked, coast * 0.8f) << "the back key brakes harder than letting go";
+    Fly(2);
+    EXPECT_LT(Forward(), -5) << "and then flies backwards";
+    Hold(sky::Key::Down, false);
+    Fly(3);
+    ASSERT_LT(Speed(), 0.3f);
+
+    const float from = Along();
+    Hold(sky::Key::Down, true);
+    Fly(0.33f);
+    Hold(sky::Key::Down, false);
+    float back = 0;
+    for (int i = 0; i < 3 * Fps(); ++i) {
+        Frame();
+        back = std::max(back, from - Along());
+    }
+    EXPECT_GT(back, 0.3f) << "a tap does move back";
+    EXPECT_LT(back, 3.5f) << "but only a little";
+}
+
+// Tapping forward holds a middle pace: the more of the time the key is down, the faster, and
+// a short lift (4 frames in 24) keeps nearly all of it.
+TEST_P(Placing, TheShareOfTimeForwardIsHeldSetsThePace) {
+    Airborne(40);
+    const float top = heli->ForwardForce / body->drag;
+    struct Case {
+        float share, least, most;
+    } cases[] = {{0.5f, 0.3f, 0.6f}, {0.83f, 0.8f, 1.0f}, {0.25f, 0.02f, 0.3f}};
+    for (const Case& c : cases) {
+        float sum = 0;
+        int n = 0;
+        for (int cycle = 0; cycle < 20; ++cycle) {
+            Hold(sky::Key::Up, true);
+            Fly(0.4f * c.share);
+            if (cycle >= 10) sum += Forward(), ++n;
+            Hold(sky::Key::Up, false);
+            Fly(0.4f * (1 - c.share));
+            if (cycle >= 10) sum += Forward(), ++n;
+        }
+        const float pace = sum / float(n) / top;
+        EXPECT_GT(pace, c.least) << "held " << c.share << " of the time";
+        EXPECT_LT(pace, c.most) << "held " << c.share << " of the time";
+    }
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "helicopter/FuelManager.h"
 #include "helicopter/HelicopterController.h"
 #include "hud/ObjectiveLine.h"
+#include "input/InputDevice.h"
 #include "physics/BoxCollider.h"
 #include "physics/Rigidbody.h"
 #include "render/GraphicsQuality.h"
@@ -336,7 +337,13 @@ TEST_F(Hud, ObjectiveLineFollowsTheMissionAndNamesTheThirdStar) {
         EXPECT_EQ(star->text, s);
     };
     makePanel();
-    shows("FREE FLIGHT", "Fly into the green TUTORIAL ring to learn to fly", "");
+    // Before the tutorial the line names the keys of the device in use.
+    SetLastInputDevice(InputDevice::KeyboardMouse);
+    shows("FREE FLIGHT", "Fly into the green TUTORIAL ring: W and S to climb, the arrow keys to fly", "");
+    SetLastInputDevice(InputDevice::Touch);
+    shows("FREE FLIGHT", "Fly into the green TUTORIAL ring: the CLIMB and DESCEND buttons to climb, the joystick to fly",
+          "");
+    ResetLastInputDevice();
     store().SetInt("TutorialOver", 1);
     shows("FREE FLIGHT", "Fly into a LEVEL marker to start its mission", "");
 

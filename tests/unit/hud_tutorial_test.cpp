@@ -65,9 +65,15 @@ TEST_F(Tutorial, EachLineNamesTheControlsOfTheDeviceInUseWhenItBegins) {
     const double t0 = Enter();
     RunUntil(t0, 0.05 * 40);
     EXPECT_EQ(Typed(), "Hold the right trigger.");
-    // The player picks up the keyboard while the first line waits: the next one names its keys.
+    // The line waits for its control, however long the player takes.
+    RunUntil(t0, 30);
+    EXPECT_EQ(Typed(), "Hold the right trigger.") << "climb was never used";
+    // The player picks up the keyboard and climbs a moment: the next line names its keys.
     SetLastInputDevice(InputDevice::KeyboardMouse);
-    RunUntil(t0, 0.05 * 30 + 7 + 0.05 * 60);
+    engine->GetInput().QueueKey(Key::W, true);
+    RunUntil(t0, 30.5);
+    engine->GetInput().QueueKey(Key::W, false);
+    RunUntil(t0, 30.5 + 1.5 + 0.05 * 60);
     EXPECT_EQ(Typed(), "Press the Left or Right arrow key now.");
     ResetLastInputDevice();
 }

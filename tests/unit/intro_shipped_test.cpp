@@ -132,14 +132,7 @@ TEST_F(WhereToGo, AnyKeyButtonOrTapSkipsTheLook) {
         SCOPED_TRACE(int(d));
         LevelIntro* intro = Start(1);
         ASSERT_TRUE(intro && intro->Showing());
-        // A press in the first moments may be the one that closed the objective dialog.
-        press(d, true);
-        Frames(1);
-        press(d, false);
-        Frames(1);
-        EXPECT_TRUE(intro->Showing()) << "too soon to be a skip";
-        Frames(20);
-        ASSERT_TRUE(intro->Showing());
+        // From the first frame of the look on.
         press(d, true);
         Frames(1);
         EXPECT_FALSE(intro->Showing());
@@ -147,6 +140,41 @@ TEST_F(WhereToGo, AnyKeyButtonOrTapSkipsTheLook) {
         press(d, false);
         Frames(1);
         sky::Gamepads::Get().Clear();
+    }
+}
+
+// The key that pressed GO, still held, leaves the look playing; a key already held when GO went
+// (the player flying on) skips it at once, and so does the confirm key pressed again.
+TEST_F(WhereToGo, HeldKeysSkipTheLookButNotTheOneThatPressedGo) {
+    struct Case {
+        const char* name;
+        sky::Key held;
+        bool skips;
+    };
+    for (const Case& c : {Case{"Enter held from GO", sky::Key::Enter, false},
+                          Case{"forward held through GO", sky::Key::Up, true},
+                          Case{"climb held through GO", sky::Key::W, true}}) {
+        SCOPED_TRACE(c.name);
+        Load("Game");
+        engine->FindComponent<skylift::LevelManager>()->StartLevel(1);
+        engine->GetInput().QueueKey(c.held, true);
+        Frames(1);
+        hud().GoBtn();
+        auto* intro = engine->FindComponent<LevelIntro>();
+        for (int i = 0; intro && i < 100 && !intro->Opened(); ++i) Frames(1);
+        ASSERT_TRUE(intro && intro->Opened());
+        Frames(2);
+        EXPECT_EQ(intro->Showing(), !c.skips);
+        if (!c.skips) {
+            engine->GetInput().QueueKey(c.held, false);
+            Frames(2);
+            EXPECT_TRUE(intro->Showing()) << "letting go of it is no skip";
+            engine->GetInput().QueueKey(c.held, true);
+            Frames(1);
+            EXPECT_FALSE(intro->Showing()) << "pressing it again is";
+        }
+        engine->GetInput().QueueKey(c.held, false);
+        Frames(1);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "loop/Engine.h"
 #include "render/ActiveList.h"
 #include "render/Camera.h"
+#include "render/SurfaceNoise.h"
 #include "render/Frustum.h"
 #include "render/Light.h"
 #include "render/MeshBuilder.h"
@@ -83,6 +84,65 @@ TEST(MeshBuilder, TerrainFollowsItsHeightsAndFallsBackToAPlane) {
     MeshData flat = BuildTerrain({1, 2}, 3);
     EXPECT_EQ(flat.VertexCount(), 6u);
     EXPECT_FLOAT_EQ(flat.max.y, 0);
+}
+
+// The surfaces' noise: the same on every run, spread over the whole range, and seamless where
+// the tile repeats (the step across its edge is no bigger than the steps inside it).
+TEST(SurfaceNoise, RepeatsSeamlesslyAndSpansItsRange) {
+    constexpr int kSize = 64;
+    const std::vector<uint8_t> noise = MakeSurfaceNoise(kSize);
+    ASSERT_EQ(noise.size(), size_t(kSize * kSize * 4));
+    EXPECT_EQ(noise, MakeSurfaceNoise(kSize));
+    auto at = [&](int x, int y, int c) { return int(noise[(size_t(y) * kSize + size_t(x)) * 4 + size_t(c)]); };
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        int lo = 255, hi = 0, inner = 0, seam = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                lo = std::min(lo, at(x, y, c));
+                hi = std::max(hi, at(x, y, c));
+                const int across = std::abs(at((x + 1) % kSize, y, c) - at(x, y, c)) +
+                                   std::abs(at(x, (y + 1) % kSize, c) - at(x, y, c));
+                int& largest = x == kSize - 1 || y == kSize - 1 ? seam : inner;
+                largest = std::max(largest, across);
+            }
+        EXPECT_LT(lo, 40);
+        EXPECT_GT(hi, 215);
+        EXPECT_LE(seam, inner + 2) << "no seam where the tile repeats";
+    }
+}
+
+// The walls' patterns: every layer has glass and wall, the glass a window cell's share of its
+// layer (sheds and hangars a strip of high windows only).
+TEST(SurfaceNoise, FacadeLayersHoldTheirWindows) {
+    constexpr int kSize = 64;
+    const std::vector<uint8_t> atlas = MakeFacadeAtlas(kSize);
+    ASSERT_EQ(atlas.size(), size_t(kSize * kSize * 4 * kFacadeLayers));
+    for (int layer = 0; layer < kFacadeLayers; ++layer) {
+        int glass = 0;
+        for (int i = 0; i < kSize * kSize; ++i) glass += atlas[(size_t(layer) * kSize * kSize + size_t(i)) * 4 + 1] > 127;
+        const float share = float(glass) / float(kSize * kSize);
+        if (layer < 3)
+            EXPECT_NEAR(share, kFacadeCells[layer].windowWidth * kFacadeCells[layer].windowHeight, 0.06f) << layer;
+        else
+            EXPECT_TRUE(share > 0.02f && share < 0.5f) << layer << ": " << share;
+    }
+}
+
+// Surface names as content writes them, and the family and style each is drawn with.
+TEST(SurfaceNames, NameAFamilyAndAStyle) {
+    struct Case {
+        Surface surface;
+        SurfaceFamily family;
+        int style;
+    };
+    for (const Case& c : {Case{Surface::Plain, kSurfacePlain, 0}, Case{Surface::Glass, kSurfaceFacade, 0},
+                          Case{Surface::Hangar, kSurfaceFacade, 4}, Case{Surface::Grass, kSurfaceGround, 0},
+                          Case{Surface::Rock, kSurfaceGround, 3}, Case{Surface::Paving, kSurfaceGround, 5},
+                          Case{Surface::Water, kSurfaceWater, 0}, Case{Surface::Wake, kSurfaceWater, 1}}) {
+        EXPECT_EQ(FamilyOf(c.surface), c.family) << int(c.surface);
+        EXPECT_EQ(StyleOf(c.surface), c.style) << int(c.surface);
+    }
 }
 
 class RenderComponents : public ::testing::Test {
@@ -215,6 +275,37 @@ TEST_F(RenderComponents, SceneSkySelectsTheLookByNameAtRunTime) {
     EXPECT_FALSE(SetSky("Sunset"));
     EXPECT_EQ(CurrentSky().name, "Day");
     EXPECT_TRUE(log.HasContaining(LogLevel::Warning, "Sunset"));
+}
+
+// The weather over a sky: a storm darkens it and brings the haze near, a flash lights it, a
+// change of sky keeps both and values out of range are held to 0..1.
+TEST_F(RenderComponents, WeatherDarkensAndFlashLightsTheSkyAsDrawn) {
+    const SkyLook day = WeatheredSky();
+    EXPECT_EQ(day.storminess, 0);
+    EXPECT_FLOAT_EQ(day.zenith.b, FindSkyLook("Day")->zenith.b);
+    SetStorminess(1);
+    const SkyLook storm = WeatheredSky();
+    EXPECT_LT(storm.zenith.b, day.zenith.b);
+    EXPECT_LT(storm.fogEnd, day.fogEnd);
+    EXPECT_LT(storm.sunScale, day.sunScale);
+    SetFlash(1);
+    EXPECT_GT(WeatheredSky().ambient.b, storm.ambient.b + 0.5f);
+    EXPECT_GT(WeatheredSky().horizon.r, storm.horizon.r + 0.5f);
+    EXPECT_TRUE(SetSky("Storm"));
+    EXPECT_EQ(CurrentSky().storminess, 1);
+    EXPECT_EQ(CurrentSky().flash, 1);
+    // Over the storm's own look a storm changes nothing.
+    SetFlash(0);
+    EXPECT_FLOAT_EQ(WeatheredSky().zenith.b, FindSkyLook("Storm")->zenith.b);
+    EXPECT_FLOAT_EQ(WeatheredSky().fogEnd, FindSkyLook("Storm")->fogEnd);
+    for (auto [in, held] : {std::pair{-2.0f, 0.0f}, {7.0f, 1.0f}, {0.25f, 0.25f}, {NAN, 0.0f}}) {
+        SetStorminess(in);
+        SetFlash(in);
+        EXPECT_EQ(CurrentSky().storminess, held) << in;
+        EXPECT_EQ(CurrentSky().flash, held) << in;
+    }
+    ResetSky();
+    EXPECT_EQ(CurrentSky().storminess, 0);
 }
 
 TEST_F(RenderComponents, ParticlesBurstOrFlowAndFollowGameTime) {

@@ -64,9 +64,9 @@ namespace sky::gl {
                                             X(PFNGLDELETETEXTURESPROC, glDeleteTextures) X(                            \
                                                 PFNGLBINDTEXTUREPROC,                                                  \
                                                 glBindTexture) X(PFNGLTEXIMAGE2DPROC,                                  \
-                                                                 glTexImage2D) X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D) X(PFNGLTEXPARAMETERIPROC,               \
+                                                                 glTexImage2D) X(PFNGLTEXIMAGE3DPROC, glTexImage3D) X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D) X(PFNGLTEXPARAMETERIPROC,               \
                                                                                  glTexParameteri)                      \
-                                                X(PFNGLACTIVETEXTUREPROC, glActiveTexture) X(                          \
+                                                X(PFNGLACTIVETEXTUREPROC, glActiveTexture) X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap) X(                          \
                                                     PFNGLPIXELSTOREIPROC,                                              \
                                                     glPixelStorei) X(PFNGLGENFRAMEBUFFERSPROC,                         \
                                                                      glGenFramebuffers)                                \

@@ -18,6 +18,9 @@ enum class GraphicsQuality { Low, Medium, High };
 enum MeshFeature : uint32_t {
     kMeshShadows = 1u << 0,  ///< looks up the sun's shadow map (set per object by the renderer)
     kMeshFog = 1u << 1,      ///< distance fog towards the sky's fog colour
+    /// Surfaces drawn with their patterns (MeshRenderer::surface: windows, ground, moving
+    /// water) and clouds in the sky; without it every mesh is plain and the sky a gradient.
+    kMeshSurfaces = 1u << 2,
 };
 
 struct QualityProfile {
@@ -28,6 +31,8 @@ struct QualityProfile {
     int shadowMapSize = 768;
     /// The optional MeshFeature bits drawn at this level.
     uint32_t meshFeatures = kMeshFog;
+    /// Particles drawn against Medium's count (rain, flames, smoke, dust): fewer on a weak machine.
+    float particleShare = 1;
 };
 
 /// The profile of each level.

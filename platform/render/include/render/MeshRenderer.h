@@ -4,8 +4,11 @@
 //   {"type": "MeshRenderer", "mesh": "Torus", "size": [6, 6, 6], "thickness": 0.1,
 //    "color": "#ffd000", "emissive": "#806000"}
 //   {"type": "MeshRenderer", "mesh": "Terrain", "size": [500, 1, 500], "resolution": 3,
-//    "heights": [0, 0, 0, 0, 12, 0, 0, 0, 0], "color": "#5a8f3c"}
-// Meshes of the same shape share one buffer and are drawn instanced.
+//    "heights": [0, 0, 0, 0, 12, 0, 0, 0, 0], "color": "#5a8f3c", "surface": "Rock"}
+//   {"type": "MeshRenderer", "mesh": "Box", "color": "#6f93b5", "surface": "Glass"}
+// Meshes of the same shape share one buffer and are drawn instanced. A surface other than
+// Plain is drawn with a pattern of its own over the colour (see Surface); at Low, and for
+// shapes it does not fit, it is drawn plain.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +20,34 @@
 #include "scene/Component.h"
 
 namespace sky {
+
+/// What a mesh's faces are made of, drawn by the mesh shader over the renderer's colour:
+///   Glass, Office, Brick, Shed, Hangar  a box's walls with windows, floors and entrances
+///       (downtown curtain walls, punched office windows, old-town brick, port sheds with roller
+///       doors, hangars with one great door) and its top as a roof with a parapet
+///   Grass, Field, Sand, Rock, Asphalt, Paving  ground: patches of lighter and darker grass,
+///       furrowed fields, rippled sand, terrain that turns to rock on its slopes and snow on
+///       its peaks, speckled asphalt, paving slabs
+///   Water, Wake  moving water with the sky's reflection, the sun's glint and a light edge
+///       at its shore (a box's or a cylinder's rim); a wake is water foaming behind a ship
+enum class Surface { Plain, Glass, Office, Brick, Shed, Hangar, Grass, Field, Sand, Rock, Asphalt, Paving, Water, Wake };
+
+template <>
+struct EnumNames<Surface> {
+    static constexpr std::pair<const char*, Surface> kValues[] = {
+        {"Plain", Surface::Plain},     {"Glass", Surface::Glass},   {"Office", Surface::Office},
+        {"Brick", Surface::Brick},     {"Shed", Surface::Shed},     {"Hangar", Surface::Hangar},
+        {"Grass", Surface::Grass},     {"Field", Surface::Field},   {"Sand", Surface::Sand},
+        {"Rock", Surface::Rock},       {"Asphalt", Surface::Asphalt}, {"Paving", Surface::Paving},
+        {"Water", Surface::Water},     {"Wake", Surface::Wake}};
+};
+
+/// The shader family a surface is drawn with (MeshFeature bits above the quality's), and its
+/// style within the family; Plain is family 0.
+enum SurfaceFamily : uint32_t { kSurfacePlain = 0, kSurfaceFacade = 1, kSurfaceGround = 2, kSurfaceWater = 3 };
+SurfaceFamily FamilyOf(Surface s);
+/// The style number within the family (0 for the first of each).
+int StyleOf(Surface s);
 
 class MeshRenderer : public Component {
 public:
@@ -31,6 +62,7 @@ public:
     /// Beyond this distance along the view the mesh is not drawn (0: always). For small details
     /// (tree trunks, lamp heads, people) that fog and distance hide anyway.
     float drawDistance = 0;
+    Surface surface = Surface::Plain;
     std::vector<float> heights;  ///< terrain samples, resolution x resolution, row by row along z
     int32_t resolution = 0;
 

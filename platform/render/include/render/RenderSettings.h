@@ -20,6 +20,12 @@ struct SkyLook {
     float fogStart = 0;
     float fogEnd = 0;
     float sunScale = 1;  ///< the sun's intensity under this sky
+    float stormy = 0;    ///< how stormy the look is of itself (clouds, waves): the storm's is 1
+    /// The weather over the look, set by game code (both 0 unless it does; a change of sky
+    /// keeps them): 0..1 from fair to a full storm (a darker sky and clouds, nearer and
+    /// heavier haze, white caps on the water), and a lightning flash lighting sky and world.
+    float storminess = 0;
+    float flash = 0;
 };
 
 /// The built-in looks: "Day" and "Storm".
@@ -33,7 +39,13 @@ bool SetSky(std::string_view name);
 const SkyLook& CurrentSky();
 /// Overrides the fog distances of the current look (values <= 0 keep the look's own).
 void SetFogDistances(float start, float end);
-/// Back to the day sky (tests, scene changes without a SceneSky).
+/// Sets CurrentSky().storminess / flash, clamped to 0..1 (not a number: 0).
+void SetStorminess(float storminess);
+void SetFlash(float flash);
+/// The current look as drawn: its colours, fog and sun moved towards the storm's by its
+/// storminess, and lit up by its flash; its storminess there is at least the look's own.
+SkyLook WeatheredSky();
+/// Back to the day sky without weather (tests, scene changes without a SceneSky).
 void ResetSky();
 
 }  // namespace sky
