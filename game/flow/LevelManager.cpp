@@ -60,7 +60,7 @@ void LevelManager::StartLevel(int32_t levelIndex) {
 
     SetShown(gm->LevelSelectionParent, false);
     HeliLeaveGround(*gm);
-    if (levelIndex >= 1) CustomeLevelTutorial();
+    CustomeLevelTutorial();
 
     sky::Transform& root = level->GetTransform();
     sky::Object* player = gm->_player.Get();

@@ -93,8 +93,11 @@ MissionStep MissionSteps::Current(const LevelHandler& l) {
         }
         case Mission::Fire:
             return FireStep();
-        case Mission::Chase:
-            return {FarFrom(car_.Get()) ? size_t(1) : size_t(0), 0, 0};
+        case Mission::Chase: {
+            const ChaseableCar* car = car_.Get();
+            if (!FarFrom(car)) return {0, 0, 0};
+            return {car->PlayerAhead() ? size_t(2) : size_t(1), 0, 0};
+        }
         case Mission::Police: {
             const ChaseableCar* car = car_.Get();
             return {car && !FarFrom(car) ? size_t(1) : size_t(0), 0, 0};
@@ -139,12 +142,12 @@ size_t StepCount(const LevelHandler& l) {
     switch (TypeOf(l)) {
         case Mission::Rescue:
             return 4;
+        case Mission::Chase:
         case Mission::Containers:
         case Mission::Fire:
         case Mission::Oxygen:
             return 3;
         case Mission::Checkpoints:
-        case Mission::Chase:
         case Mission::Police:
         case Mission::Ship:
         case Mission::Tank:

@@ -9,7 +9,8 @@
 //                      ladder   2 someone climbs aboard   3 all aboard: land on the finish
 //   fire               0 fill the tank   1 full: fly to the fire and open the water
 //                      2 the water runs: keep it on the flames
-//   chase              0 follow the car   1 past the danger distance: close in
+//   chase              0 follow the car   1 past the danger distance behind it: close in
+//                      2 past the danger distance ahead of it: wait for it
 //   police chase       0 past the capture distance: close in   1 near: the meter fills
 //   ship               0 fly out to the ship   1 near its pad: land on it
 //   tank, combat       0 close in until the reticle locks on   1 locked: fire

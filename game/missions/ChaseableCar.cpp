@@ -9,6 +9,7 @@
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
 #include "missions/MissionUtil.h"
+#include "path/PathFollower.h"
 #include "render/WorldText.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
@@ -74,6 +75,21 @@ void ChaseableCar::OnFirstFrame() {
                     reticle->GetTransform().SetPosition(home->Position());
 }
 
+bool ChaseableCar::PlayerAhead() const {
+    const sky::Transform* player = Player.Get();
+    if (!player) return false;
+    // The way it drives: along its path where it has one (it may not have set off yet).
+    sky::Vec3 facing = GetTransform().Forward();
+    if (const auto* path = GetObject().GetComponent<sky::PathFollower>()) {
+        if (path->Path().Length() > 0)
+            facing = path->Path().DirectionAt(path->Distance());
+        else if (path->points.size() >= 2)
+            facing = path->points[1] - path->points[0];
+    }
+    const sky::Vec3 toPlayer = player->Position() - GetTransform().Position();
+    return facing.x * toPlayer.x + facing.z * toPlayer.z > 0;
+}
+
 void ChaseableCar::ShowLook(size_t index) {
     sky::Image* marker = mainTargetSprite.Get();
     sky::Image* look = index < target.size() ? target[index].Get() : nullptr;
@@ -86,7 +102,10 @@ void ChaseableCar::Far() {
     GamePlayUiManager* hud = GamePlayUiManager::instance;
     if (sky::WorldText* label = DistanceText.Get()) label->color = kFarColor;
     ShowLook(0);
-    if (LevelHandler* level = GameManager::CurrentLevel()) level->distanceNotMaintained = true;
+    // The third star is lost by falling back out of reach, not by a start that is still out of
+    // it (a tank first closed in on).
+    if (closedIn_)
+        if (LevelHandler* level = GameManager::CurrentLevel()) level->distanceNotMaintained = true;
     if (isPoliceChase && hud && hud->capturedCount > kMeterStep) {
         SetShown(hud->capturedTextObject, true);
         hud->capturedCount -= kMeterStep;
@@ -107,6 +126,7 @@ void ChaseableCar::Far() {
 void ChaseableCar::Near() {
     GamePlayUiManager* hud = GamePlayUiManager::instance;
     time += sky::DeltaTime();
+    closedIn_ = true;
     if (sky::WorldText* label = DistanceText.Get()) label->color = kNearColor;
     ShowLook(1);
     if (isPoliceChase && hud && hud->capturedCount <= kMeterFull && time >= maxAllowedTime) {

@@ -49,6 +49,9 @@ public:
     void OnFrame() override;
 
     bool Failed() const { return isfailed; }
+    /// The helicopter is ahead of the vehicle along the way it drives (seen from above): a
+    /// helicopter far from it has overtaken it rather than fallen behind.
+    bool PlayerAhead() const;
 
 private:
     void ShowLook(size_t index);
@@ -57,6 +60,8 @@ private:
 
     /// Set once the chase was lost or won here.
     bool isfailed = false;
+    /// The helicopter has been nearer than dangerDistance since the level began.
+    bool closedIn_ = false;
 };
 
 }  // namespace skylift

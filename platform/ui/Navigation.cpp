@@ -21,6 +21,7 @@ SKY_REGISTER(NavigationGroup) {
     r.Field("navigate", &NavigationGroup::navigate);
     r.Field("exclude", &NavigationGroup::exclude);
     r.Field("reachedLast", &NavigationGroup::reachedLast);
+    r.Field("spaceActivates", &NavigationGroup::spaceActivates);
 }
 
 namespace {
@@ -326,7 +327,8 @@ void NavigationSystem::AfterInput() {
     } else if (move != Move::None) {
         MoveFocus(*group, move);
     }
-    const bool activate = in.KeyPressed(Key::Enter) || in.KeyPressed(Key::Space) || AnyPadPressed(GamepadButton::A);
+    const bool activate = in.KeyPressed(Key::Enter) || (group->spaceActivates && in.KeyPressed(Key::Space)) ||
+                          AnyPadPressed(GamepadButton::A);
     if (activate && !slider && Settled())
         if (Object* target = group->Selected()) Tap(*target);
 }

@@ -450,7 +450,7 @@ TEST(SkyliftRun, F12SavesAScreenshotToThePicturesFolder) {
 TEST(SkyliftRun, KeyboardAloneSetsTheOptions) {
     const std::string data = TempPath("keyboard");
     std::filesystem::remove_all(data);
-    Result r = RunSkylift({"--headless", "--ads", "none", "--frames", "370", "--data-dir", data, "--input",
+    Result r = RunSkylift({"--headless", "--ads", "none", "--frames", "445", "--data-dir", data, "--input",
                            kFixtures + "/../scenes/input/menus_keyboard.txt"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     const std::string settings = ReadFile(data + "/settings.json");

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "flow_fixture.h"
 #include "helicopter/HelicopterController.h"
+#include "hud/MissionSteps.h"
 #include "missions/ChaseableCar.h"
 #include "missions/CollisionDetector.h"
 #include "missions/MovementHandler.h"
@@ -134,6 +135,8 @@ TEST_F(Chase, DistanceRules) {
         {"police, beyond allowed is not lost", Kind::Police, {10, 50, 150, 10}, false, true},
         {"police, beyond 200", Kind::Police, {10, 201, 10}, true, true},
         {"tank, beyond allowed", Kind::Tank, {10, 50, 10}, true, true},
+        {"tank, out of reach at the start, then closed in", Kind::Tank, {30, 30, 10, 10}, false, false},
+        {"tank, closed in, then fell back", Kind::Tank, {30, 10, 30, 10}, false, true},
         {"at exactly the danger distance", Kind::Plain, {20, 20}, false, false},
     };
     for (const Row& row : rows) {
@@ -149,6 +152,34 @@ TEST_F(Chase, DistanceRules) {
             level()->LevelSuccess();
             EXPECT_EQ(store().GetInt(LevelHandler::StarKey(3)), row.starLost ? 2 : 3);
         }
+    }
+}
+
+// Far from the car, the objective line tells a helicopter behind it to close in and one that
+// has overtaken it to wait (the fixture's car drives along +x; it has not set off yet).
+TEST_F(Chase, FarFromTheCarTheStepSaysWhetherToCloseInOrWait) {
+    Start(Kind::Plain, false);
+    level()->steps = {"follow", "close in", "wait"};
+    struct Row {
+        const char* name;
+        Vec3 offset;
+        size_t step;
+    };
+    const std::vector<Row> rows{
+        {"near, behind", Vec3(-10, 0, 0), 0},
+        {"near, ahead", Vec3(10, 0, 0), 0},
+        {"far behind", Vec3(-30, 0, 0), 1},
+        {"far behind, off to the side", Vec3(-20, 0, 25), 1},
+        {"far ahead", Vec3(30, 0, 0), 2},
+        {"far ahead, high above", Vec3(5, 30, 0), 2},
+    };
+    MissionSteps steps;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        heli().SetPosition(carAt() + row.offset);
+        Frames(1);
+        EXPECT_EQ(steps.Current(*level()).index, row.step);
+        EXPECT_EQ(car().PlayerAhead(), row.offset.x > 0);
     }
 }
 

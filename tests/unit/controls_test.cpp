@@ -12,6 +12,7 @@
 #include "hud/GamePlayUiManager.h"
 #include "helicopter/FirstPersonCam.h"
 #include "helicopter/HeliInput.h"
+#include "hud/ConfirmKeyLabel.h"
 #include "hud/ControlNames.h"
 #include "hud/TouchControlsFade.h"
 #include "input/Gamepads.h"
@@ -400,6 +401,69 @@ TEST_F(Controls, SpaceTappedAsTheSuccessScreenOpensDoesNotContinue) {
     Key(Key::Enter);
     Frames(2);
     EXPECT_FALSE(scene.Get()) << "Enter continues once the screen has been seen";
+}
+
+// The end-of-level screens take Enter (or A) once they have been up 0.7 s, and never Space: the
+// missile key mashed as the level ends, before or after the screen settles, presses neither
+// CONTINUE nor RETRY, and neither does an early Enter.
+TEST_F(Controls, TheEndScreensIgnoreSpaceAndEarlyEnter) {
+    for (const bool won : {true, false}) {
+        SCOPED_TRACE(won ? "Mission Complete" : "Mission Failed");
+        store().SetInt("TutorialOver", 1);
+        engine->LoadSceneNow("Game");
+        Frames(2);
+        engine->FindComponent<LevelManager>()->StartLevel(9);
+        Frames(1);
+        Settle();
+        Key(Key::Enter);
+        ASSERT_FALSE(Shown("ObjectiveDialogue"));
+        Frames(10);
+
+        const sky::Handle<GameManager> scene(GameManager::instance);
+        const auto open = [&] { return scene.Get() && Shown("FinishScreen"); };
+        if (won)
+            GamePlayUiManager::instance->LevelFinish();
+        else
+            GamePlayUiManager::instance->GameOver();
+        Frames(1);
+        ASSERT_TRUE(open());
+        EXPECT_EQ(Selected(), won ? "GoButton" : "RetryButton");
+        Frames(26);
+        Key(Key::Enter);  // 0.6 s after the screen opened
+        EXPECT_TRUE(open()) << "Enter before the screen settled";
+        Settle();
+        for (int tap = 0; tap < 3; ++tap) Key(Key::Space);
+        EXPECT_TRUE(open()) << "Space on a settled end screen";
+        Key(Key::Enter);
+        Frames(2);
+        EXPECT_FALSE(open()) << "Enter takes the button";
+    }
+}
+
+// GO, CONTINUE and RETRY name the key that takes them on the device in use.
+TEST_F(Controls, ScreenButtonsNameTheirKeyForTheDeviceInUse) {
+    struct Row {
+        sky::InputDevice device;
+        const char* go;
+    };
+    for (const Row& row : {Row{sky::InputDevice::KeyboardMouse, "GO! (ENTER)"},
+                           Row{sky::InputDevice::Controller, "GO! (A)"}, Row{sky::InputDevice::Touch, "GO!"}})
+        EXPECT_EQ(ConfirmKeyLabel::ForDevice("GO!", row.device), row.go);
+
+    store().SetInt("TutorialOver", 1);
+    engine->LoadSceneNow("Game");
+    Frames(2);
+    engine->FindComponent<LevelManager>()->StartLevel(3);
+    Frames(1);
+    const auto goText = [] {
+        auto* label = GamePlayUiManager::instance->ObjectiveDialogue->GetComponentInChildren<ConfirmKeyLabel>();
+        return label && label->text.Get() ? label->text->text : std::string("(no label)");
+    };
+    Key(Key::Down);
+    EXPECT_EQ(goText(), "GO! (ENTER)");
+    Pad(GamepadButton::DpadDown);
+    EXPECT_EQ(goText(), "GO! (A)");
+    EXPECT_TRUE(Shown("ObjectiveDialogue"));
 }
 
 // The GET READY cover that follows GO shows for half a second; a click meanwhile still reaches

@@ -264,6 +264,7 @@ protected:
     void SetUp() override {
         Outcome::SetUp();
         lm().StartLevel(0);
+        hud().GoBtn();
         gm().currentLevelNumber = 0;
         Frames(1);
     }

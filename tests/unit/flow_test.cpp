@@ -135,11 +135,12 @@ TEST_F(StartLevel, StepsPlaceTheHelicopterAndSetTheWorld) {
     EXPECT_TRUE(log.Has("extreame weather conditions"));
 }
 
-TEST_F(StartLevel, LevelZeroHasNoDialogAndTimeScaleStays) {
+// Level 0 opens on its briefing and waits for GO, as every other level does.
+TEST_F(StartLevel, LevelZeroOpensOnItsBriefingLikeTheOthers) {
     Load();
     lm().StartLevel(0);
-    EXPECT_FALSE(Shown("Dialog"));
-    EXPECT_EQ(engine->TimeScale(), 1);
+    EXPECT_TRUE(Shown("Dialog"));
+    EXPECT_EQ(engine->TimeScale(), 0);
     EXPECT_TRUE(Near(heli().Position(), {5, 3, 980}));
     EXPECT_FALSE(Shown("Rain"));
     EXPECT_EQ(CurrentSky().name, "Day");

@@ -230,7 +230,7 @@ protected:
 void Shipped::PlayLevel(int level) {
     LoadGame();
     engine->FindComponent<LevelManager>()->StartLevel(level);
-    if (level >= 1) GamePlayUiManager::instance->GoBtn();
+    GamePlayUiManager::instance->GoBtn();
     auto* intro = engine->FindComponent<LevelIntro>();
     ASSERT_NE(intro, nullptr) << "every level shows where to go";
     for (int i = 0; i < 100 && !intro->Opened(); ++i) engine->RunFrame(kStep);

@@ -17,6 +17,7 @@
 #include "hud/ControlNames.h"
 #include "hud/HintFollow.h"
 #include "hud/MapOverlay.h"
+#include "hud/GamePlayUiManager.h"
 #include "hud/MissionSteps.h"
 #include "hud/RewardedVideoButton.h"
 #include "hud/TutorialManager.h"
@@ -256,6 +257,9 @@ TEST_F(ShippedHud, TheTutorialIsSkippedFromItsPanelOrThePauseScreen) {
         Frames(2);
         EXPECT_FALSE(Shown("TutorialPanel"));
         EXPECT_FALSE(Shown("PauseScreen"));
+        ASSERT_TRUE(Shown("ObjectiveDialogue")) << "level 0 opens on its briefing";
+        GamePlayUiManager::instance->GoBtn();
+        Frames(1);
         EXPECT_EQ(engine->TimeScale(), 1);
         ASSERT_NE(level(), nullptr);
         EXPECT_EQ(gm().currentLevelNumber, 0);

@@ -149,7 +149,7 @@ TEST_F(Tutorial, GreatShortensThePauseAndHintsFollowTheSteps) {
     ASSERT_NE(level(), nullptr) << "level 0 follows the tutorial";
     EXPECT_TRUE(level()->checkPointLevel);
     EXPECT_TRUE(Shown("Joystick"));
-    EXPECT_FALSE(Shown("Dialog"));
+    EXPECT_TRUE(Shown("Dialog")) << "level 0 opens on its briefing, as the others do";
     EXPECT_FALSE(Shown("TutorialTrigger")) << "the trigger stands among the markers";
 }
 
@@ -211,6 +211,8 @@ TEST_F(Tutorial, SkipEndsItAtOnceFromItsButtonOrEnterButNotWhilePaused) {
         ASSERT_NE(level(), nullptr) << "level 0 starts as after the last line";
         EXPECT_TRUE(level()->checkPointLevel);
         EXPECT_TRUE(Shown("Joystick"));
+        ASSERT_TRUE(Shown("Dialog")) << "level 0 opens on its briefing";
+        hud().GoBtn();
         // Nothing of the stopped tutorial comes later.
         const std::string typed = Typed();
         RunUntil(t0, 30);

@@ -47,7 +47,7 @@ protected:
             Load("Game");
         }
         engine->FindComponent<skylift::LevelManager>()->StartLevel(n);
-        if (n >= 1) hud().GoBtn();
+        hud().GoBtn();
         auto* intro = engine->FindComponent<LevelIntro>();
         for (int i = 0; intro && i < 100 && !intro->Opened(); ++i) Frames(1);
         return intro;

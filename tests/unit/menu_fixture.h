@@ -102,7 +102,7 @@ protected:
         engine->GetInput().QueueKey(key, false);
         Frames(1);
     }
-    /// A screen that has just opened waits half a second before it answers the keys.
+    /// A screen that has just opened waits 0.7 s before it answers the keys.
     void Settle() { Frames(int(sky::NavigationGroup::kSettleSeconds / 0.02) + 1); }
     /// The highlighted control of the screen that has the keys ("" none).
     std::string Selected() const {

@@ -30,7 +30,7 @@ namespace skylift::test {
 namespace {
 
 // Frames the keyboard script needs, with the time each screen takes before it answers.
-constexpr int kScriptFrames = 370;
+constexpr int kScriptFrames = 445;
 
 class OptionsTest : public MenuFixture {
 protected:

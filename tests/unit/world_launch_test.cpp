@@ -30,14 +30,14 @@ TEST_F(LevelLaunch, StartsTheLevelAsItsMarkerWouldAndResumesItAfterARestart) {
     EXPECT_FALSE(store().HasKey("TutorialOver"));
 }
 
-TEST_F(LevelLaunch, LevelZeroStartsAfterTheFirstFrameWithoutADialog) {
+TEST_F(LevelLaunch, LevelZeroStartsAfterTheFirstFrameOnItsBriefing) {
     store().SetInt("lastPlayedLevel", 1);  // left from an earlier run: not resumed
     std::string error;
     ASSERT_TRUE(Launch(0, &error)) << error;
     ASSERT_NE(level(), nullptr);
     EXPECT_EQ(gm().currentLevelNumber, 0);
-    EXPECT_FALSE(Shown("ObjectiveDialogue"));
-    EXPECT_EQ(engine->TimeScale(), 1);
+    EXPECT_TRUE(Shown("ObjectiveDialogue")) << "as every level opens";
+    EXPECT_EQ(engine->TimeScale(), 0);
     EXPECT_EQ(store().GetInt("lastPlayedLevel"), 0);
     // Exactly one level in the world.
     EXPECT_EQ(engine->ActiveScene().FindComponents<LevelHandler>().size(), 1u);

@@ -12,10 +12,11 @@
 // A back that a group answered is taken out of the frame's key presses, so nothing else reads
 // the same Escape. The highlight is drawn over the UI unless the player is using touch.
 //
-// A screen that has just taken the keys ignores moves and activations for half a second, and
+// A screen that has just taken the keys ignores moves and activations for 0.7 s, and
 // keys held since before it came until they are let go: a key that did something in flight (a
 // missile on Space or A) must not also press the button of a screen that opened meanwhile.
-// Escape and Start still go back at once. A screen that replaced another (the options over the
+// Escape and Start still go back at once. A screen whose button a missile key would press
+// when mashed (the end-of-level screen) can take Enter and A alone (spaceActivates false). A screen that replaced another (the options over the
 // menu) hands the keys back with the highlight where it was: on the button that opened it.
 //
 //   {"type": "NavigationGroup", "priority": 20, "firstSelected": "#play", "backButton": "#back",
@@ -47,6 +48,8 @@ public:
     /// it lies straight that way and no other control does (the menu's switches, so that a stray
     /// Down and Enter does not flip a setting).
     std::vector<Handle<Object>> reachedLast;
+    /// False: Space does not take the highlighted control, Enter and A still do.
+    bool spaceActivates = true;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -69,7 +72,7 @@ public:
     bool BackPressed() const;
 
     /// Seconds a screen that has just taken the keys waits before it answers them.
-    static constexpr double kSettleSeconds = 0.5;
+    static constexpr double kSettleSeconds = 0.7;
 
 private:
     friend class NavigationSystem;
