@@ -36,9 +36,7 @@ Notices& State() {
 class ScreenNotices : public sky::EngineSystem {
 public:
     ScreenNotices() { State().systemLives = true; }
-    ~ScreenNotices() override {
-        State() = Notices{};
-    }
+    ~ScreenNotices() override { State() = Notices{}; }
 
     void Render() override {
         Notices& s = State();

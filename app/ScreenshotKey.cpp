@@ -39,7 +39,8 @@ public:
         }
         if (saving_.valid() && saving_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             const bool ok = saving_.get();
-            Notice(ok ? "Screenshot saved: " + sky::ShortenHome(savingPath_) : "The screenshot could not be saved");
+            Notice(ok ? "Screenshot saved: " + sky::ShortenHome(savingPath_)
+                      : "The screenshot could not be saved");
             if (ok) sky::LogInfo("screenshot saved to " + savingPath_);
         }
     }
@@ -52,7 +53,8 @@ private:
         if (folder.empty()) return Fail("no pictures folder (HOME is not set)");
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        if (!std::filesystem::is_directory(folder, ec)) return Fail("the folder " + folder + " cannot be made");
+        if (!std::filesystem::is_directory(folder, ec))
+            return Fail("the folder " + folder + " cannot be made");
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
         if (!sky::ReadFramePixels(&rgba, &w, &h)) return Fail("no frame has been drawn yet");

@@ -347,8 +347,9 @@ std::string AddSystems(sky::Engine& engine, const Options& o, sky::InputScript& 
         window.iconRgba = skylift::DrawIconRgba(window.iconSize);
         // The command line wins over the options screen's saved choice.
         bool savedFullscreen = false;
-        window.fullscreen = o.fullscreen || (!o.windowed && skylift::OptionsScreen::SavedFullscreen(&savedFullscreen) &&
-                                             savedFullscreen);
+        window.fullscreen =
+            o.fullscreen ||
+            (!o.windowed && skylift::OptionsScreen::SavedFullscreen(&savedFullscreen) && savedFullscreen);
         std::string error;
         auto system = sky::CreateWindowSystem(window, &error);
         if (!system) return "cannot open a window: " + error;
@@ -582,7 +583,8 @@ int Run(const Options& options) {
     const std::string reportDir = stateDir.empty() ? dataDir : stateDir;
     sky::MoveCrashReports(dataDir, reportDir);
     const std::string crashReport = sky::TakeOverCrashReport(reportDir);
-    sky::InstallCrashHandler(reportDir, "skylift " SKY_VERSION " (commit " + std::string(skylift::BuildCommit()) + ")");
+    sky::InstallCrashHandler(reportDir,
+                             "skylift " SKY_VERSION " (commit " + std::string(skylift::BuildCommit()) + ")");
 #ifdef SKYLIFT_HAS_WINDOW
     // The desktop shell ties the window to the launcher entry (its icon and name) by this class.
     setenv("SDL_VIDEO_X11_WMCLASS", SKY_APP_ID, 0);
@@ -601,7 +603,7 @@ int Run(const Options& options) {
     engine.SetDrawn(!o.headless);
     if (std::string error = AddSystems(engine, o, script, session->recorder, session->ads); !error.empty())
         return fail(error);
-    // The album is a desktop tool: the page has no folder to write pictures into.
+        // The album is a desktop tool: the page has no folder to write pictures into.
 #if defined(SKYLIFT_HAS_WINDOW) && !defined(__EMSCRIPTEN__)
     if (album) return skylift::RunAlbum(engine, o.album, o.views);
 #endif
@@ -639,7 +641,8 @@ int Run(const Options& options) {
             engine, o.campaign, !o.headless, o.pilotDevice.value_or(skylift::autopilot::PilotDevice::Touch));
     if (!o.headless) {
         if (!crashReport.empty())
-            skylift::ShowNotice("Skylift closed unexpectedly last time. A report is in " + sky::ShortenHome(crashReport));
+            skylift::ShowNotice("Skylift closed unexpectedly last time. A report is in " +
+                                sky::ShortenHome(crashReport));
         // Progress that cannot be saved is said on screen once, whenever it shows.
         skylift::WatchSaving();
     }

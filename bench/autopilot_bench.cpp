@@ -93,7 +93,8 @@ void HeadlessCampaign(benchmark::State& state) {
         if (instructions > 0)
             state.counters["instructions_per_frame"] = double(instructions) / double(frames);
         else
-            state.SetLabel("no instruction counter on this machine: count with callgrind (see bench/autopilot.cmake)");
+            state.SetLabel(
+                "no instruction counter on this machine: count with callgrind (see bench/autopilot.cmake)");
         if (run->Conclude() != 0) state.SkipWithError("the campaign was not won with three stars throughout");
     }
 }

@@ -52,7 +52,8 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"Game", -1, true}, {"Level1", 1, true}, {"Level12", 12, true}, {"Level21", 21, true}, {"Briefing", 1, false},
+    {"Game", -1, true},    {"Level1", 1, true},    {"Level12", 12, true},
+    {"Level21", 21, true}, {"Briefing", 1, false},
 };
 
 int Quality() {
@@ -68,30 +69,32 @@ std::unique_ptr<Engine>& EngineSlot() {
 
 Engine& TheEngine() {
     std::unique_ptr<Engine>& engine = EngineSlot();
-    if (!engine) engine = [] {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        SetLogToStderr(false);
-        char pattern[] = "/tmp/skylift_play_bench_XXXXXX";
-        SettingsStore::Get().Open(mkdtemp(pattern));
-        auto e = std::make_unique<Engine>(Engine::Config{SKY_ASSET_DIR, 0.02f, 1.0f / 3.0f});
-        e->SetSceneList({"MainMenu", "Game"});
-        bench::AddBenchWindow(*e, kWidth, kHeight);
-        SetFrameCapture(false);
-        AddPhysics(*e);
-        UiSystem* ui = AddUi(*e);
-        Vec2 size = WindowSize();
-        ui->SetWindowSize(int(size.x), int(size.y));
-        AddNavigation(*e);
-        e->AddSystem(CreatePresentSystem());
-        return e;
-    }();
+    if (!engine)
+        engine = [] {
+            setenv("SDL_AUDIODRIVER", "dummy", 0);
+            SetLogToStderr(false);
+            char pattern[] = "/tmp/skylift_play_bench_XXXXXX";
+            SettingsStore::Get().Open(mkdtemp(pattern));
+            auto e = std::make_unique<Engine>(Engine::Config{SKY_ASSET_DIR, 0.02f, 1.0f / 3.0f});
+            e->SetSceneList({"MainMenu", "Game"});
+            bench::AddBenchWindow(*e, kWidth, kHeight);
+            SetFrameCapture(false);
+            AddPhysics(*e);
+            UiSystem* ui = AddUi(*e);
+            Vec2 size = WindowSize();
+            ui->SetWindowSize(int(size.x), int(size.y));
+            AddNavigation(*e);
+            e->AddSystem(CreatePresentSystem());
+            return e;
+        }();
     return *engine;
 }
 
 double ProcessCpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
 void BM_Play(benchmark::State& state, const Case& c) {
@@ -145,7 +148,9 @@ void BM_Play(benchmark::State& state, const Case& c) {
     WaitForGpu();
     const double cpuMs = 1000 * (ProcessCpuSeconds() - cpuBefore) / double(state.iterations());
     std::sort(intervals.begin(), intervals.end());
-    auto at = [&](double q) { return intervals[std::min(intervals.size() - 1, size_t(q * double(intervals.size())))]; };
+    auto at = [&](double q) {
+        return intervals[std::min(intervals.size() - 1, size_t(q * double(intervals.size())))];
+    };
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["p50_ms"] = at(0.5);
     state.counters["p99_ms"] = at(0.99);
@@ -166,8 +171,8 @@ void BM_Play(benchmark::State& state, const Case& c) {
     const char* threads = std::getenv("LP_NUM_THREADS");
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     const char* qualities[] = {"Low", "Medium", "High"};
-    state.SetLabel(std::string(qualities[Quality()]) + ", LP_NUM_THREADS=" + (threads ? threads : "unset") + ", " +
-                   (driver ? driver : "offscreen"));
+    state.SetLabel(std::string(qualities[Quality()]) + ", LP_NUM_THREADS=" + (threads ? threads : "unset") +
+                   ", " + (driver ? driver : "offscreen"));
 }
 
 const bool kRegistered = [] {
@@ -177,8 +182,10 @@ const bool kRegistered = [] {
         auto* b = benchmark::RegisterBenchmark((std::string("BM_Play/") + c.name).c_str(),
                                                [&c](benchmark::State& s) { BM_Play(s, c); });
         b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(n);
-        b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-        b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+        b->ComputeStatistics(
+            "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+        b->ComputeStatistics(
+            "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
     }
     return true;
 }();

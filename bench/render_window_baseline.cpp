@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     WaitForGpu();
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    std::printf("empty window %dx%d, %d frames: %ld MB resident at most\n", width, height, frames, u.ru_maxrss / 1024);
+    std::printf("empty window %dx%d, %d frames: %ld MB resident at most\n", width, height, frames,
+                u.ru_maxrss / 1024);
     return 0;
 }

@@ -17,7 +17,8 @@ namespace {
 
 fs::path gDir;
 
-// The file's checksum as the store writes it, so that an input can also be run signed: mutations then reach the checks behind the checksum.
+// The file's checksum as the store writes it, so that an input can also be run signed: mutations then reach
+// the checks behind the checksum.
 std::string Signed(const std::string& text) {
     nlohmann::json root = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!root.is_object()) return "";

@@ -16,7 +16,9 @@ struct Rgb {
     float r, g, b;
 };
 
-Rgb Hex(unsigned v) { return {float((v >> 16) & 255) / 255, float((v >> 8) & 255) / 255, float(v & 255) / 255}; }
+Rgb Hex(unsigned v) {
+    return {float((v >> 16) & 255) / 255, float((v >> 8) & 255) / 255, float(v & 255) / 255};
+}
 
 std::string HexText(unsigned v) {
     char s[8];
@@ -46,16 +48,16 @@ constexpr float kBadgeInset = 0.04f;
 const std::vector<Shape>& Shapes() {
     static const std::vector<Shape> shapes = {
         {Kind::Badge, 0, {{kBadgeInset, kBadgeInset}, {1 - kBadgeInset, 1 - kBadgeInset}}, 0.2f},
-        {Kind::Capsule, kNavy, {{0.10f, 0.25f}, {0.80f, 0.25f}}, 0.03f},    // main rotor
-        {Kind::Capsule, kNavy, {{0.45f, 0.25f}, {0.45f, 0.38f}}, 0.032f},   // mast
+        {Kind::Capsule, kNavy, {{0.10f, 0.25f}, {0.80f, 0.25f}}, 0.03f},   // main rotor
+        {Kind::Capsule, kNavy, {{0.45f, 0.25f}, {0.45f, 0.38f}}, 0.032f},  // mast
         {Kind::Polygon, kYellow, {{0.56f, 0.43f}, {0.86f, 0.41f}, {0.87f, 0.48f}, {0.58f, 0.59f}}},  // boom
         {Kind::Polygon, kYellow, {{0.80f, 0.42f}, {0.85f, 0.27f}, {0.92f, 0.27f}, {0.90f, 0.48f}}},  // fin
-        {Kind::Capsule, kNavy, {{0.34f, 0.60f}, {0.32f, 0.75f}}, 0.02f},    // struts
+        {Kind::Capsule, kNavy, {{0.34f, 0.60f}, {0.32f, 0.75f}}, 0.02f},                             // struts
         {Kind::Capsule, kNavy, {{0.52f, 0.60f}, {0.54f, 0.75f}}, 0.02f},
-        {Kind::Capsule, kNavy, {{0.22f, 0.75f}, {0.68f, 0.75f}}, 0.026f},   // skid
-        {Kind::Capsule, kNavy, {{0.22f, 0.75f}, {0.16f, 0.70f}}, 0.026f},   // its upturned nose
-        {Kind::Ellipse, kYellow, {{0.42f, 0.50f}, {0.24f, 0.16f}}},          // cabin
-        {Kind::Ellipse, kGlass, {{0.33f, 0.46f}, {0.085f, 0.065f}}},         // window
+        {Kind::Capsule, kNavy, {{0.22f, 0.75f}, {0.68f, 0.75f}}, 0.026f},  // skid
+        {Kind::Capsule, kNavy, {{0.22f, 0.75f}, {0.16f, 0.70f}}, 0.026f},  // its upturned nose
+        {Kind::Ellipse, kYellow, {{0.42f, 0.50f}, {0.24f, 0.16f}}},        // cabin
+        {Kind::Ellipse, kGlass, {{0.33f, 0.46f}, {0.085f, 0.065f}}},       // window
     };
     return shapes;
 }
@@ -71,7 +73,8 @@ float SegmentDistance(Point p, Point a, Point b) {
 bool InPolygon(Point p, const std::vector<Point>& v) {
     bool inside = false;
     for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++)
-        if ((v[i].y > p.y) != (v[j].y > p.y) && p.x < (v[j].x - v[i].x) * (p.y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
+        if ((v[i].y > p.y) != (v[j].y > p.y) &&
+            p.x < (v[j].x - v[i].x) * (p.y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
             inside = !inside;
     return inside;
 }
@@ -163,9 +166,10 @@ bool WriteIconSvg(const std::string& path) {
         const std::string fill = HexText(s.color);
         switch (s.kind) {
             case Kind::Badge:
-                out << "  <rect x=\"" << Num(s.points[0].x) << "\" y=\"" << Num(s.points[0].y) << "\" width=\""
-                    << Num(s.points[1].x - s.points[0].x) << "\" height=\"" << Num(s.points[1].y - s.points[0].y)
-                    << "\" rx=\"" << Num(s.radius) << "\" fill=\"url(#sky)\"/>\n";
+                out << "  <rect x=\"" << Num(s.points[0].x) << "\" y=\"" << Num(s.points[0].y)
+                    << "\" width=\"" << Num(s.points[1].x - s.points[0].x) << "\" height=\""
+                    << Num(s.points[1].y - s.points[0].y) << "\" rx=\"" << Num(s.radius)
+                    << "\" fill=\"url(#sky)\"/>\n";
                 break;
             case Kind::Capsule:
                 out << "  <line x1=\"" << Num(s.points[0].x) << "\" y1=\"" << Num(s.points[0].y) << "\" x2=\""
@@ -173,8 +177,9 @@ bool WriteIconSvg(const std::string& path) {
                     << "\" stroke-width=\"" << Num(2 * s.radius) << "\" stroke-linecap=\"round\"/>\n";
                 break;
             case Kind::Ellipse:
-                out << "  <ellipse cx=\"" << Num(s.points[0].x) << "\" cy=\"" << Num(s.points[0].y) << "\" rx=\""
-                    << Num(s.points[1].x) << "\" ry=\"" << Num(s.points[1].y) << "\" fill=\"" << fill << "\"/>\n";
+                out << "  <ellipse cx=\"" << Num(s.points[0].x) << "\" cy=\"" << Num(s.points[0].y)
+                    << "\" rx=\"" << Num(s.points[1].x) << "\" ry=\"" << Num(s.points[1].y) << "\" fill=\""
+                    << fill << "\"/>\n";
                 break;
             case Kind::Polygon: {
                 out << "  <polygon points=\"";

@@ -53,7 +53,8 @@ std::string Seconds(double s) {
 
 }  // namespace
 
-AutopilotRun* StartAutopilotRun(sky::Engine& engine, bool campaign, bool watched, autopilot::PilotDevice device) {
+AutopilotRun* StartAutopilotRun(sky::Engine& engine, bool campaign, bool watched,
+                                autopilot::PilotDevice device) {
     sky::Object* object = engine.CreateObject("Autopilot");
     engine.KeepAcrossLoads(object);
     auto* pilot = object->AddComponent<Autopilot>();
@@ -148,7 +149,8 @@ void AutopilotRun::OnFrame() {
                 const int32_t stars = LevelHandler::ShownStars(level_);
                 const double took = engine.Time() - levelStart_;
                 flownSeconds_ += took;
-                Result("won, " + std::to_string(stars) + " stars, " + Seconds(took) + " s" + InView(), stars == 3);
+                Result("won, " + std::to_string(stars) + " stars, " + Seconds(took) + " s" + InView(),
+                       stars == 3);
             } else if (IsShown(hud->finishScreen)) {
                 Result("lost: " + LostReason(), false);
             } else if (engine.Time() - levelStart_ > levelTimeout) {
@@ -216,7 +218,8 @@ void AutopilotRun::GoOn() {
     // Won: the success screen's button opens the next level (keys and pads wait for the
     // highlight and for the screen to take them).
     if (lastWon_ && hud && hud->goButton) {
-        const bool taken = pilot ? pilot->Choose(hud->goButton.Get()) : autopilot::PilotHands::Tap(hud->goButton.Get());
+        const bool taken =
+            pilot ? pilot->Choose(hud->goButton.Get()) : autopilot::PilotHands::Tap(hud->goButton.Get());
         if (!taken && engine.UnscaledTime() - endedAt_ < kChooseWithin) return;
         if (taken) {
             target_ = next;

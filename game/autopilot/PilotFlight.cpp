@@ -15,8 +15,8 @@ namespace {
 // The full stick turns the helicopter at TurnTiltForce degrees per second; the pilot asks for
 // a turn rate in proportion to what is left to turn, less what the lag will still turn, and
 // no faster than it turned before the quicker tuning.
-constexpr float kTurnGain = 2.5f;  // per second
-constexpr float kTurnRate = 40;    // degrees per second asked at most
+constexpr float kTurnGain = 2.5f;    // per second
+constexpr float kTurnRate = 40;      // degrees per second asked at most
 constexpr float kSpeedGain = 0.06f;  // forward input per m/s of speed error
 constexpr float kHoldBand = 0.3f;    // m/s of speed error a held button waits for
 constexpr float kClimbBand = 0.25f;

@@ -51,7 +51,8 @@ enum class Way { Up, Down, Left, Right };
 
 Way WayTo(const sky::Object& from, const sky::Object& to) {
     const sky::CanvasScaling scaling = sky::Canvas::CurrentScaling();
-    const sky::Vec2 d = sky::RectTransform::RectOf(to, scaling).Center() - sky::RectTransform::RectOf(from, scaling).Center();
+    const sky::Vec2 d =
+        sky::RectTransform::RectOf(to, scaling).Center() - sky::RectTransform::RectOf(from, scaling).Center();
     if (std::abs(d.y) >= std::abs(d.x)) return d.y > 0 ? Way::Up : Way::Down;
     return d.x > 0 ? Way::Right : Way::Left;
 }
@@ -174,8 +175,8 @@ void PilotHands::TapKey(sky::Key key) {
 void PilotHands::PadButton(sky::GamepadButton button, bool down) {
     if (buttons_[size_t(button)] == down) return;
     buttons_[size_t(button)] = down;
-    sky::Gamepads::Get().Queue({down ? sky::PadEvent::Kind::ButtonDown : sky::PadEvent::Kind::ButtonUp, kPilotPad,
-                                int(button), 0});
+    sky::Gamepads::Get().Queue(
+        {down ? sky::PadEvent::Kind::ButtonDown : sky::PadEvent::Kind::ButtonUp, kPilotPad, int(button), 0});
 }
 
 void PilotHands::PadAxis(sky::GamepadAxis axis, int value) {
@@ -185,15 +186,17 @@ void PilotHands::PadAxis(sky::GamepadAxis axis, int value) {
 }
 
 void PilotHands::PadInput(PadControl input, bool down) {
-    if (auto trigger = PadTriggerOf(input)) PadAxis(*trigger, down ? sky::kPadAxisMax : 0);
-    else if (auto button = PadButtonOf(input)) PadButton(*button, down);
+    if (auto trigger = PadTriggerOf(input))
+        PadAxis(*trigger, down ? sky::kPadAxisMax : 0);
+    else if (auto button = PadButtonOf(input))
+        PadButton(*button, down);
 }
 
 void PilotHands::TapPad(PadControl input) {
     const auto button = PadButtonOf(input);
     const auto trigger = PadTriggerOf(input);
-    if ((button && buttons_[size_t(*button)]) || (trigger && axes_[size_t(*trigger)] != 0) || (!button && !trigger) ||
-        !TapDue(kPadTapInputs + int(input)))
+    if ((button && buttons_[size_t(*button)]) || (trigger && axes_[size_t(*trigger)] != 0) ||
+        (!button && !trigger) || !TapDue(kPadTapInputs + int(input)))
         return;
     PadInput(input, true);
     tappedPads_.push_back(input);
@@ -211,8 +214,10 @@ void PilotHands::DeviceControls(const Controls& c) {
         const auto share = [](float& carry, float wanted) {
             carry += wanted;
             int key = 0;
-            if (carry >= 0.5f) key = 1;
-            else if (carry <= -0.5f) key = -1;
+            if (carry >= 0.5f)
+                key = 1;
+            else if (carry <= -0.5f)
+                key = -1;
             carry = std::clamp(carry - float(key), -1.0f, 1.0f);
             if (wanted == 0) carry = 0;
             return key;
@@ -228,8 +233,11 @@ void PilotHands::DeviceControls(const Controls& c) {
     // A pad: the left stick pushed so far that, past the dead zone, it reads what is wanted.
     sky::Vec2 raw{0};
     if (const float len = std::min(glm::length(c.stick), 1.0f); len > 0)
-        raw = c.stick / glm::length(c.stick) * (heliinput::kStickDeadZone + len * (1 - heliinput::kStickDeadZone));
-    const auto axisValue = [](float v) { return int(std::lround(std::clamp(v, -1.0f, 1.0f) * sky::kPadAxisMax)); };
+        raw = c.stick / glm::length(c.stick) *
+              (heliinput::kStickDeadZone + len * (1 - heliinput::kStickDeadZone));
+    const auto axisValue = [](float v) {
+        return int(std::lround(std::clamp(v, -1.0f, 1.0f) * sky::kPadAxisMax));
+    };
     PadAxis(sky::GamepadAxis::LeftX, axisValue(raw.x));
     PadAxis(sky::GamepadAxis::LeftY, axisValue(-raw.y));  // devices report y growing downwards
     PadInput(ControlBindings::Pad(A::Climb), c.climb);
@@ -244,8 +252,10 @@ bool PilotHands::Use(sky::Object* button) {
     const auto* key = button->GetComponent<ButtonKey>();
     const auto action = key ? ActionFromName(key->action) : std::nullopt;
     if (!action) return false;  // no key for it: nothing the device can do
-    if (device_ == PilotDevice::Keyboard) TapKey(ControlBindings::Key(*action));
-    else TapPad(ControlBindings::Pad(*action));
+    if (device_ == PilotDevice::Keyboard)
+        TapKey(ControlBindings::Key(*action));
+    else
+        TapPad(ControlBindings::Pad(*action));
     return true;
 }
 
@@ -262,8 +272,10 @@ bool PilotHands::Choose(sky::Object* button) {
     const bool keyboard = device_ == PilotDevice::Keyboard;
     sky::Object* at = group->Selected();
     if (at == button) {
-        if (keyboard) TapKey(sky::Key::Enter);
-        else TapPad(PadControl::A);
+        if (keyboard)
+            TapKey(sky::Key::Enter);
+        else
+            TapPad(PadControl::A);
         return true;
     }
     if (!at) return false;
@@ -271,8 +283,10 @@ bool PilotHands::Choose(sky::Object* button) {
     static constexpr PadControl kPads[] = {PadControl::DpadUp, PadControl::DpadDown, PadControl::DpadLeft,
                                            PadControl::DpadRight};
     const Way way = WayTo(*at, *button);
-    if (keyboard) TapKey(kKeys[int(way)]);
-    else TapPad(kPads[int(way)]);
+    if (keyboard)
+        TapKey(kKeys[int(way)]);
+    else
+        TapPad(kPads[int(way)]);
     return false;
 }
 

@@ -70,7 +70,8 @@ sky::Vec3 StormWeather::Listener() const {
 void StormWeather::ScheduleNextStrike() {
     const float low = std::max(0.0f, std::min(strikeInterval.x, strikeInterval.y));
     const float high = std::max(strikeInterval.x, strikeInterval.y);
-    nextStrike_ = high > 0 ? sky::GameTime() + double(random_.Range(std::max(low, 0.5f), std::max(high, 0.5f))) : -1;
+    nextStrike_ =
+        high > 0 ? sky::GameTime() + double(random_.Range(std::max(low, 0.5f), std::max(high, 0.5f))) : -1;
 }
 
 void StormWeather::Strike() {
@@ -78,7 +79,8 @@ void StormWeather::Strike() {
     const bool ahead = random_.Range(0.0f, 1.0f) < strikeAhead;
     if (const sky::Camera* view = sky::Camera::ScreenCamera(); ahead && view) {
         const sky::Vec3 f = view->GetTransform().Forward();
-        if (f.x * f.x + f.z * f.z > 1e-6f) angle = std::atan2(f.x, f.z) + (angle / 6.2831853f - 0.5f) * 2.0944f;
+        if (f.x * f.x + f.z * f.z > 1e-6f)
+            angle = std::atan2(f.x, f.z) + (angle / 6.2831853f - 0.5f) * 2.0944f;
     }
     const float low = std::max(1.0f, std::min(strikeDistance.x, strikeDistance.y));
     const float distance = random_.Range(low, std::max(low, std::max(strikeDistance.x, strikeDistance.y)));
@@ -135,14 +137,16 @@ void StormWeather::DrawBolt(sky::Vec3 where, float distance) {
     for (int i = 0; i < kSteps; ++i) {
         const float left = float(kSteps - i - 1) / float(kSteps - i);
         sky::Vec3 next(where.x + (at.x - where.x) * left + boltRandom_.Range(-0.45f, 0.45f) * step,
-                       at.y - step, where.z + (at.z - where.z) * left + boltRandom_.Range(-0.45f, 0.45f) * step);
+                       at.y - step,
+                       where.z + (at.z - where.z) * left + boltRandom_.Range(-0.45f, 0.45f) * step);
         if (i == kSteps - 1) next = where;
         stroke(at, next, width);
         if (i == branchA || i == branchB) {
             sky::Vec3 b = next;
             const float heading = boltRandom_.Range(0.0f, 6.2831853f);
             for (int k = 0; k < 4; ++k) {
-                const sky::Vec3 c(b.x + std::sin(heading) * step * boltRandom_.Range(0.4f, 0.9f), b.y - step * 0.7f,
+                const sky::Vec3 c(b.x + std::sin(heading) * step * boltRandom_.Range(0.4f, 0.9f),
+                                  b.y - step * 0.7f,
                                   b.z + std::cos(heading) * step * boltRandom_.Range(0.4f, 0.9f));
                 stroke(b, c, width * (0.55f - 0.1f * float(k)));
                 b = c;

@@ -28,7 +28,8 @@ void WindSway::OnEnable() {
         }
         if (!trunk || !crown) return;
         const sky::Vec3 at = t.Position();
-        trees_.push_back({&o, t.LocalRotation(), std::fmod(std::abs(at.x * 0.37f + at.z * 0.61f), 6.2831853f), false});
+        trees_.push_back(
+            {&o, t.LocalRotation(), std::fmod(std::abs(at.x * 0.37f + at.z * 0.61f), 6.2831853f), false});
     });
 }
 
@@ -36,7 +37,8 @@ void WindSway::OnDisable() { StandStraight(); }
 
 void WindSway::StandStraight() {
     for (Tree& tree : trees_)
-        if (sky::Object* o = tree.object.Get(); o && tree.leaning) o->GetTransform().SetLocalRotation(tree.rest);
+        if (sky::Object* o = tree.object.Get(); o && tree.leaning)
+            o->GetTransform().SetLocalRotation(tree.rest);
     for (Tree& tree : trees_) tree.leaning = false;
 }
 

@@ -100,7 +100,8 @@ bool Reserved(Key key) {
 // One input held by several actions keeps it for the one whose default it is (else the first);
 // the others take their own default where it is free, or stay unbound.
 template <class Input>
-void Untangle(std::array<Input, size_t(ControlAction::Count)>& inputs, Input none, Input (*defaultOf)(size_t)) {
+void Untangle(std::array<Input, size_t(ControlAction::Count)>& inputs, Input none,
+              Input (*defaultOf)(size_t)) {
     for (size_t i = 0; i < inputs.size(); ++i) {
         const Input v = inputs[i];
         if (v == none) continue;
@@ -131,13 +132,18 @@ const Table& Current() {
         table.pads[i] = kActions[i].pad;
         if (const std::string name = store.GetString(StoreKey(action, false)); !name.empty()) {
             const Key key = sky::KeyFromName(name);
-            if (!Reserved(key)) table.keys[i] = key;
-            else WarnOnce("controls: the key \"" + name + "\" for " + kActions[i].id + " is not used");
+            if (!Reserved(key))
+                table.keys[i] = key;
+            else
+                WarnOnce("controls: the key \"" + name + "\" for " + kActions[i].id + " is not used");
         }
-        if (const std::string name = store.GetString(StoreKey(action, true)); !name.empty() && !Stickbound(action)) {
+        if (const std::string name = store.GetString(StoreKey(action, true));
+            !name.empty() && !Stickbound(action)) {
             const PadControl pad = PadControlFromName(name);
-            if (pad != PadControl::None) table.pads[i] = pad;
-            else WarnOnce("controls: the pad input \"" + name + "\" for " + kActions[i].id + " is not used");
+            if (pad != PadControl::None)
+                table.pads[i] = pad;
+            else
+                WarnOnce("controls: the pad input \"" + name + "\" for " + kActions[i].id + " is not used");
         }
     }
     // An edited file may give one input to two actions.
@@ -174,12 +180,19 @@ bool Withheld() { return sky::Engine::Exists() && sky::GetInput().Withheld(); }
 
 std::optional<sky::GamepadButton> PadButtonOf(PadControl pad) {
     // The buttons follow GamepadButton's order from A, leaving out Start and the guide button.
-    static constexpr sky::GamepadButton kButtons[] = {
-        sky::GamepadButton::A,          sky::GamepadButton::B,            sky::GamepadButton::X,
-        sky::GamepadButton::Y,          sky::GamepadButton::Back,         sky::GamepadButton::LeftStick,
-        sky::GamepadButton::RightStick, sky::GamepadButton::LeftShoulder, sky::GamepadButton::RightShoulder,
-        sky::GamepadButton::DpadUp,     sky::GamepadButton::DpadDown,     sky::GamepadButton::DpadLeft,
-        sky::GamepadButton::DpadRight};
+    static constexpr sky::GamepadButton kButtons[] = {sky::GamepadButton::A,
+                                                      sky::GamepadButton::B,
+                                                      sky::GamepadButton::X,
+                                                      sky::GamepadButton::Y,
+                                                      sky::GamepadButton::Back,
+                                                      sky::GamepadButton::LeftStick,
+                                                      sky::GamepadButton::RightStick,
+                                                      sky::GamepadButton::LeftShoulder,
+                                                      sky::GamepadButton::RightShoulder,
+                                                      sky::GamepadButton::DpadUp,
+                                                      sky::GamepadButton::DpadDown,
+                                                      sky::GamepadButton::DpadLeft,
+                                                      sky::GamepadButton::DpadRight};
     static_assert(std::size(kButtons) == size_t(PadControl::DpadRight) - size_t(PadControl::A) + 1);
     if (pad < PadControl::A || pad > PadControl::DpadRight) return std::nullopt;
     return kButtons[size_t(pad) - size_t(PadControl::A)];
@@ -227,7 +240,8 @@ std::string KeyLabel(Key key) {
     // "LeftShift" becomes "LEFT SHIFT", "PageUp" "PAGE UP"; "F11" stays.
     for (size_t i = 0; i < name.size(); ++i) {
         const char c = name[i];
-        if (i > 0 && std::isupper(static_cast<unsigned char>(c)) && std::islower(static_cast<unsigned char>(name[i - 1])))
+        if (i > 0 && std::isupper(static_cast<unsigned char>(c)) &&
+            std::islower(static_cast<unsigned char>(name[i - 1])))
             out += ' ';
         out += char(std::toupper(static_cast<unsigned char>(c)));
     }
@@ -262,11 +276,12 @@ ControlBindings::Outcome ControlBindings::BindKey(ControlAction action, sky::Key
     const Table& t = Current();
     if (t.keys[size_t(action)] == key) return {};
     if (Reserved(key))
-        return {false, key == sky::Key::Unknown ? "That key cannot be used."
-                                                : KeyLabel(key) + " is kept for the game itself: pick another key."};
+        return {false, key == sky::Key::Unknown
+                           ? "That key cannot be used."
+                           : KeyLabel(key) + " is kept for the game itself: pick another key."};
     if (auto other = Holder(t, action, key, PadControl::None))
-        return {false, KeyLabel(key) + " is already " + ActionInfo(*other).label + ": pick another key, or change " +
-                           ActionInfo(*other).label + " first."};
+        return {false, KeyLabel(key) + " is already " + ActionInfo(*other).label +
+                           ": pick another key, or change " + ActionInfo(*other).label + " first."};
     auto& store = sky::SettingsStore::Get();
     store.SetString(StoreKey(action, false), sky::KeyName(key));
     store.Flush();

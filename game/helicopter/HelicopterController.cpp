@@ -289,7 +289,8 @@ void HelicopterController::BrakeProcess() {
         sky::RaycastHit hit;
         if (StaticRaycast(GetTransform().Position(), sky::Vec3(0, -1, 0), cushionHeight, &hit)) {
             const float fastest = cushionSink + hit.distance;
-            if (-v.y > fastest) _RB->AddForce(sky::Vec3(0, -v.y - fastest, 0), sky::ForceMode::VelocityChange);
+            if (-v.y > fastest)
+                _RB->AddForce(sky::Vec3(0, -v.y - fastest, 0), sky::ForceMode::VelocityChange);
         }
     }
     const sky::Transform& t = GetTransform();
@@ -311,7 +312,8 @@ void HelicopterController::BrakeProcess() {
     // The firmer brakes take their share of the speed each step, which stays steady however
     // strong they are.
     sky::Vec3 change(0);
-    if (backBraking_ && backBrake > 0) change -= forward * glm::dot(v, forward) * (1 - std::exp(-backBrake * step));
+    if (backBraking_ && backBrake > 0)
+        change -= forward * glm::dot(v, forward) * (1 - std::exp(-backBrake * step));
     if (!liftHeld_ && liftBrake > 0) change.y -= v.y * (1 - std::exp(-liftBrake * step));
     if (change != sky::Vec3(0)) _RB->AddForce(change, sky::ForceMode::VelocityChange);
 }

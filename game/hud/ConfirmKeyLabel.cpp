@@ -11,9 +11,12 @@ SKY_REGISTER(ConfirmKeyLabel) {
 
 std::string ConfirmKeyLabel::ForDevice(const std::string& label, sky::InputDevice device) {
     switch (device) {
-        case sky::InputDevice::KeyboardMouse: return label + " (ENTER)";
-        case sky::InputDevice::Controller: return label + " (A)";
-        default: return label;
+        case sky::InputDevice::KeyboardMouse:
+            return label + " (ENTER)";
+        case sky::InputDevice::Controller:
+            return label + " (A)";
+        default:
+            return label;
     }
 }
 

@@ -76,7 +76,8 @@ std::string ControllerName(std::string_view name) {
         return Pad(A::SlideLeft) + " or " + Pad(A::SlideRight);
     }
     if (name == "lift") {
-        if (Is(A::Climb, PadControl::RightTrigger) && Is(A::Descend, PadControl::LeftTrigger)) return "the triggers";
+        if (Is(A::Climb, PadControl::RightTrigger) && Is(A::Descend, PadControl::LeftTrigger))
+            return "the triggers";
         return Pad(A::Climb) + " and " + Pad(A::Descend);
     }
     if (name == "turn") return "push the left stick left or right";

@@ -56,7 +56,8 @@ void MissionSteps::Gather(const LevelHandler& l) {
     level_ = const_cast<LevelHandler*>(&l);
     sky::Object& root = const_cast<sky::Object&>(l.GetObject());
     picks_.clear();
-    for (PickPointHandler* pick : root.GetComponentsInChildren<PickPointHandler>(true)) picks_.emplace_back(pick);
+    for (PickPointHandler* pick : root.GetComponentsInChildren<PickPointHandler>(true))
+        picks_.emplace_back(pick);
     pads_.clear();
     for (OxygenCylinderPickPoint* pad : root.GetComponentsInChildren<OxygenCylinderPickPoint>(true))
         pads_.emplace_back(pad);
@@ -83,9 +84,12 @@ MissionStep MissionSteps::Current(const LevelHandler& l) {
                 const PickPointHandler* pick = handle.Get();
                 if (!pick) continue;
                 ++s.total;
-                if (pick->Done()) ++s.done;
-                else if (pick->Started()) boarding = true;
-                else if (pick->PlayerInside()) inside = true;
+                if (pick->Done())
+                    ++s.done;
+                else if (pick->Started())
+                    boarding = true;
+                else if (pick->PlayerInside())
+                    inside = true;
             }
             if (s.done == s.total) return {3, 0, 0};
             s.index = boarding ? 2 : inside ? 1 : 0;
@@ -126,7 +130,8 @@ MissionStep MissionSteps::Current(const LevelHandler& l) {
                 ++s.total;
                 if (pad->Loaded()) ++s.done;
                 // Resting on it (its timer runs) or loading.
-                else if (pad->Picked() || pad->Timer() > 0) loading = true;
+                else if (pad->Picked() || pad->Timer() > 0)
+                    loading = true;
             }
             if (s.done == s.total) return {2, 0, 0};
             s.index = loading ? 1 : 0;

@@ -25,7 +25,8 @@ void TouchControlsFade::OnFrame() {
     for (const auto& o : showWhile) pointedAt = pointedAt || (o && o->ActiveInHierarchy());
     const float target = sky::PointerUsedLast() || pointedAt ? 1.0f : 0.0f;
     const float step = fadeSeconds > 0 ? sky::Engine::Get().UnscaledDeltaTime() / fadeSeconds : 1.0f;
-    group->alpha = group->alpha < target ? std::min(target, group->alpha + step) : std::max(target, group->alpha - step);
+    group->alpha =
+        group->alpha < target ? std::min(target, group->alpha + step) : std::max(target, group->alpha - step);
 }
 
 }  // namespace skylift

@@ -85,9 +85,7 @@ bool ControlInUse(const std::string& name) {
     return true;
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 sky::Object* TutorialManager::Panel() const {
     sky::Text* text = messageText.Get();
@@ -99,7 +97,8 @@ void TutorialManager::OnFrame() {
     GuideToTrigger();
     if (!running_) return;
     if (sky::Text* label = skipText.Get()) {
-        const std::string text = sky::LastInputDevice() == sky::InputDevice::KeyboardMouse ? "SKIP (ENTER)" : "SKIP";
+        const std::string text =
+            sky::LastInputDevice() == sky::InputDevice::KeyboardMouse ? "SKIP (ENTER)" : "SKIP";
         if (label->text != text) label->SetText(text);
     }
     // Enter skips too, in flight only: on the pause screen it takes the highlighted button.
@@ -127,7 +126,8 @@ void TutorialManager::GuideToTrigger() {
         faced_ = true;
         const sky::Vec3 d = GetTransform().Position() - heli->GetTransform().Position();
         if (d.x * d.x + d.z * d.z > 1) {
-            heli->GetTransform().SetRotation(sky::EulerToQuat(sky::Vec3(0, glm::degrees(std::atan2(d.x, d.z)), 0)));
+            heli->GetTransform().SetRotation(
+                sky::EulerToQuat(sky::Vec3(0, glm::degrees(std::atan2(d.x, d.z)), 0)));
             // The view turns with it at once rather than swinging round in the first second.
             if (sky::Object* rig = gm->_followCamera.Get())
                 if (auto* follow = rig->GetComponent<FollowTargetCamera>()) follow->Snap();
@@ -254,8 +254,8 @@ void TutorialManager::Finish() {
     SetRunning(false);
     routine_ = 0;
     ShowRunning(false);
-    for (const auto* hint : {&lookAroundUI, &engineForceUI_vertical, &engineForceUI_horizontal, &joystickUI_vertical,
-                             &joystickUI_horizontal})
+    for (const auto* hint : {&lookAroundUI, &engineForceUI_vertical, &engineForceUI_horizontal,
+                             &joystickUI_vertical, &joystickUI_horizontal})
         SetShown(*hint, false);
     if (sky::Object* panel = Panel()) panel->SetActive(false);
     if (GameManager::instance) GameManager::instance->TutorialFinished();

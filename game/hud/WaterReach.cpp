@@ -53,7 +53,8 @@ bool WaterReach::FireInReach() const {
     for (const FireEndScript* fire : level->GetObject().GetComponentsInChildren<FireEndScript>()) {
         if (fire->GetObject().Tag() != "fire") continue;
         for (const sky::BoxCollider* volume : fire->GetObject().GetComponents<sky::BoxCollider>())
-            if (volume->Live() && Overlaps(reach, BoxOf(volume->GetTransform(), volume->center, volume->size)))
+            if (volume->Live() &&
+                Overlaps(reach, BoxOf(volume->GetTransform(), volume->center, volume->size)))
                 return true;
     }
     return false;

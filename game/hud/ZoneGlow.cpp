@@ -100,8 +100,8 @@ bool ZoneGlow::Overhead() const {
     const sky::Vec3 p = GetTransform().InverseTransformPoint(heli->GetTransform().Position());
     const sky::Vec3 half = pad->size * 0.5f;
     const float top = pad->center.y + half.y;
-    return std::abs(p.x - pad->center.x) <= half.x - margin && std::abs(p.z - pad->center.z) <= half.z - margin &&
-           p.y > top - 0.5f && p.y < top + height;
+    return std::abs(p.x - pad->center.x) <= half.x - margin &&
+           std::abs(p.z - pad->center.z) <= half.z - margin && p.y > top - 0.5f && p.y < top + height;
 }
 
 bool ZoneGlow::AnyLit() {

@@ -53,7 +53,8 @@ struct FixedRow {
     const char* key;
     const char* pad;
 };
-constexpr FixedRow kFixedRows[] = {{"LOOK AROUND", "MOUSE DRAG", "RIGHT STICK"}, {"PAUSE", "ESCAPE", "START"}};
+constexpr FixedRow kFixedRows[] = {{"LOOK AROUND", "MOUSE DRAG", "RIGHT STICK"},
+                                   {"PAUSE", "ESCAPE", "START"}};
 
 sky::Object* Child(sky::Object& o, const char* name) {
     sky::Transform* t = o.GetTransform().Find(name);
@@ -105,7 +106,8 @@ void ControlsPage::Build() {
             sky::LogWarning("ControlsPage: no column for row " + std::to_string(i));
             break;
         }
-        sky::Object* row = engine.Instantiate(rowTemplate, sky::Vec3(0), sky::Quat(1, 0, 0, 0), &parent->GetTransform());
+        sky::Object* row =
+            engine.Instantiate(rowTemplate, sky::Vec3(0), sky::Quat(1, 0, 0, 0), &parent->GetTransform());
         if (!row) break;
         if (auto* rt = row->GetComponent<sky::RectTransform>())
             rt->anchoredPosition = sky::Vec2(0, -rowStep * float(i % size_t(perColumn)));
@@ -146,8 +148,10 @@ void ControlsPage::Refresh() {
     for (const Row& r : rows_) {
         SetLabel(r.key.Get(), KeyLabel(ControlBindings::Key(r.action)));
         const PadControl pad = ControlBindings::Pad(r.action);
-        SetLabel(r.pad.Get(), ActionInfo(r.action).pad == PadControl::None ? "LEFT STICK" : PadControlLabel(pad));
-        for (sky::Object* cell : {r.key.Get(), ActionInfo(r.action).pad != PadControl::None ? r.pad.Get() : nullptr}) {
+        SetLabel(r.pad.Get(),
+                 ActionInfo(r.action).pad == PadControl::None ? "LEFT STICK" : PadControlLabel(pad));
+        for (sky::Object* cell :
+             {r.key.Get(), ActionInfo(r.action).pad != PadControl::None ? r.pad.Get() : nullptr}) {
             SetCellColor(cell, cellColor);
             SetTextColor(cell, sky::Color{1, 1, 1, 1});
         }
@@ -201,8 +205,8 @@ void ControlsPage::Listen(ControlAction action, bool pad) {
             SetCellColor(cell, listeningColor);
             SetTextColor(cell, listeningTextColor);
         }
-    Say(std::string("Press the new ") + (pad ? "controller button" : "key") + " for " + ActionInfo(action).label +
-            " (Escape or Start: keep it as it is).",
+    Say(std::string("Press the new ") + (pad ? "controller button" : "key") + " for " +
+            ActionInfo(action).label + " (Escape or Start: keep it as it is).",
         listeningColor);
 }
 

@@ -68,8 +68,9 @@ int SavedVolume(const char* key, int absent = 100) {
     return Store().HasKey(key) ? std::clamp(Store().GetInt(key), 0, 100) : absent;
 }
 
-int SavedMusicVolume() { return SavedVolume(OptionsScreen::kMusicVolumeKey, OptionsScreen::kDefaultMusicVolume); }
-
+int SavedMusicVolume() {
+    return SavedVolume(OptionsScreen::kMusicVolumeKey, OptionsScreen::kDefaultMusicVolume);
+}
 
 // A volume key holds whole percent; the slider may stand between two.
 int Percent(float value) { return std::isfinite(value) ? std::clamp(int(std::lround(value)), 0, 100) : 100; }
@@ -86,8 +87,11 @@ struct FrameRateChoice {
     int limit;
     const char* label;
 };
-constexpr FrameRateChoice kFrameRates[] = {
-    {sky::kFrameRateDisplay, "AUTO"}, {30, "30 FPS"}, {60, "60 FPS"}, {120, "120 FPS"}, {sky::kFrameRateUnlimited, "UNLIMITED"}};
+constexpr FrameRateChoice kFrameRates[] = {{sky::kFrameRateDisplay, "AUTO"},
+                                           {30, "30 FPS"},
+                                           {60, "60 FPS"},
+                                           {120, "120 FPS"},
+                                           {sky::kFrameRateUnlimited, "UNLIMITED"}};
 
 // The place of a limit in kFrameRates (an unknown one reads as AUTO).
 size_t FrameRateIndex(int limit) {
@@ -97,7 +101,8 @@ size_t FrameRateIndex(int limit) {
 }
 
 int SavedFrameRate() {
-    const int saved = Store().HasKey(OptionsScreen::kFrameRateKey) ? Store().GetInt(OptionsScreen::kFrameRateKey) : 0;
+    const int saved =
+        Store().HasKey(OptionsScreen::kFrameRateKey) ? Store().GetInt(OptionsScreen::kFrameRateKey) : 0;
     return kFrameRates[FrameRateIndex(saved)].limit;
 }
 
@@ -117,7 +122,8 @@ void SetPercentText(const sky::Handle<sky::Text>& text, int percent) {
 void SetVolume(const char* key, const char* group, const sky::Handle<sky::Text>& label, int percent) {
     Store().SetInt(key, percent);
     SetPercentText(label, percent);
-    if (sky::AudioSystem* audio = sky::AudioSystem::Instance()) audio->SetGroupVolume(group, float(percent) / 100);
+    if (sky::AudioSystem* audio = sky::AudioSystem::Instance())
+        audio->SetGroupVolume(group, float(percent) / 100);
 }
 
 // The menu's own two switches show the same keys.
@@ -154,9 +160,14 @@ void OptionsScreen::ApplySavedFrameRate() { sky::SetFrameRateLimit(SavedFrameRat
 
 void OptionsScreen::ResetProgress() {
     auto& store = Store();
-    const std::string kept[] = {GameConstants::PLAYER_PREFS_Sound, GameConstants::PLAYER_PREFS_LeftHandedMode,
-                                kGraphicsKey, kFullscreenKey, kEngineVolumeKey, kEffectsVolumeKey,
-                                kMusicVolumeKey, kFrameRateKey};
+    const std::string kept[] = {GameConstants::PLAYER_PREFS_Sound,
+                                GameConstants::PLAYER_PREFS_LeftHandedMode,
+                                kGraphicsKey,
+                                kFullscreenKey,
+                                kEngineVolumeKey,
+                                kEffectsVolumeKey,
+                                kMusicVolumeKey,
+                                kFrameRateKey};
     for (const std::string& key : store.Keys())
         if (std::find(std::begin(kept), std::end(kept), key) == std::end(kept) &&
             key.rfind(ControlBindings::kStorePrefix, 0) != 0)
@@ -185,10 +196,13 @@ int OptionsScreen::QualityInForce() {
 
 void OptionsScreen::ApplyGraphics(int quality) {
     // In the game scene the HUD's graphics control does it, so that its label and buttons follow.
-    if (GamePlayUiManager* hud = GamePlayUiManager::instance) return hud->OnClickGraphicsHandle(float(quality));
+    if (GamePlayUiManager* hud = GamePlayUiManager::instance)
+        return hud->OnClickGraphicsHandle(float(quality));
     sky::SetGraphicsQuality(sky::GraphicsQualityOfLevel(quality));
     if (sky::Light* sun = SceneSun())
-        sun->shadows = quality == 0 ? sky::ShadowMode::None : quality == 1 ? sky::ShadowMode::Soft : sky::ShadowMode::Hard;
+        sun->shadows = quality == 0   ? sky::ShadowMode::None
+                       : quality == 1 ? sky::ShadowMode::Soft
+                                      : sky::ShadowMode::Hard;
 }
 
 void OptionsScreen::ShowGraphicsChoice(int quality) {
@@ -283,13 +297,17 @@ void OptionsScreen::OnToggleLeftHand(bool on) {
     SyncMenuToggles();
 }
 
-void OptionsScreen::OnEngineVolume(float value) { SetVolume(kEngineVolumeKey, kEngineGroup, engineVolumeText, Percent(value)); }
+void OptionsScreen::OnEngineVolume(float value) {
+    SetVolume(kEngineVolumeKey, kEngineGroup, engineVolumeText, Percent(value));
+}
 
 void OptionsScreen::OnEffectsVolume(float value) {
     SetVolume(kEffectsVolumeKey, kEffectsGroup, effectsVolumeText, Percent(value));
 }
 
-void OptionsScreen::OnMusicVolume(float value) { SetVolume(kMusicVolumeKey, kMusicGroup, musicVolumeText, Percent(value)); }
+void OptionsScreen::OnMusicVolume(float value) {
+    SetVolume(kMusicVolumeKey, kMusicGroup, musicVolumeText, Percent(value));
+}
 
 void OptionsScreen::OnClickResetProgress() { SetShown(confirmDialog, true); }
 

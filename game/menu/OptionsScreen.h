@@ -1,10 +1,10 @@
 #pragma once
 // The options screen, reached from the main menu and from the pause screen: graphics quality
-// (the HUD's three levels), the frame-rate limit, full screen, the engine's, the effects' and the music's volume, mute, the
-// left-hand layout, and resetting the progress after a confirmation. Every choice is kept in
-// the settings store at once and takes effect at once; the screen shows what is in force when
-// it opens. The component sits on the template's root, which stays active while its panel is
-// hidden, so that the saved settings are applied whenever a scene with it starts.
+// (the HUD's three levels), the frame-rate limit, full screen, the engine's, the effects' and the music's
+// volume, mute, the left-hand layout, and resetting the progress after a confirmation. Every choice is kept
+// in the settings store at once and takes effect at once; the screen shows what is in force when it opens.
+// The component sits on the template's root, which stays active while its panel is hidden, so that the saved
+// settings are applied whenever a scene with it starts.
 
 #include <string>
 #include <vector>
@@ -28,10 +28,10 @@ class OptionsScreen : public sky::Component {
 public:
     /// Settings store keys of the options beside "Sounds" and "LeftHandMode".
     static constexpr const char* kGraphicsKey = GamePlayUiManager::kGraphicsKey;  ///< 0 Low, 1 Medium, 2 High
-    static constexpr const char* kFullscreenKey = "Fullscreen";     ///< 0 or 1
-    static constexpr const char* kEngineVolumeKey = "EngineVolume";   ///< 0..100, absent 100
-    static constexpr const char* kEffectsVolumeKey = "EffectsVolume"; ///< 0..100, absent 100
-    static constexpr const char* kMusicVolumeKey = "MusicVolume";     ///< 0..100, absent kDefaultMusicVolume
+    static constexpr const char* kFullscreenKey = "Fullscreen";                   ///< 0 or 1
+    static constexpr const char* kEngineVolumeKey = "EngineVolume";               ///< 0..100, absent 100
+    static constexpr const char* kEffectsVolumeKey = "EffectsVolume";             ///< 0..100, absent 100
+    static constexpr const char* kMusicVolumeKey = "MusicVolume";  ///< 0..100, absent kDefaultMusicVolume
     /// Music starts below full, under the effects, with room to turn it up.
     static constexpr int kDefaultMusicVolume = 70;
     /// 0 follows the display (absent too), 30 / 60 / 120 frames a second, -1 unlimited.

@@ -76,8 +76,8 @@ void ButtonKey::ShowHint() {
 void ButtonKey::OnFrame() {
     ShowHint();
     const bool pressed = key_ != sky::Key::Unknown ? sky::GetInput().KeyPressed(key_)
-                         : action_ >= 0           ? ControlBindings::Pressed(ControlAction(action_))
-                                                  : false;
+                         : action_ >= 0            ? ControlBindings::Pressed(ControlAction(action_))
+                                                   : false;
     // A press of the frame the button appeared in was meant for something else; a paused game
     // (its screens, a key being rebound) takes no button presses.
     auto& engine = sky::Engine::Get();

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <limits>
 
-#include "missions/Checkpoint.h"
 #include "flow/FlowUtil.h"
 #include "flow/GameManager.h"
 #include "flow/LevelHandler.h"
 #include "hud/GamePlayUiManager.h"
 #include "loop/Engine.h"
 #include "missions/ChaseableCar.h"
+#include "missions/Checkpoint.h"
 #include "missions/DropContainerPoint.h"
 #include "missions/DroppingContainerHandler.h"
 #include "missions/FireEndScript.h"
@@ -78,7 +78,8 @@ sky::Object* NearestTagged(sky::Object& root, const char* tag, sky::Vec3 from) {
 }
 
 Objective FinishPad(sky::Object& root, sky::Vec3 heli) {
-    if (sky::Object* pad = NearestTagged(root, "Finish", heli)) return Make(Kind::Pad, *pad, BoxTop(*pad), true);
+    if (sky::Object* pad = NearestTagged(root, "Finish", heli))
+        return Make(Kind::Pad, *pad, BoxTop(*pad), true);
     return {};
 }
 

@@ -25,7 +25,9 @@ struct Objective {
 
     explicit operator bool() const { return kind != Kind::None && object.Get() != nullptr; }
     /// Same objective (a water source counts as one place wherever its nearest point is).
-    bool SameAs(const Objective& other) const { return kind == other.kind && object.Get() == other.object.Get(); }
+    bool SameAs(const Objective& other) const {
+        return kind == other.kind && object.Get() == other.object.Get();
+    }
 };
 
 /// The objective of the level in play (none in free flight or once the level has ended),

@@ -1,7 +1,5 @@
 #include "missions/PickPointHandler.h"
 
-#include "missions/MissionUtil.h"
-
 #include "anim/Animator.h"
 #include "core/Log.h"
 #include "helicopter/HelicopterController.h"

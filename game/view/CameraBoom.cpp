@@ -136,7 +136,8 @@ float CameraBoom::HalfHeight() const {
     return std::tan(glm::radians((camera ? camera->fieldOfView : 60.0f) * 0.5f));
 }
 
-float CameraBoom::ApproachScale(const Objective& goal, const sky::Vec3& restPosition, const sky::Vec3& focus) const {
+float CameraBoom::ApproachScale(const Objective& goal, const sky::Vec3& restPosition,
+                                const sky::Vec3& focus) const {
     // In the boom's upright plane: the camera L along the rest boom (up at `rise`, back at
     // `run` per metre), the place `ahead` in front of the focus and `drop` under it. Seen at the
     // steepest pitch, the place stays above the keep line while
@@ -222,7 +223,8 @@ void CameraBoom::OnLateFrame() {
                     right = std::max(right, glm::degrees(std::atan2(c.x, c.z)));
                 }
                 // A ring is wider than the helicopter: it shows round it.
-                if (goal.kind != Objective::Kind::Ring && up > lowest - kHullMargin && up < highest + kHullMargin) {
+                if (goal.kind != Objective::Kind::Ring && up > lowest - kHullMargin &&
+                    up < highest + kHullMargin) {
                     // Swinging by s shows it at about side - s; it stays on the side it was
                     // put on while it would be hidden.
                     const float from = side - (right + kHullMargin), to = side - (left - kHullMargin);

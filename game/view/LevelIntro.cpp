@@ -74,7 +74,8 @@ bool LevelIntro::InPlay() const {
     const GameManager* gm = GameManager::instance;
     const GamePlayUiManager* hud = GamePlayUiManager::instance;
     if (!gm || !hud || gm->isGameOver || gm->isGamePaused || !(sky::TimeScale() > 0)) return false;
-    if (hud->isFinish || IsShown(hud->finishScreen) || IsShown(hud->ObjectiveDialogue) || IsShown(hud->fadeInImage))
+    if (hud->isFinish || IsShown(hud->finishScreen) || IsShown(hud->ObjectiveDialogue) ||
+        IsShown(hud->fadeInImage))
         return false;
     // This level is the one in play.
     const LevelHandler* level = GameManager::CurrentLevel();
@@ -93,7 +94,8 @@ bool LevelIntro::AnyPress() {
         const auto key = sky::Key(k);
         // Full screen and a screenshot leave the look playing.
         if (key == sky::Key::F11 || key == sky::Key::F12) continue;
-        const bool confirm = std::find(std::begin(kConfirmKeys), std::end(kConfirmKeys), key) != std::end(kConfirmKeys);
+        const bool confirm =
+            std::find(std::begin(kConfirmKeys), std::end(kConfirmKeys), key) != std::end(kConfirmKeys);
         if (confirm && confirmHeld_) {
             if (input.KeyReleased(key)) confirmHeld_ = false;
             continue;
@@ -131,7 +133,8 @@ void LevelIntro::Show(const Objective& goal, float seconds) {
     if (!camera || !goal) return;
     auto* delay = camera->GetComponent<CutSceneCameraDelay>();
     if (!delay) {
-        sky::LogWarning("LevelIntro: \"" + camera->Name() + "\" has no CutSceneCameraDelay; no look is shown");
+        sky::LogWarning("LevelIntro: \"" + camera->Name() +
+                        "\" has no CutSceneCameraDelay; no look is shown");
         return;
     }
     if (savedDuration_ < 0) savedDuration_ = delay->duration;
@@ -182,7 +185,8 @@ void LevelIntro::Place() {
 
     // An arc from the start up and over, eased in and out, turning to look at the objective.
     const float t = Smooth(float((sky::Engine::Get().Time() - startedAt_) / (seconds_ * travelShare)));
-    const sky::Vec3 over = 0.5f * (fromPosition_ + end) + sky::Vec3(0, 0.2f * glm::length(end - fromPosition_), 0);
+    const sky::Vec3 over =
+        0.5f * (fromPosition_ + end) + sky::Vec3(0, 0.2f * glm::length(end - fromPosition_), 0);
     const float u = 1 - t;
     const sky::Vec3 position = u * u * fromPosition_ + 2 * u * t * over + t * t * end;
     const sky::Vec3 aim = glm::mix(fromAim_, goal, t);
@@ -197,7 +201,8 @@ void LevelIntro::OnFrame() {
         if (AnyPress()) {
             Skip();
             // The press only skips: nothing else reads it in this frame.
-            for (size_t k = 1; k < size_t(sky::Key::Count); ++k) engine.GetInput().ConsumeKeyPress(sky::Key(k));
+            for (size_t k = 1; k < size_t(sky::Key::Count); ++k)
+                engine.GetInput().ConsumeKeyPress(sky::Key(k));
         }
         return;
     }

@@ -62,12 +62,13 @@ void QuietSoundLibraries() {
         // OpenAL Soft reads its log level at its first call; a level the user set is kept.
         const char* level = std::getenv("ALSOFT_LOGLEVEL");
         if (!level || !*level) setenv("ALSOFT_LOGLEVEL", "0", 1);
-        // OpenAL Soft loads ALSA itself; loading it first hands both the same library, whose
-        // error handler is then ours. It stays loaded for the whole run. (A browser has no ALSA.)
+            // OpenAL Soft loads ALSA itself; loading it first hands both the same library, whose
+            // error handler is then ours. It stays loaded for the whole run. (A browser has no ALSA.)
 #ifndef __EMSCRIPTEN__
         if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
             using SetHandler = int (*)(AlsaErrorHandler);
-            if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(OnAlsaMessage);
+            if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+                set(OnAlsaMessage);
         }
 #endif
     });

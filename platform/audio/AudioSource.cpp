@@ -118,7 +118,8 @@ void AudioSource::SetClip(const std::string& name) {
 
 void AudioSource::ApplyToVoice() const {
     const AudioSystem* system = AudioSystem::Instance();
-    alSourcef(voice_, AL_GAIN, SafeNumber(volume, 1.0f, 0.0f, 1.0f) * (system ? system->GroupVolume(group) : 1.0f));
+    alSourcef(voice_, AL_GAIN,
+              SafeNumber(volume, 1.0f, 0.0f, 1.0f) * (system ? system->GroupVolume(group) : 1.0f));
     alSourcef(voice_, AL_PITCH, SafeNumber(pitch, 1.0f, kMinPitch, kMaxPitch));
     alSourcei(voice_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     if (spatial) {

@@ -113,14 +113,14 @@ std::unique_ptr<AudioClip> WarningTone() {
     constexpr float kLength = kWarningSeconds;
     const size_t frames = size_t(kLength * kRate);
     std::vector<float> out(frames, 0.0f);
-    const struct {
-        float start, length, hz;
-    } tones[] = {{0.0f, 0.18f, 1320.0f}, {0.25f, 0.18f, 990.0f}};
+    const struct { float start, length, hz; } tones[] = {{0.0f, 0.18f, 1320.0f}, {0.25f, 0.18f, 990.0f}};
     for (const auto& tone : tones)
-        for (size_t i = size_t(tone.start * kRate); i < size_t((tone.start + tone.length) * kRate) && i < frames; ++i) {
+        for (size_t i = size_t(tone.start * kRate);
+             i < size_t((tone.start + tone.length) * kRate) && i < frames; ++i) {
             float t = float(i) / kRate - tone.start;
             float edge = std::min({1.0f, t / 0.006f, (tone.length - t) / 0.006f});
-            out[i] = std::max(0.0f, edge) * (std::sin(kTwoPi * tone.hz * t) + 0.25f * std::sin(kTwoPi * 2 * tone.hz * t));
+            out[i] = std::max(0.0f, edge) *
+                     (std::sin(kTwoPi * tone.hz * t) + 0.25f * std::sin(kTwoPi * 2 * tone.hz * t));
         }
     return MonoClip("synth:warning", out, 0.5f);
 }

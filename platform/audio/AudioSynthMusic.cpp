@@ -152,7 +152,8 @@ std::unique_ptr<AudioClip> MenuTheme() {
         Note(out, bass, at + 1.5f, 0.5f, chord.bass + 12, 0);
         Note(out, bass, at + 2, 1, chord.bass, 0);
         Note(out, bass, at + 3, 1, chord.bass + 7, 0);
-        for (const Tune& n : tune[size_t(bar)]) Note(sends, lead, at + n.beat, n.beats, n.midi, 0.1f, 0, 0.004f);
+        for (const Tune& n : tune[size_t(bar)])
+            Note(sends, lead, at + n.beat, n.beats, n.midi, 0.1f, 0, 0.004f);
     }
     // The pad's edge softened.
     for (std::vector<float>* channel : {&out.left, &out.right}) {
@@ -168,7 +169,8 @@ std::unique_ptr<AudioClip> MenuTheme() {
         if (beat % 2 == 0) {
             // A low thump whose pitch drops from about 120 Hz to 48 Hz.
             float phase = 0, sweep = 70, level = 0.32f, rise = 0;
-            const float sweepFall = std::exp(-1.0f / (0.03f * kRate)), fall = std::exp(-1.0f / (0.11f * kRate));
+            const float sweepFall = std::exp(-1.0f / (0.03f * kRate)),
+                        fall = std::exp(-1.0f / (0.11f * kRate));
             out.Add(at, FramesOf(0.35f), 0, [&](size_t) {
                 rise = std::min(1.0f, rise + 1.0f / (0.002f * kRate));
                 const float v = rise * level * kSine.At(phase);

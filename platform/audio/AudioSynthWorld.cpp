@@ -92,9 +92,7 @@ std::unique_ptr<AudioClip> RainLoop() {
 std::unique_ptr<AudioClip> SurfLoop() {
     const size_t frames = FramesOf(kSurfSeconds);
     const float length = kSurfSeconds;
-    const struct {
-        float breaksAt, strength;
-    } waves[] = {{3.1f, 1.0f}, {9.2f, 0.72f}};
+    const struct { float breaksAt, strength; } waves[] = {{3.1f, 1.0f}, {9.2f, 0.72f}};
     constexpr float kRise = 2.2f;
 
     std::vector<float> wave(frames), foam(frames);
@@ -143,7 +141,8 @@ std::unique_ptr<AudioClip> CityLoop() {
     constexpr int kCars = 6;
     for (int car = 0; car < kCars; ++car) {
         const float at = (float(car) + noise.Range(0.1f, 0.9f)) * kCitySeconds / kCars;
-        const float width = noise.Range(0.5f, 0.9f), hz = noise.Range(48, 85), level = noise.Range(0.25f, 0.5f);
+        const float width = noise.Range(0.5f, 0.9f), hz = noise.Range(48, 85),
+                    level = noise.Range(0.25f, 0.5f);
         const size_t start = FramesOf(std::max(0.0f, at - 3 * width + kCitySeconds)) % frames;
         const size_t span = FramesOf(6 * width);
         float phase = 0, near = 0, step = 0;
@@ -209,7 +208,8 @@ std::unique_ptr<AudioClip> ThunderNear() {
         const float decay = noise.Range(0.008f, 0.025f), level = std::pow(0.7f, float(snap));
         for (size_t k = 0; k < length && start + k < out.size(); ++k) {
             const float t = float(k) / kRate;
-            const float edge = std::min(1.0f, t / 0.0015f) * std::min(1.0f, float(length - k) / float(FramesOf(0.02f)));
+            const float edge =
+                std::min(1.0f, t / 0.0015f) * std::min(1.0f, float(length - k) / float(FramesOf(0.02f)));
             out[start + k] += 1.4f * level * edge * std::exp(-t / decay) * high(noise.Next());
         }
         snapAt += noise.Range(0.02f, 0.06f);

@@ -78,7 +78,8 @@ void AudioSystem::SetMasterVolume(float volume) {
 
 void AudioSystem::SetGroupVolume(const std::string& group, float volume) {
     if (!std::isfinite(volume)) {
-        LogWarning("volume of \"" + group + "\" must be a number; kept at " + std::to_string(GroupVolume(group)));
+        LogWarning("volume of \"" + group + "\" must be a number; kept at " +
+                   std::to_string(GroupVolume(group)));
         return;
     }
     groupVolumes_[group] = std::clamp(volume, 0.0f, 1.0f);

@@ -28,8 +28,10 @@ bool Round2Exactly(double value, double* out) {
     if (!(magnitude >= 0.125 && magnitude < 1099511627776.0)) return false;
     double n = std::nearbyint(value * 100);
     const double rest = std::fma(value, 100.0, -n);
-    if (rest > 0.5 || (rest == 0.5 && std::fmod(n, 2.0) != 0)) n += 1;
-    else if (rest < -0.5 || (rest == -0.5 && std::fmod(n, 2.0) != 0)) n -= 1;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(n, 2.0) != 0))
+        n += 1;
+    else if (rest < -0.5 || (rest == -0.5 && std::fmod(n, 2.0) != 0))
+        n -= 1;
     *out = n == 0 ? std::copysign(0.0, value) : n / 100;
     return true;
 }

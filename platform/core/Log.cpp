@@ -25,10 +25,14 @@ constexpr const char* kRunLogName = "skylift";
 
 int Rank(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return 0;
-        case LogLevel::Info: return 1;
-        case LogLevel::Warning: return 2;
-        case LogLevel::Error: return 3;
+        case LogLevel::Debug:
+            return 0;
+        case LogLevel::Info:
+            return 1;
+        case LogLevel::Warning:
+            return 2;
+        case LogLevel::Error:
+            return 3;
     }
     return 3;
 }
@@ -41,8 +45,8 @@ bool EnvIs(const char* name, const char* value) {
 struct LogState {
     std::mutex mutex;
     std::vector<LogCapture*> captures;
-    std::FILE* file = nullptr;     ///< --log
-    std::FILE* runLog = nullptr;   ///< the state folder's skylift.log
+    std::FILE* file = nullptr;    ///< --log
+    std::FILE* runLog = nullptr;  ///< the state folder's skylift.log
     long runLogBytes = 0;
     bool toStderr = true;
     bool debug = EnvIs("SKYLIFT_LOG", "debug") || EnvIs("SKYLIFT_LOG_DEBUG", "1");
@@ -91,10 +95,14 @@ std::string RunLogPath(const fs::path& folder, int index) {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
-        case LogLevel::Debug: return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+        case LogLevel::Debug:
+            return "debug";
     }
     return "?";
 }
@@ -114,10 +122,17 @@ std::string EscapeForLog(std::string_view s) {
             ++i;
         } else if (c < 0x80) {
             switch (c) {
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                default: AppendEscape(out, "\\x%02x", c);
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                default:
+                    AppendEscape(out, "\\x%02x", c);
             }
             ++i;
         } else if (size_t n = Utf8Length(s, i); n == 0) {
@@ -149,7 +164,8 @@ void WriteLog(LogLevel level, bool noise, std::string_view raw) {
             if (s.runLogBytes <= kRunLogLimit) {
                 WriteLine(s.runLog, level, text);
             } else {
-                WriteLine(s.runLog, LogLevel::Warning, "the log of this run is cut here: it has grown too long");
+                WriteLine(s.runLog, LogLevel::Warning,
+                          "the log of this run is cut here: it has grown too long");
                 std::fclose(s.runLog);
                 s.runLog = nullptr;
             }
@@ -270,7 +286,8 @@ bool LogCapture::HasContaining(LogLevel level, std::string_view fragment) const 
 
 size_t LogCapture::Count(LogLevel level) const {
     std::lock_guard lock(mutex_);
-    return size_t(std::count_if(entries_.begin(), entries_.end(), [&](const LogEntry& e) { return e.level == level; }));
+    return size_t(
+        std::count_if(entries_.begin(), entries_.end(), [&](const LogEntry& e) { return e.level == level; }));
 }
 
 void LogCapture::Clear() {

@@ -12,7 +12,8 @@ std::FILE* OpenOutputFile(const std::string& path, bool append, int extraFlags, 
     // Without O_NONBLOCK, opening a FIFO for writing waits for a reader; with it, a FIFO nobody
     // reads answers ENXIO at once. Writes then block as usual.
     const int mode = append ? O_APPEND : O_TRUNC;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | mode | extraFlags, 0644);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | mode | extraFlags, 0644);
     if (fd < 0) {
         if (error) *error = errno == ENXIO ? "it is a pipe that nothing reads" : std::strerror(errno);
         return nullptr;

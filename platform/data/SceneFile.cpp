@@ -34,9 +34,12 @@ std::string Escape(const std::string& key) {
     if (key.find_first_of("~/") == std::string::npos) return key;
     std::string out;
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
@@ -74,17 +77,28 @@ struct ObjectKeys {
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string_view k = it.key();
             const nlohmann::json* v = &it.value();
-            if (k == "name") name = v;
-            else if (k == "tag") tag = v;
-            else if (k == "active") active = v;
-            else if (k == "id") id = v;
-            else if (k == "position") position = v;
-            else if (k == "rotation") rotation = v;
-            else if (k == "scale") scale = v;
-            else if (k == "components") components = v;
-            else if (k == "children") children = v;
-            else if (k == "template") templateName = v;
-            else if (k == "overrides") overrides = v;
+            if (k == "name")
+                name = v;
+            else if (k == "tag")
+                tag = v;
+            else if (k == "active")
+                active = v;
+            else if (k == "id")
+                id = v;
+            else if (k == "position")
+                position = v;
+            else if (k == "rotation")
+                rotation = v;
+            else if (k == "scale")
+                scale = v;
+            else if (k == "components")
+                components = v;
+            else if (k == "children")
+                children = v;
+            else if (k == "template")
+                templateName = v;
+            else if (k == "overrides")
+                overrides = v;
             else if (k != "comment" && !hasUnknown) {
                 unknown = it.key();
                 hasUnknown = true;
@@ -110,7 +124,8 @@ public:
     /// when it is still (Keepable), and then only the parts below it that are not are built.
     Made BuildObject(const nlohmann::json& j, const JsonPtr& ptr, Scope& scope, int depth,
                      Object* old = nullptr) {
-        if (depth > kMaxObjectDepth) Fail(scope.file, ptr, "objects are nested deeper than " + std::to_string(kMaxObjectDepth));
+        if (depth > kMaxObjectDepth)
+            Fail(scope.file, ptr, "objects are nested deeper than " + std::to_string(kMaxObjectDepth));
         if (!j.is_object()) Fail(scope.file, ptr, "expected an object, found " + reflect::JsonTypeName(j));
         const ObjectKeys keys(j);
         Made made;
@@ -246,7 +261,8 @@ public:
     void ResolveObject(const std::string& reference, std::function<void(Object*)> assign) override {
         std::string file = currentFile_ ? *currentFile_ : std::string();
         std::string pointer = currentBase_ ? currentBase_->Str() + "/" + Escape(*currentKey_) : std::string();
-        pending_.push_back({reference, std::move(assign), std::move(file), std::move(pointer), currentScope_});
+        pending_.push_back(
+            {reference, std::move(assign), std::move(file), std::move(pointer), currentScope_});
         if (currentComponent_) fieldRefs_[{currentComponent_, currentField_}].push_back(pending_.size() - 1);
     }
 
@@ -268,7 +284,8 @@ public:
     std::vector<std::unique_ptr<Scope>> scopes_;
 
 private:
-    [[noreturn]] static void Fail(const std::string& file, const std::string& ptr, const std::string& reason) {
+    [[noreturn]] static void Fail(const std::string& file, const std::string& ptr,
+                                  const std::string& reason) {
         throw DataError(file, ptr.empty() ? "/" : ptr, reason);
     }
     [[noreturn]] static void Fail(const std::string& file, const JsonPtr& ptr, const std::string& reason) {
@@ -341,10 +358,12 @@ private:
                  "more than " + std::to_string(maxObjects_) +
                      " components in one load (templates instancing templates?)");
         if (!c.is_object()) Fail(scope.file, ptr, "expected a component object");
-        if (!c.contains("type") || !c["type"].is_string()) Fail(scope.file, ptr, "a component needs a \"type\"");
+        if (!c.contains("type") || !c["type"].is_string())
+            Fail(scope.file, ptr, "a component needs a \"type\"");
         std::string typeName = c["type"].get<std::string>();
         const TypeInfo* type = reflect::FindType(typeName);
-        if (!type || !type->create) Fail(scope.file, ptr + "/type", "unknown component type \"" + typeName + "\"");
+        if (!type || !type->create)
+            Fail(scope.file, ptr + "/type", "unknown component type \"" + typeName + "\"");
         std::unique_ptr<Component> comp = type->create();
         Component* raw = obj.AddComponent(std::move(comp), type, 0);
         if (c.contains("enabled")) {
@@ -407,18 +426,22 @@ private:
             for (auto k = v.begin(); k != v.end(); ++k)
                 if (k.key() != "name" && k.key() != "tag" && k.key() != "active" && k.key() != "position" &&
                     k.key() != "rotation" && k.key() != "scale" && k.key() != "components")
-                    Fail(outer.file, itemPtr + "/" + Escape(k.key()), "unknown override key \"" + k.key() + "\"");
+                    Fail(outer.file, itemPtr + "/" + Escape(k.key()),
+                         "unknown override key \"" + k.key() + "\"");
             ApplyObjectProps(*target, ObjectKeys(v), itemPtr, outer);
             if (!v.contains("components")) continue;
             const auto& comps = v["components"];
-            if (!comps.is_object()) Fail(outer.file, itemPtr + "/components", "expected an object of component types");
+            if (!comps.is_object())
+                Fail(outer.file, itemPtr + "/components", "expected an object of component types");
             for (auto c = comps.begin(); c != comps.end(); ++c) {
                 std::string cPtr = itemPtr + "/components/" + Escape(c.key());
                 Component* comp = target->GetComponentByTypeName(c.key());
-                if (!comp) Fail(outer.file, cPtr, "no component " + c.key() + " on \"" + target->Name() + "\"");
+                if (!comp)
+                    Fail(outer.file, cPtr, "no component " + c.key() + " on \"" + target->Name() + "\"");
                 if (!c.value().is_object()) Fail(outer.file, cPtr, "expected an object of fields");
                 if (c.value().contains("enabled")) {
-                    if (!c.value()["enabled"].is_boolean()) Fail(outer.file, cPtr + "/enabled", "expected a boolean");
+                    if (!c.value()["enabled"].is_boolean())
+                        Fail(outer.file, cPtr + "/enabled", "expected a boolean");
                     comp->SetEnabled(c.value()["enabled"].get<bool>());
                 }
                 // Override values resolve their references in the outer file.
@@ -469,7 +492,8 @@ nlohmann::json ReadJsonFile(const std::string& path) {
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
-        throw DataError(path, "/", std::string("bad JSON at byte ") + std::to_string(e.byte) + ": " + e.what());
+        throw DataError(path, "/",
+                        std::string("bad JSON at byte ") + std::to_string(e.byte) + ": " + e.what());
     } catch (const nlohmann::json::exception& e) {
         // Numbers beyond double range, for one.
         throw DataError(path, "/", std::string("bad JSON: ") + e.what());
@@ -481,7 +505,8 @@ bool IsContentName(std::string_view name) {
     // Parts separated by '/'; each starts and ends with a letter, digit, '_' or '-' and may hold
     // spaces inside ("Waypoint Arrow"); no dots, so ".." and hidden files cannot be named.
     auto plain = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
     };
     char last = '/';
     for (char c : name) {
@@ -529,7 +554,8 @@ void CheckSceneDocument(const nlohmann::json& doc, const std::string& file) {
 
 }  // namespace
 
-std::vector<std::unique_ptr<Object>> BuildScene(const nlohmann::json& doc, const std::string& file, Engine& engine) {
+std::vector<std::unique_ptr<Object>> BuildScene(const nlohmann::json& doc, const std::string& file,
+                                                Engine& engine) {
     return WithJsonErrorsAsDataErrors(file, [&] {
         CheckSceneDocument(doc, file);
         Builder b(engine);

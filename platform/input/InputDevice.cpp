@@ -71,14 +71,17 @@ void NoteInputDevice(const Input& input, const Gamepads& pads) {
     bool key = false, pressed = false;
     for (size_t k = 1; k < size_t(Key::Count) && !key; ++k) key = input.KeyPressed(Key(k));
     for (const PointerEvent& e : input.PointerEvents())
-        if (e.phase == PointerPhase::Down && e.pointerId >= 0 && e.pointerId < kToolPointerFirst) pressed = true;
+        if (e.phase == PointerPhase::Down && e.pointerId >= 0 && e.pointerId < kToolPointerFirst)
+            pressed = true;
     if (PadUsed(pads)) {
         gDevice = InputDevice::Controller;
         gPointerUsedLast = false;
         return;
     }
-    if (pressed) gPointerUsedLast = true;
-    else if (key) gPointerUsedLast = false;
+    if (pressed)
+        gPointerUsedLast = true;
+    else if (key)
+        gPointerUsedLast = false;
     bool mouse = key || input.Axis("Mouse X") != 0 || input.Axis("Mouse Y") != 0;
     for (const PointerEvent& e : input.PointerEvents()) {
         if (e.pointerId >= 1 && e.pointerId < kToolPointerFirst) {

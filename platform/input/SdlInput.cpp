@@ -75,12 +75,11 @@ static_assert(SDL_CONTROLLER_BUTTON_LEFTSHOULDER == int(GamepadButton::LeftShoul
 static_assert(SDL_CONTROLLER_BUTTON_DPAD_RIGHT == int(GamepadButton::DpadRight));
 static_assert(kPadAxisMax == SDL_JOYSTICK_AXIS_MAX);
 
-
 SdlInput::SdlInput() {
     Gamepads::Get().SetRumbleHandler([this](int id, float low, float high, int ms) {
         auto it = controllers_.find(SDL_JoystickID(id));
-        return it != controllers_.end() &&
-               SDL_GameControllerRumble(it->second, Uint16(low * 0xffff), Uint16(high * 0xffff), Uint32(ms)) == 0;
+        return it != controllers_.end() && SDL_GameControllerRumble(it->second, Uint16(low * 0xffff),
+                                                                    Uint16(high * 0xffff), Uint32(ms)) == 0;
     });
 }
 
@@ -127,7 +126,8 @@ void SdlInput::OpenController(int deviceIndex) {
     }
     controllers_[id] = c;
     const char* name = SDL_GameControllerName(c);
-    Gamepads::Get().Connect(int(id), name ? name : "Game controller", SDL_GameControllerHasRumble(c) == SDL_TRUE);
+    Gamepads::Get().Connect(int(id), name ? name : "Game controller",
+                            SDL_GameControllerHasRumble(c) == SDL_TRUE);
 }
 
 void SdlInput::CloseController(SDL_JoystickID instance) {
@@ -191,21 +191,24 @@ bool SdlInput::Handle(const SDL_Event& e, Input& input, Vec2 windowSize) {
                 const char* name = SDL_JoystickNameForIndex(e.jdevice.which);
                 char guid[33] = "";
                 SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(e.jdevice.which), guid, sizeof guid);
-                LogWarning(std::string("the game controller \"") + (name ? name : "unnamed") + "\" (" + guid +
-                           ") has no mapping and is ignored; a line for it in gamecontrollerdb.txt beside the "
-                           "settings, or in SDL_GAMECONTROLLERCONFIG, makes it work");
+                LogWarning(
+                    std::string("the game controller \"") + (name ? name : "unnamed") + "\" (" + guid +
+                    ") has no mapping and is ignored; a line for it in gamecontrollerdb.txt beside the "
+                    "settings, or in SDL_GAMECONTROLLERCONFIG, makes it work");
             }
             return true;
         case SDL_CONTROLLERDEVICEREMOVED:
             CloseController(e.cdevice.which);
             return true;
         case SDL_CONTROLLERAXISMOTION:
-            Gamepads::Get().Feed({PadEvent::Kind::Axis, int(e.caxis.which), int(e.caxis.axis), int(e.caxis.value)});
+            Gamepads::Get().Feed(
+                {PadEvent::Kind::Axis, int(e.caxis.which), int(e.caxis.axis), int(e.caxis.value)});
             return true;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-            Gamepads::Get().Feed({e.type == SDL_CONTROLLERBUTTONDOWN ? PadEvent::Kind::ButtonDown : PadEvent::Kind::ButtonUp,
-                                  int(e.cbutton.which), int(e.cbutton.button), 0});
+            Gamepads::Get().Feed(
+                {e.type == SDL_CONTROLLERBUTTONDOWN ? PadEvent::Kind::ButtonDown : PadEvent::Kind::ButtonUp,
+                 int(e.cbutton.which), int(e.cbutton.button), 0});
             return true;
         default:
             return false;

@@ -367,7 +367,8 @@ void Engine::FlushRemovals() {
             auto& list = c->object_->components_;
             c->object_->lookups_.clear();
             BumpLayoutVersion();
-            list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+            list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
+                       list.end());
         }
     }
 }
@@ -378,7 +379,8 @@ void Engine::KeepAcrossLoads(Object* object) {
     if (root->scene_ == &kept_) return;
     Scene* from = root->scene_;
     if (!from) return;
-    auto it = std::find_if(from->roots_.begin(), from->roots_.end(), [&](auto& p) { return p.get() == root; });
+    auto it =
+        std::find_if(from->roots_.begin(), from->roots_.end(), [&](auto& p) { return p.get() == root; });
     if (it == from->roots_.end()) return;
     kept_.roots_.push_back(std::move(*it));
     from->roots_.erase(it);
@@ -577,14 +579,15 @@ int Engine::SubscribeSceneChanged(std::function<void(const std::string&, const s
 }
 
 void Engine::UnsubscribeSceneChanged(int token) {
-    sceneChanged_.erase(std::remove_if(sceneChanged_.begin(), sceneChanged_.end(),
-                                       [&](auto& p) { return p.first == token; }),
-                        sceneChanged_.end());
+    sceneChanged_.erase(
+        std::remove_if(sceneChanged_.begin(), sceneChanged_.end(), [&](auto& p) { return p.first == token; }),
+        sceneChanged_.end());
 }
 
 // ---- Content
 
-std::string Engine::AssetPath(const std::string& folder, const std::string& name, const std::string& ext) const {
+std::string Engine::AssetPath(const std::string& folder, const std::string& name,
+                              const std::string& ext) const {
     return config_.assetDir + "/" + folder + "/" + name + ext;
 }
 
@@ -608,7 +611,8 @@ const Template& Engine::LoadTemplate(const std::string& name) {
     return *templates_.back().second;
 }
 
-Object* Engine::Instantiate(const std::string& templateName, Vec3 position, Quat rotation, Transform* parent) {
+Object* Engine::Instantiate(const std::string& templateName, Vec3 position, Quat rotation,
+                            Transform* parent) {
     std::unique_ptr<Object> tree;
     try {
         tree = LoadTemplate(templateName).Build(*this);
@@ -647,8 +651,8 @@ std::string Engine::LoadText(const std::string& name) {
 void Engine::Invoke(Component& c, std::string_view method, float delay, float interval) {
     const MethodInfo* m = c.type_ ? c.type_->FindMethod(method) : nullptr;
     if (!m) {
-        LogError("no method \"" + std::string(method) + "\" on " + (c.type_ ? c.type_->name : std::string("component")) +
-                 " of \"" + c.object_->Name() + "\"");
+        LogError("no method \"" + std::string(method) + "\" on " +
+                 (c.type_ ? c.type_->name : std::string("component")) + " of \"" + c.object_->Name() + "\"");
         return;
     }
     Timer t;
@@ -662,7 +666,8 @@ void Engine::Invoke(Component& c, std::string_view method, float delay, float in
 }
 
 void Engine::CancelInvoke(Component& c, std::string_view method) {
-    if (runningTimer_ && runningTimer_->target == &c && runningTimer_->method == method) runningTimer_->cancelled = true;
+    if (runningTimer_ && runningTimer_->target == &c && runningTimer_->method == method)
+        runningTimer_->cancelled = true;
     for (auto& t : timers_)
         if (!t.removal && t.target == &c && t.method == method) t.cancelled = true;
 }
@@ -682,8 +687,8 @@ bool Engine::IsInvoking(const Component& c, std::string_view method) const {
 bool Component::CallMethod(std::string_view method, const MethodArg& arg) {
     const MethodInfo* m = type_ ? type_->FindMethod(method) : nullptr;
     if (!m) {
-        LogError("no method \"" + std::string(method) + "\" on " + (type_ ? type_->name : std::string("component")) +
-                 " of \"" + object_->Name() + "\"");
+        LogError("no method \"" + std::string(method) + "\" on " +
+                 (type_ ? type_->name : std::string("component")) + " of \"" + object_->Name() + "\"");
         return false;
     }
     m->call(*this, arg);
@@ -707,7 +712,8 @@ void Engine::RunTimers() {
             for (auto& r : routines_) {
                 if (!r.handle || r.startedFrame >= frameCount_) continue;
                 if (r.handle.promise().resumeAt > now + kDueSlack) continue;
-                if (!routine || r.handle.promise().resumeAt < routine->handle.promise().resumeAt) routine = &r;
+                if (!routine || r.handle.promise().resumeAt < routine->handle.promise().resumeAt)
+                    routine = &r;
             }
             routinesMayBeDue = routine != nullptr;
         }
@@ -745,8 +751,10 @@ void Engine::RunTimers() {
         timers_.pop_back();
         if (t.cancelled) continue;
         if (t.removal) {
-            if (Object* o = t.removeObject.Get()) Destroy(o);
-            else if (Component* c = t.target.Get()) Destroy(c);
+            if (Object* o = t.removeObject.Get())
+                Destroy(o);
+            else if (Component* c = t.target.Get())
+                Destroy(c);
             continue;
         }
         Component* c = t.target.Get();
@@ -818,8 +826,10 @@ std::vector<Engine::Pending> Engine::PendingCalls() const {
 }
 
 void Engine::DropRoutine(RoutineEntry& r) {
-    if (r.handle == resumingRoutine_) resumingStopped_ = true;
-    else r.handle.destroy();
+    if (r.handle == resumingRoutine_)
+        resumingStopped_ = true;
+    else
+        r.handle.destroy();
     r.handle = {};
 }
 

@@ -22,8 +22,8 @@ constexpr double kVsyncSlack = 0.95;
 }  // namespace
 
 void SetFrameRateLimit(int limit) {
-    const bool known = limit == kFrameRateDisplay || limit == kFrameRateUnlimited || limit == 30 || limit == 60 ||
-                       limit == 120;
+    const bool known = limit == kFrameRateDisplay || limit == kFrameRateUnlimited || limit == 30 ||
+                       limit == 60 || limit == 120;
     gLimit = known ? limit : kFrameRateDisplay;
 }
 
@@ -39,7 +39,10 @@ double FrameInterval(const PacingState& state, int limit, double displayHz, bool
         interval = 1 / (vsync ? std::min(double(limit), display) : double(limit));
     }
     if (vsync && limit != kFrameRateUnlimited) interval *= kVsyncSlack;
-    const double idleHz = !state.visible ? kHiddenHz : !state.focused ? kUnfocusedHz : state.paused ? kPausedHz : 0;
+    const double idleHz = !state.visible   ? kHiddenHz
+                          : !state.focused ? kUnfocusedHz
+                          : state.paused   ? kPausedHz
+                                           : 0;
     if (idleHz > 0) interval = std::max(interval, 1 / idleHz);
     return interval;
 }
@@ -60,8 +63,9 @@ void RunLoop(std::optional<double> fixedFrameTime, const LoopPlatform& platform,
         if (!frame(dt)) return;
         if (!platform.wait) continue;
         const PacingState state = platform.state ? platform.state() : PacingState{};
-        const double interval = FrameInterval(state, FrameRateLimit(), platform.displayHz ? platform.displayHz() : 0,
-                                              platform.vsync && platform.vsync());
+        const double interval =
+            FrameInterval(state, FrameRateLimit(), platform.displayHz ? platform.displayHz() : 0,
+                          platform.vsync && platform.vsync());
         const double left = interval - std::chrono::duration<double>(Clock::now() - start).count();
         const bool idle = !state.visible || !state.focused || state.paused;
         if (left > 0) platform.wait(left, idle);
@@ -112,8 +116,8 @@ void RunBrowserFrame(void* arg) {
 
 }  // namespace
 
-int RunLoopThen(std::optional<double> fixedFrameTime, LoopPlatform platform, std::function<bool(double)> frame,
-                std::function<int()> after) {
+int RunLoopThen(std::optional<double> fixedFrameTime, LoopPlatform platform,
+                std::function<bool(double)> frame, std::function<int()> after) {
     auto* loop = new BrowserLoop{fixedFrameTime, std::move(platform), std::move(frame), std::move(after),
                                  std::chrono::steady_clock::now()};
     // 0 frames a second: one frame per animation frame. This returns at once; unwinding the
@@ -124,8 +128,8 @@ int RunLoopThen(std::optional<double> fixedFrameTime, LoopPlatform platform, std
 
 bool LoopReturns() { return false; }
 #else
-int RunLoopThen(std::optional<double> fixedFrameTime, LoopPlatform platform, std::function<bool(double)> frame,
-                std::function<int()> after) {
+int RunLoopThen(std::optional<double> fixedFrameTime, LoopPlatform platform,
+                std::function<bool(double)> frame, std::function<int()> after) {
     RunLoop(fixedFrameTime, platform, frame);
     return after();
 }

@@ -6,11 +6,14 @@ namespace sky {
 namespace {
 
 constexpr const char* kKeyNames[] = {
-    "Unknown", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T",
-    "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "Escape", "Space", "Enter",
-    "Tab", "Backspace", "Up", "Down", "Left", "Right", "LeftShift", "RightShift", "LeftCtrl", "RightCtrl",
-    "LeftAlt", "RightAlt", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "PageUp",
-    "PageDown", "Home", "End", "Minus", "Equals"};
+    "Unknown", "A",         "B",          "C",        "D",         "E",         "F",        "G",    "H",
+    "I",       "J",         "K",          "L",        "M",         "N",         "O",        "P",    "Q",
+    "R",       "S",         "T",          "U",        "V",         "W",         "X",        "Y",    "Z",
+    "0",       "1",         "2",          "3",        "4",         "5",         "6",        "7",    "8",
+    "9",       "Escape",    "Space",      "Enter",    "Tab",       "Backspace", "Up",       "Down", "Left",
+    "Right",   "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt",   "RightAlt", "F1",   "F2",
+    "F3",      "F4",        "F5",         "F6",       "F7",        "F8",        "F9",       "F10",  "F11",
+    "F12",     "PageUp",    "PageDown",   "Home",     "End",       "Minus",     "Equals"};
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == size_t(Key::Count));
 
 }  // namespace
@@ -18,8 +21,9 @@ static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == size_t(Key::Count));
 Key KeyFromName(std::string_view name) {
     for (size_t i = 1; i < size_t(Key::Count); ++i) {
         std::string_view n = kKeyNames[i];
-        if (n.size() == name.size() &&
-            std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+        if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+                return std::tolower(a) == std::tolower(b);
+            }))
             return Key(i);
     }
     return Key::Unknown;
@@ -55,7 +59,8 @@ bool Input::PointerDown(int pointerId, Vec2* position) const {
 void Input::ReleaseAll() {
     for (size_t i = 0; i < held_.size(); ++i)
         if (held_[i]) queue_.push_back({true, Key(i), false, {}});
-    for (const auto& p : down_) queue_.push_back({false, Key::Unknown, false, {p.id, PointerPhase::Up, p.position}});
+    for (const auto& p : down_)
+        queue_.push_back({false, Key::Unknown, false, {p.id, PointerPhase::Up, p.position}});
 }
 
 void Input::Withhold() {

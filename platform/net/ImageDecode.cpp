@@ -211,8 +211,8 @@ std::shared_ptr<const Picture> DecodePictureToFit(std::string_view bytes, int ma
                                                   std::string* error) {
     auto full = std::make_shared<Picture>();
     if (!DecodeChecked(bytes, maxSide, full.get(), error)) return nullptr;
-    const double scale = std::min(
-        {double(std::max(1, width)) / full->width, double(std::max(1, height)) / full->height, 1.0});
+    const double scale =
+        std::min({double(std::max(1, width)) / full->width, double(std::max(1, height)) / full->height, 1.0});
     if (scale >= 1) return full;
     const int w = std::max(1, int(std::lround(full->width * scale)));
     const int h = std::max(1, int(std::lround(full->height * scale)));

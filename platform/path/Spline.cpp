@@ -64,11 +64,15 @@ void Spline::Locate(float distance, size_t& segment, float& t) const {
     };
     size_t k = std::min(hint_, n);
     for (int step = 0; step < 4 && !isFirstBeyond(k); ++step) {
-        if (k < n && lengths_[k] <= distance) ++k;
-        else if (k > 0) --k;
-        else break;
+        if (k < n && lengths_[k] <= distance)
+            ++k;
+        else if (k > 0)
+            --k;
+        else
+            break;
     }
-    if (!isFirstBeyond(k)) k = size_t(std::upper_bound(lengths_.begin(), lengths_.end(), distance) - lengths_.begin());
+    if (!isFirstBeyond(k))
+        k = size_t(std::upper_bound(lengths_.begin(), lengths_.end(), distance) - lengths_.begin());
     hint_ = k;
     k = std::clamp<size_t>(k, 1, lengths_.size() - 1);
     float a = lengths_[k - 1], b = lengths_[k];

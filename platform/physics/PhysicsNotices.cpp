@@ -210,11 +210,12 @@ void PhysicsImpl::CollectTouches(std::vector<NoticeEvent>& out) {
     size_t found = contactHits.size();
     for (auto& [key, t] : contactTouches)
         for (auto& [colliderIds, p] : t->pairs) {
-            auto at = std::lower_bound(contactHits.begin(), contactHits.begin() + long(found), colliderIds,
-                                       [&key = key](const ContactHit& h, const std::pair<uint64_t, uint64_t>& c) {
-                                           return std::tie(h.low, h.high, h.lowCollider, h.highCollider) <
-                                                  std::tie(key.first, key.second, c.first, c.second);
-                                       });
+            auto at =
+                std::lower_bound(contactHits.begin(), contactHits.begin() + long(found), colliderIds,
+                                 [&key = key](const ContactHit& h, const std::pair<uint64_t, uint64_t>& c) {
+                                     return std::tie(h.low, h.high, h.lowCollider, h.highCollider) <
+                                            std::tie(key.first, key.second, c.first, c.second);
+                                 });
             if (at != contactHits.begin() + long(found) && at->low == key.first && at->high == key.second &&
                 at->lowCollider == colliderIds.first && at->highCollider == colliderIds.second)
                 continue;
@@ -352,7 +353,8 @@ void NearestConcave(const btConvexShape& a, const btTransform& poseA, const btCo
     triangles.poseA = poseA;
     triangles.poseB = poseB;
     triangles.best = &best;
-    btVector3 lo, hi, reach(PhysicsWorld::kContactOffset, PhysicsWorld::kContactOffset, PhysicsWorld::kContactOffset);
+    btVector3 lo, hi,
+        reach(PhysicsWorld::kContactOffset, PhysicsWorld::kContactOffset, PhysicsWorld::kContactOffset);
     a.getAabb(poseB.inverse() * poseA, lo, hi);
     b.processAllTriangles(&triangles, lo - reach, hi + reach);
 }
@@ -385,10 +387,17 @@ void PhysicsImpl::NearbyHit(ContactKey sides, std::pair<uint64_t, uint64_t> coll
     btTransform poseA, poseB;
     if (!ShapePose(*a, poseA) || !ShapePose(*b, poseB)) return;
     Nearest n;
-    if (!NearestShapes(*a->shape, poseA, *b->shape, poseB, n) || n.distance > PhysicsWorld::kContactOffset) return;
+    if (!NearestShapes(*a->shape, poseA, *b->shape, poseB, n) || n.distance > PhysicsWorld::kContactOffset)
+        return;
     // The normal on B points towards A, the lower side: as ours does.
-    contactHits.push_back(
-        {sides.first, sides.second, a->id, b->id, seq++, {a, b}, FromBt(n.onA + n.onB) * 0.5f, FromBt(n.normalOnB)});
+    contactHits.push_back({sides.first,
+                           sides.second,
+                           a->id,
+                           b->id,
+                           seq++,
+                           {a, b},
+                           FromBt(n.onA + n.onB) * 0.5f,
+                           FromBt(n.normalOnB)});
 }
 
 void PhysicsImpl::EndTouchesOfCollider(uint64_t colliderId) {

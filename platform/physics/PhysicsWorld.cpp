@@ -210,7 +210,8 @@ Rigidbody* PhysicsWorld::BodyOf(const Collider& c) const {
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
                            bool hitTriggers) const {
-    return CastRay(origin, direction, maxDistance, hit, hitTriggers ? 0 : kGroupBodyTrigger | kGroupStaticTrigger);
+    return CastRay(origin, direction, maxDistance, hit,
+                   hitTriggers ? 0 : kGroupBodyTrigger | kGroupStaticTrigger);
 }
 
 bool PhysicsWorld::RaycastStatic(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit) const {
@@ -255,7 +256,8 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
 
 }  // namespace
 
-bool PhysicsWorld::CastRay(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit, int skipGroups) const {
+bool PhysicsWorld::CastRay(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
+                           int skipGroups) const {
     if (glm::dot(direction, direction) < 1e-12f || maxDistance <= 0) return false;
     direction = glm::normalize(direction);
     btVector3 from = ToBt(origin), to = ToBt(origin + direction * maxDistance);

@@ -73,8 +73,10 @@ void ReadBinding(Binding& out, const nlohmann::json& v, FieldReadContext& ctx) {
     for (auto it = v.begin(); it != v.end(); ++it)
         if (it.key() != "target" && it.key() != "component" && it.key() != "method" && it.key() != "arg")
             throw DataError("unknown binding key \"" + it.key() + "\"");
-    if (!v.contains("target") || !v["target"].is_string()) throw DataError("a binding needs a \"target\" reference");
-    if (!v.contains("method") || !v["method"].is_string()) throw DataError("a binding needs a \"method\" name");
+    if (!v.contains("target") || !v["target"].is_string())
+        throw DataError("a binding needs a \"target\" reference");
+    if (!v.contains("method") || !v["method"].is_string())
+        throw DataError("a binding needs a \"method\" name");
     std::string component = v.value("component", "");
     out.method = v["method"].get<std::string>();
     if (v.contains("arg")) out.arg = ArgFromJson(v["arg"]);
@@ -91,10 +93,13 @@ void ReadBinding(Binding& out, const nlohmann::json& v, FieldReadContext& ctx) {
                     c = each.get();
                     break;
                 }
-            if (!c) throw DataError("object \"" + o->Name() + "\" has no component with a method \"" + method + "\"");
+            if (!c)
+                throw DataError("object \"" + o->Name() + "\" has no component with a method \"" + method +
+                                "\"");
         }
         if (!c->Type() || !c->Type()->FindMethod(method))
-            throw DataError("component " + (c->Type() ? c->Type()->name : std::string("?")) + " has no method \"" + method + "\"");
+            throw DataError("component " + (c->Type() ? c->Type()->name : std::string("?")) +
+                            " has no method \"" + method + "\"");
         out.target = c;
     });
 }

@@ -64,7 +64,8 @@ struct Font::Baker {
 
 namespace {
 
-bool ReadFont(const std::string& path, std::vector<unsigned char>* ttf, stbtt_fontinfo* info, std::string* error) {
+bool ReadFont(const std::string& path, std::vector<unsigned char>* ttf, stbtt_fontinfo* info,
+              std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "the font " + path + " cannot be opened";
@@ -134,7 +135,8 @@ bool Font::Load(const std::string& path, std::string* error) {
     if (!texture_) glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, baker_->pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 baker_->pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -168,8 +170,16 @@ bool Font::Bake(uint32_t cp, Glyph* glyph) const {
     stbtt_aligned_quad q;
     float x = 0, y = 0;
     stbtt_GetPackedQuad(&packed, kAtlasSize, kAtlasSize, 0, &x, &y, &q, 0);
-    *glyph = {q.x0 / kBakeSize, q.y0 / kBakeSize, q.x1 / kBakeSize, q.y1 / kBakeSize, q.s0, q.t0, q.s1, q.t1,
-              packed.xadvance / kBakeSize, true};
+    *glyph = {q.x0 / kBakeSize,
+              q.y0 / kBakeSize,
+              q.x1 / kBakeSize,
+              q.y1 / kBakeSize,
+              q.s0,
+              q.t0,
+              q.s1,
+              q.t1,
+              packed.xadvance / kBakeSize,
+              true};
     const int from = packed.y0, to = std::min(int(packed.y1) + 1, kAtlasSize);
     changedFrom_ = changedFrom_ < changedTo_ ? std::min(changedFrom_, from) : from;
     changedTo_ = std::max(changedTo_, to);

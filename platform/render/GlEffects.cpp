@@ -54,7 +54,8 @@ void GlRenderer::DrawParticles(const View& v) {
         Vec3 wind;
     };
     std::vector<Puff> puffs;
-    auto add = [&](std::vector<ParticleInstance>& out, const Particle& p, const ParticleLook& look, Vec3 wind) {
+    auto add = [&](std::vector<ParticleInstance>& out, const Particle& p, const ParticleLook& look,
+                   Vec3 wind) {
         float t = std::clamp(p.age / p.life, 0.0f, 1.0f);
         float width = (look.startSize + (look.endSize - look.startSize) * t) * p.size;
         // Fragments stay solid until late in their life, then fade.
@@ -93,7 +94,8 @@ void GlRenderer::DrawParticles(const View& v) {
         for (const Particle& p : e->Splashes())
             puffs.push_back({glm::distance(p.position, v.position), &p, &splash, e->wind});
     }
-    std::sort(puffs.begin(), puffs.end(), [](const Puff& a, const Puff& b) { return a.distance > b.distance; });
+    std::sort(puffs.begin(), puffs.end(),
+              [](const Puff& a, const Puff& b) { return a.distance > b.distance; });
     for (const Puff& puff : puffs) add(cover, *puff.particle, *puff.look, puff.wind);
     cover.insert(cover.end(), rain.begin(), rain.end());
     if (glow.empty() && cover.empty()) return;

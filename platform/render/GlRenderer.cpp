@@ -10,6 +10,7 @@
 
 #include "GlShaders.h"
 #include "core/Log.h"
+#include "loop/Engine.h"
 #include "render/ActiveList.h"
 #include "render/Camera.h"
 #include "render/Frustum.h"
@@ -17,7 +18,6 @@
 #include "render/Light.h"
 #include "render/MeshRenderer.h"
 #include "render/RenderSettings.h"
-#include "loop/Engine.h"
 #include "render/RenderTextures.h"
 #include "render/SurfaceNoise.h"
 #include "scene/Object.h"
@@ -133,7 +133,8 @@ GlRenderer::~GlRenderer() {
     for (auto& [id, t] : targets_) ReleaseTarget(t);
     for (auto& [features, p] : meshPrograms_)
         if (p) glDeleteProgram(p);
-    for (GLuint p : {depthProgram_, skyProgram_, sunProgram_, particleProgram_, textProgram_, cloudSkyProgram_})
+    for (GLuint p :
+         {depthProgram_, skyProgram_, sunProgram_, particleProgram_, textProgram_, cloudSkyProgram_})
         if (p) glDeleteProgram(p);
     glDeleteTextures(1, &noiseTexture_);
     glDeleteTextures(1, &facadeTexture_);
@@ -169,8 +170,8 @@ bool GlRenderer::Init(const std::string& fontFile, std::string* error) {
     bool surfacesBuild = cloudSkyProgram_ != 0;
     for (uint32_t family : {kSurfaceFacade, kSurfaceGround, kSurfaceWater})
         surfacesBuild = surfacesBuild && MeshProgram(kMeshFog | (family << kFamilyShift));
-    if (!meshBuilds || !surfacesBuild || !depthProgram_ || !skyProgram_ || !sunProgram_ || !particleProgram_ ||
-        !textProgram_) {
+    if (!meshBuilds || !surfacesBuild || !depthProgram_ || !skyProgram_ || !sunProgram_ ||
+        !particleProgram_ || !textProgram_) {
         if (error) *error = "the renderer's shaders do not build (see the log)";
         return false;
     }
@@ -196,7 +197,8 @@ bool GlRenderer::Init(const std::string& fontFile, std::string* error) {
         const std::vector<uint8_t> noise = MakeSurfaceNoise(kNoiseSize);
         glGenTextures(1, &noiseTexture_);
         glBindTexture(GL_TEXTURE_2D, noiseTexture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kNoiseSize, kNoiseSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, noise.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kNoiseSize, kNoiseSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     noise.data());
         finish(GL_TEXTURE_2D);
         constexpr int kFacadeSize = 128;
         const std::vector<uint8_t> facades = MakeFacadeAtlas(kFacadeSize);
@@ -232,9 +234,11 @@ uint32_t GlRenderer::FamilyFor(const MeshRenderer& r, bool surfacesAllowed) {
         case kSurfaceFacade:
             return m == MeshKind::Box ? family : kSurfacePlain;
         case kSurfaceGround:
-            return m == MeshKind::Box || m == MeshKind::Plane || m == MeshKind::Terrain ? family : kSurfacePlain;
+            return m == MeshKind::Box || m == MeshKind::Plane || m == MeshKind::Terrain ? family
+                                                                                        : kSurfacePlain;
         case kSurfaceWater:
-            return m == MeshKind::Box || m == MeshKind::Plane || m == MeshKind::Cylinder ? family : kSurfacePlain;
+            return m == MeshKind::Box || m == MeshKind::Plane || m == MeshKind::Cylinder ? family
+                                                                                         : kSurfacePlain;
         default:
             return kSurfacePlain;
     }
@@ -439,10 +443,12 @@ uint64_t GlRenderer::Gather() {
         c.item.still = frame_ - c.moved > kStillFrames;
         items_.push_back(c.item);
         if (holdStill_) {
-            const float look[] = {
-                r->color.r,    r->color.g,    r->color.b,      r->color.a,      r->emissive.r,
-                r->emissive.g, r->emissive.b, r->transparency, r->drawDistance, r->castShadows ? 1.0f : 0.0f,
-                float(r->surface)};
+            const float look[] = {r->color.r,       r->color.g,
+                                  r->color.b,       r->color.a,
+                                  r->emissive.r,    r->emissive.g,
+                                  r->emissive.b,    r->transparency,
+                                  r->drawDistance,  r->castShadows ? 1.0f : 0.0f,
+                                  float(r->surface)};
             // The matrix rather than the transforms' versions: a mover that sets the same
             // place again every frame (a path follower at a standstill) changes nothing seen.
             signature.AddValue(c.item.model);
@@ -875,7 +881,8 @@ void GlRenderer::DrawItems(const std::vector<const Item*>& items, bool shadowPas
         // adds 8).
         const bool round = r.mesh == MeshKind::Cylinder && FamilyOf(r.surface) == kSurfaceWater;
         const float style = float(StyleOf(r.surface) + (round ? 8 : 0));
-        float rest[8] = {r.color.r, r.color.g, r.color.b, alpha, r.emissive.r, r.emissive.g, r.emissive.b, style};
+        float rest[8] = {r.color.r,    r.color.g,    r.color.b,    alpha,
+                         r.emissive.r, r.emissive.g, r.emissive.b, style};
         std::memcpy(in + 16, rest, sizeof rest);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);

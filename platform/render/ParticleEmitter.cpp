@@ -23,16 +23,16 @@ struct PresetMotion {
 
 const PresetMotion& MotionOf(ParticlePreset p) {
     static const PresetMotion kMotions[] = {
-        {900, 1.2f, {0, -28, 0}, 0.5f, {0, 0, 0}, false},        // rain
-        {60, 0.9f, {0, 3.0f, 0}, 0.8f, {0, 1.5f, 0}, false},     // fire
-        {14, 4.0f, {0, 2.0f, 0}, 0.6f, {0.3f, 0.2f, 0}, false},  // smoke
-        {90, 0.9f, {0, 2, 0}, 11.0f, {0, -6, 0}, true},          // explosion
-        {160, 1.3f, {0, -3, 0}, 0.6f, {0, -9.8f, 0}, false},     // falling water
-        {36, 2.4f, {0, 9, 0}, 10.0f, {0, -20, 0}, true},         // debris
-        {40, 1.6f, {0, 1.2f, 0}, 1.2f, {0, 0.3f, 0}, false, 9},  // dust blown off the ground
+        {900, 1.2f, {0, -28, 0}, 0.5f, {0, 0, 0}, false},          // rain
+        {60, 0.9f, {0, 3.0f, 0}, 0.8f, {0, 1.5f, 0}, false},       // fire
+        {14, 4.0f, {0, 2.0f, 0}, 0.6f, {0.3f, 0.2f, 0}, false},    // smoke
+        {90, 0.9f, {0, 2, 0}, 11.0f, {0, -6, 0}, true},            // explosion
+        {160, 1.3f, {0, -3, 0}, 0.6f, {0, -9.8f, 0}, false},       // falling water
+        {36, 2.4f, {0, 9, 0}, 10.0f, {0, -20, 0}, true},           // debris
+        {40, 1.6f, {0, 1.2f, 0}, 1.2f, {0, 0.3f, 0}, false, 9},    // dust blown off the ground
         {50, 1.2f, {0, 1.6f, 0}, 1.4f, {0, -1.0f, 0}, false, 10},  // spray blown off the water
-        {0, 0.55f, {0, 3.5f, 0}, 2.2f, {0, -9.8f, 0}, false},    // splash (raised by a floor)
-        {0, 0.3f, {0, 0, 0}, 0, {0, 0, 0}, false},               // lightning (emitted whole)
+        {0, 0.55f, {0, 3.5f, 0}, 2.2f, {0, -9.8f, 0}, false},      // splash (raised by a floor)
+        {0, 0.3f, {0, 0, 0}, 0, {0, 0, 0}, false},                 // lightning (emitted whole)
     };
     return kMotions[int(p)];
 }
@@ -147,7 +147,8 @@ void ParticleEmitter::Spawn(int count) {
             // Blown outwards along the ground, from the centre of the emitter.
             Vec3 out(offset.x, 0, offset.z);
             const float len = glm::length(out);
-            out = len > 1e-3f ? out / len : Vec3(std::sin(p.velocity.x * 9.0f), 0, std::cos(p.velocity.x * 9.0f));
+            out = len > 1e-3f ? out / len
+                              : Vec3(std::sin(p.velocity.x * 9.0f), 0, std::cos(p.velocity.x * 9.0f));
             p.velocity += out * m.radial * (0.7f + 0.6f * Random01());
         }
         p.life = m.life * (0.6f + 0.4f * Random01());
@@ -186,7 +187,8 @@ void ParticleEmitter::Simulate(float dt) {
             if (Random01() >= splash || int(splashes_.size()) >= maxParticles / 2) continue;
             Particle d;
             d.position = Vec3(p.position.x, ground, p.position.z);
-            d.velocity = s.velocity + Vec3(Random01() - 0.5f, Random01() * 0.5f, Random01() - 0.5f) * 2.0f * s.spread;
+            d.velocity =
+                s.velocity + Vec3(Random01() - 0.5f, Random01() * 0.5f, Random01() - 0.5f) * 2.0f * s.spread;
             d.life = s.life * (0.6f + 0.4f * Random01());
             d.size = sizeScale * (0.7f + 0.6f * Random01());
             d.seed = Random01();
@@ -207,7 +209,8 @@ void ParticleEmitter::Simulate(float dt) {
         auto wrap = [](float v, float centre, float halfSize) {
             if (halfSize <= 0) return v;
             const float size = 2 * halfSize;
-            return centre - halfSize + (v - (centre - halfSize)) - size * std::floor((v - (centre - halfSize)) / size);
+            return centre - halfSize + (v - (centre - halfSize)) -
+                   size * std::floor((v - (centre - halfSize)) / size);
         };
         for (Particle& p : particles_) {
             const bool below = p.position.y < c.y - half.y;

@@ -49,7 +49,7 @@ std::vector<uint8_t> MakeSurfaceNoise(int size) {
         int kx, kz;
         float amplitude, phase;
     };
-    static constexpr Wave kWaves[] = {{3, 1, 1.0f, 0.3f},  {-2, 3, 0.8f, 1.7f}, {5, -2, 0.45f, 4.1f},
+    static constexpr Wave kWaves[] = {{3, 1, 1.0f, 0.3f},  {-2, 3, 0.8f, 1.7f},  {5, -2, 0.45f, 4.1f},
                                       {1, 6, 0.35f, 2.6f}, {-7, -4, 0.2f, 5.3f}, {9, 5, 0.15f, 0.9f}};
     float slopeScale = 0;
     for (const Wave& w : kWaves) slopeScale += w.amplitude * std::hypot(float(w.kx), float(w.kz));
@@ -137,7 +137,8 @@ std::vector<uint8_t> MakeFacadeAtlas(int size) {
                     // Ground floors: a shop front in each bay under a darker canopy band.
                     const float bay = std::fmod(u * 4, 1.0f);
                     const float width = layer == 7 ? 0.5f : 0.76f;
-                    glass = Within(bay, 0.5f - width / 2, 0.5f + width / 2) && Within(v, 0.04f, 0.66f) ? 1.0f : 0.0f;
+                    glass = Within(bay, 0.5f - width / 2, 0.5f + width / 2) && Within(v, 0.04f, 0.66f) ? 1.0f
+                                                                                                       : 0.0f;
                     if (Within(v, 0.8f, 0.9f)) wall = 0.36f;
                     tone = 0.25f + 0.3f * shade;
                 }

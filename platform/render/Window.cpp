@@ -208,10 +208,10 @@ public:
         drawn_ = false;
         // The back buffer's contents are gone after the swap: a kept frame is read before it.
         if (gCapture) Capture();
-        // At most one frame queued behind the one being shown. A driver that does not wait at
-        // the swap (the offscreen one, some software ones) would otherwise let frames pile up,
-        // each holding its binned geometry, and the picture would lag the input. (A browser
-        // shows the canvas once per animation frame and may not be waited on.)
+            // At most one frame queued behind the one being shown. A driver that does not wait at
+            // the swap (the offscreen one, some software ones) would otherwise let frames pile up,
+            // each holding its binned geometry, and the picture would lag the input. (A browser
+            // shows the canvas once per animation frame and may not be waited on.)
 #ifndef __EMSCRIPTEN__
         if (inFlight_) {
             glClientWaitSync(inFlight_, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitLimitNs);
@@ -277,7 +277,9 @@ public:
             LogWarning(std::string("fullscreen cannot be switched: ") + SDL_GetError());
     }
     bool Focused() const { return focused_; }
-    bool Visible() const { return !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)); }
+    bool Visible() const {
+        return !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+    }
     bool Vsync() const { return vsync_; }
     double DisplayHz() const {
         SDL_DisplayMode mode{};
@@ -307,8 +309,8 @@ private:
     void SetIcon(const WindowOptions& options) {
         const int size = options.iconSize;
         if (size <= 0 || options.iconRgba.size() != size_t(size) * size_t(size) * 4) return;
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(options.iconRgba.data()), size,
-                                                               size, 32, size * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint8_t*>(options.iconRgba.data()), size, size, 32, size * 4, SDL_PIXELFORMAT_RGBA32);
         if (!icon) return;
         SDL_SetWindowIcon(window_, icon);
         SDL_FreeSurface(icon);
@@ -334,7 +336,7 @@ private:
     std::unique_ptr<GlUiPainter> painter_;
     std::unique_ptr<SdlInput> input_;
     int frameWidth_ = 0, frameHeight_ = 0;
-    bool drawn_ = false;  ///< a frame is drawn and not yet shown
+    bool drawn_ = false;         ///< a frame is drawn and not yet shown
     GLsync inFlight_ = nullptr;  ///< completes when the last frame shown has been drawn
     /// A frame that takes longer than this to draw is not waited for any further.
     static constexpr GLuint64 kFrameWaitLimitNs = 1'000'000'000;

@@ -299,7 +299,8 @@ void Object::UpdateActiveInHierarchy(bool parentActive) {
     }
 }
 
-Component* Object::AddComponent(std::unique_ptr<Component> component, const TypeInfo* type, uint32_t callbacks) {
+Component* Object::AddComponent(std::unique_ptr<Component> component, const TypeInfo* type,
+                                uint32_t callbacks) {
     Component* raw = component.get();
     pristine_ = false;
     raw->object_ = this;
@@ -373,7 +374,9 @@ void Component::SetEnabled(bool enabled) {
     if (object_ && object_->scene_ && Engine::Exists()) Engine::Get().RefreshComponent(*this);
 }
 
-void Component::Invoke(std::string_view method, float delay) { Engine::Get().Invoke(*this, method, delay, 0); }
+void Component::Invoke(std::string_view method, float delay) {
+    Engine::Get().Invoke(*this, method, delay, 0);
+}
 
 void Component::InvokeRepeating(std::string_view method, float delay, float interval) {
     Engine::Get().Invoke(*this, method, delay, interval <= 0 ? -1.0f : interval);
@@ -383,7 +386,9 @@ void Component::CancelInvoke(std::string_view method) { Engine::Get().CancelInvo
 void Component::CancelAllInvokes() { Engine::Get().CancelAllInvokes(*this); }
 bool Component::IsInvoking(std::string_view method) const { return Engine::Get().IsInvoking(*this, method); }
 
-uint64_t Component::StartRoutine(Routine routine) { return Engine::Get().StartRoutine(*this, std::move(routine)); }
+uint64_t Component::StartRoutine(Routine routine) {
+    return Engine::Get().StartRoutine(*this, std::move(routine));
+}
 void Component::StopRoutine(uint64_t id) { Engine::Get().StopRoutine(id); }
 void Component::StopAllRoutines() { Engine::Get().StopAllRoutines(*this); }
 

@@ -60,15 +60,17 @@ bool Scene::IndexedComponents(std::vector<signed char>& memo, bool (*isT)(const 
             bool placed = true;
             for (const Object* at = o; at && placed; at = at->parent_) {
                 const auto& list = at->parent_ ? at->parent_->children_ : roots_;
-                auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == at; });
+                auto it =
+                    std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == at; });
                 placed = it != list.end();
                 path.push_back(size_t(it - list.begin()));
             }
             if (!placed) continue;
             std::reverse(path.begin(), path.end());
             const auto& own = o->components_;
-            size_t slot = size_t(std::find_if(own.begin(), own.end(), [&](const auto& p) { return p.get() == c; }) -
-                                 own.begin());
+            size_t slot =
+                size_t(std::find_if(own.begin(), own.end(), [&](const auto& p) { return p.get() == c; }) -
+                       own.begin());
             out.push_back({{path, slot}, c});
         }
     }

@@ -51,7 +51,6 @@ constexpr int kMaxDepth = 4;
 
 std::string ErrnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-
 // The JSON writer refuses invalid UTF-8, so keys and strings are cleaned on the way in; otherwise one
 // bad string would make every later save fail.
 std::string ValidUtf8(const std::string& text) {
@@ -427,8 +426,9 @@ bool SettingsStore::AcquireLock() {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int error = errno;
         ::close(fd);
-        saveProblem_ = error == EWOULDBLOCK ? "another Skylift that is running uses the folder " + dir_
-                                            : "the folder " + dir_ + " cannot be locked (" + ErrnoText(error) + ")";
+        saveProblem_ = error == EWOULDBLOCK
+                           ? "another Skylift that is running uses the folder " + dir_
+                           : "the folder " + dir_ + " cannot be locked (" + ErrnoText(error) + ")";
         if (error == EWOULDBLOCK) {
             LogWarning("Settings in " + dir_ +
                        " are in use by another running instance of the game; this session reads them but "

@@ -171,7 +171,8 @@ fs::path KeptReportPath(const fs::path& folder, fs::file_time_type when) {
     const std::string stamp = LocalStamp(when);
     std::error_code ec;
     fs::path target = folder / ("crash-" + stamp + ".txt");
-    for (int n = 2; fs::exists(target, ec); ++n) target = folder / ("crash-" + stamp + "-" + std::to_string(n) + ".txt");
+    for (int n = 2; fs::exists(target, ec); ++n)
+        target = folder / ("crash-" + stamp + "-" + std::to_string(n) + ".txt");
     return target;
 }
 
@@ -227,7 +228,8 @@ std::string TakeOverCrashReport(const std::string& folderName, int keep) {
         const std::string signal = SignalOf(report);
         fs::rename(report, target, ec);
         if (ec) {
-            LogWarning("the previous run crashed; its report " + report.string() + " cannot be moved: " + ec.message());
+            LogWarning("the previous run crashed; its report " + report.string() +
+                       " cannot be moved: " + ec.message());
             return "";
         }
         kept = target.string();
@@ -242,7 +244,8 @@ std::string TakeOverCrashReport(const std::string& folderName, int keep) {
     std::sort(reports.begin(), reports.end(), [](const KeptReport& a, const KeptReport& b) {
         return std::tie(a.stamp, a.number) < std::tie(b.stamp, b.number);
     });
-    for (size_t i = 0; i + size_t(std::max(keep, 0)) < reports.size(); ++i) fs::remove(folder / reports[i].name, ec);
+    for (size_t i = 0; i + size_t(std::max(keep, 0)) < reports.size(); ++i)
+        fs::remove(folder / reports[i].name, ec);
     return kept;
 }
 
@@ -253,7 +256,8 @@ void MoveCrashReports(const std::string& oldFolder, const std::string& folder) {
     std::vector<fs::path> found;
     for (const auto& entry : fs::directory_iterator(from, ec)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(ec) && (name == kCrashReportName || ParseKeptReport(name))) found.push_back(entry.path());
+        if (entry.is_regular_file(ec) && (name == kCrashReportName || ParseKeptReport(name)))
+            found.push_back(entry.path());
     }
     if (found.empty()) return;
     fs::create_directories(to, ec);
@@ -263,7 +267,8 @@ void MoveCrashReports(const std::string& oldFolder, const std::string& folder) {
         fs::path target = to / name;
         if (fs::exists(target, ec)) target = KeptReportPath(to, fs::last_write_time(path, ec));
         if (!MoveFile(path, target, ec))
-            LogWarning("the crash report " + path.string() + " cannot be moved to " + folder + ": " + ec.message());
+            LogWarning("the crash report " + path.string() + " cannot be moved to " + folder + ": " +
+                       ec.message());
     }
     LogInfo("crash reports moved from " + oldFolder + " to " + folder);
 }

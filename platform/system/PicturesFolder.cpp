@@ -24,7 +24,8 @@ std::string FromUserDirs(const std::string& file, const std::string& home) {
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line.compare(start, 17, "XDG_PICTURES_DIR=") != 0) continue;
         std::string value = line.substr(start + 17);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) value.pop_back();
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+            value.pop_back();
         if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
         value = value.substr(1, value.size() - 2);
         if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/'))
@@ -34,7 +35,8 @@ std::string FromUserDirs(const std::string& file, const std::string& home) {
         found = value;  // the last line wins, as for the shell that reads the file
     }
     // A pictures folder set to the home folder itself means "none".
-    if (!found.empty() && fs::path(found).lexically_normal() == fs::path(home + "/").lexically_normal()) return "";
+    if (!found.empty() && fs::path(found).lexically_normal() == fs::path(home + "/").lexically_normal())
+        return "";
     return found;
 }
 
@@ -47,7 +49,8 @@ std::string PicturesFolder() {
     std::string config = Env("XDG_CONFIG_HOME");
     if (config.empty() || config.front() != '/') config = home.empty() ? "" : home + "/.config";
     if (!config.empty())
-        if (std::string fromFile = FromUserDirs(config + "/user-dirs.dirs", home); !fromFile.empty()) return fromFile;
+        if (std::string fromFile = FromUserDirs(config + "/user-dirs.dirs", home); !fromFile.empty())
+            return fromFile;
     return home.empty() ? "" : home + "/Pictures";
 }
 
@@ -65,7 +68,8 @@ std::string ScreenshotPath(const std::string& folder, std::time_t when) {
 
 std::string ShortenHome(const std::string& path) {
     const std::string home = Env("HOME");
-    if (home.size() > 1 && path.rfind(home, 0) == 0 && (path.size() == home.size() || path[home.size()] == '/'))
+    if (home.size() > 1 && path.rfind(home, 0) == 0 &&
+        (path.size() == home.size() || path[home.size()] == '/'))
         return "~" + path.substr(home.size());
     return path;
 }

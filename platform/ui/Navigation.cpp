@@ -37,9 +37,12 @@ constexpr Color kHighlight{1.0f, 0.82f, 0.12f, 1};
 uint64_t gShownSerial = 0;
 
 bool IsControl(const Object& o) {
-    if (const Button* b = o.GetComponent<Button>(); b && b->ActiveAndEnabled() && b->interactable) return true;
-    if (const Toggle* t = o.GetComponent<Toggle>(); t && t->ActiveAndEnabled() && t->interactable) return true;
-    if (const Slider* s = o.GetComponent<Slider>(); s && s->ActiveAndEnabled() && s->interactable) return true;
+    if (const Button* b = o.GetComponent<Button>(); b && b->ActiveAndEnabled() && b->interactable)
+        return true;
+    if (const Toggle* t = o.GetComponent<Toggle>(); t && t->ActiveAndEnabled() && t->interactable)
+        return true;
+    if (const Slider* s = o.GetComponent<Slider>(); s && s->ActiveAndEnabled() && s->interactable)
+        return true;
     return false;
 }
 
@@ -68,7 +71,8 @@ void Tap(Object& object) {
     const CanvasScaling scaling = Scaling();
     e.position = e.pressPosition = scaling.ToWindow(RectOf(object).Center());
     e.pressed = &object;
-    for (auto phase : {&PointerHandler::OnPointerDown, &PointerHandler::OnPointerUp, &PointerHandler::OnPointerClick})
+    for (auto phase :
+         {&PointerHandler::OnPointerDown, &PointerHandler::OnPointerUp, &PointerHandler::OnPointerClick})
         for (const auto& h : handlers) {
             Component* c = h.Get();
             if (!c || !target.Get() || !c->ActiveAndEnabled()) continue;
@@ -104,7 +108,8 @@ void NavigationGroup::OnEnable() {
     hiddenSelection_ = selected_;
     selected_ = {};
     auto& live = LiveGroups();
-    if (std::find(live.begin(), live.end(), Handle<NavigationGroup>(this)) == live.end()) live.push_back(this);
+    if (std::find(live.begin(), live.end(), Handle<NavigationGroup>(this)) == live.end())
+        live.push_back(this);
 }
 
 void NavigationGroup::OnDisable() {
@@ -217,7 +222,10 @@ NavigationSystem::Move NavigationSystem::ReadMove() {
 void NavigationSystem::MoveFocus(NavigationGroup& group, Move move) {
     Object* from = group.Selected();
     if (!from) return;
-    const Vec2 d = move == Move::Up ? Vec2(0, 1) : move == Move::Down ? Vec2(0, -1) : move == Move::Left ? Vec2(-1, 0) : Vec2(1, 0);
+    const Vec2 d = move == Move::Up     ? Vec2(0, 1)
+                   : move == Move::Down ? Vec2(0, -1)
+                   : move == Move::Left ? Vec2(-1, 0)
+                                        : Vec2(1, 0);
     const CanvasRect a = RectOf(*from);
     const Vec2 side(std::abs(d.y), std::abs(d.x));  // the axis across the move
     // Best in the cone; then what is reached last, in the cone; when nothing lies there, the best
@@ -232,7 +240,8 @@ void NavigationSystem::MoveFocus(NavigationGroup& group, Move move) {
         const float along = glm::dot(v, d);
         // Not that way at all: a control right above or below a wide one is not to its left.
         const Vec2 absD = glm::abs(d);
-        if (along <= std::max(1.0f, 0.25f * std::min(glm::dot(a.Size(), absD), glm::dot(b.Size(), absD)))) continue;
+        if (along <= std::max(1.0f, 0.25f * std::min(glm::dot(a.Size(), absD), glm::dot(b.Size(), absD))))
+            continue;
         // How far apart the two are across the move (0: their extents overlap, they are in line).
         const float aLo = glm::dot(a.min, side), aHi = glm::dot(a.max, side);
         const float bLo = glm::dot(b.min, side), bHi = glm::dot(b.max, side);
@@ -346,8 +355,8 @@ void NavigationSystem::Render() {
     const Vec2 lo = r.min - Vec2(m), hi = r.max + Vec2(m);
     painter->Begin(scaling.WindowSize());
     painter->DrawImage(r, {Color{1, 1, 1, 0.14f}, "rounded"});
-    for (const UiRect& bar : {UiRect{lo, {hi.x, lo.y + t}}, UiRect{{lo.x, hi.y - t}, hi}, UiRect{lo, {lo.x + t, hi.y}},
-                              UiRect{{hi.x - t, lo.y}, hi}})
+    for (const UiRect& bar : {UiRect{lo, {hi.x, lo.y + t}}, UiRect{{lo.x, hi.y - t}, hi},
+                              UiRect{lo, {lo.x + t, hi.y}}, UiRect{{hi.x - t, lo.y}, hi}})
         painter->DrawImage(bar, {kHighlight, ""});
     painter->End();
 }

@@ -19,10 +19,12 @@ CanvasRect RectTransform::PlaceIn(const CanvasRect& parent) const {
 
 CanvasRect RectTransform::RectOf(const Object& object, const CanvasScaling& scaling) {
     if (object.GetComponent<Canvas>()) return scaling.CanvasBounds();
-    return RectIn(object, object.Parent() ? RectOf(*object.Parent(), scaling) : scaling.CanvasBounds(), scaling);
+    return RectIn(object, object.Parent() ? RectOf(*object.Parent(), scaling) : scaling.CanvasBounds(),
+                  scaling);
 }
 
-CanvasRect RectTransform::RectIn(const Object& object, const CanvasRect& parent, const CanvasScaling& scaling) {
+CanvasRect RectTransform::RectIn(const Object& object, const CanvasRect& parent,
+                                 const CanvasScaling& scaling) {
     if (object.GetComponent<Canvas>()) return scaling.CanvasBounds();
     const auto* rt = object.GetComponent<RectTransform>();
     if (!rt) return parent;

@@ -37,7 +37,8 @@ void Dispatch(const Handle<Object>& target, bool includeDisabled, F&& f) {
     }
 }
 
-void CollectGraphics(const Object& o, Canvas* root, bool isRoot, float alpha, std::vector<UiSystem::DrawEntry>& out) {
+void CollectGraphics(const Object& o, Canvas* root, bool isRoot, float alpha,
+                     std::vector<UiSystem::DrawEntry>& out) {
     if (!o.ActiveInHierarchy()) return;
     if (!isRoot)
         if (const Canvas* nested = o.GetComponent<Canvas>(); nested && !nested->Enabled()) return;
@@ -63,7 +64,8 @@ public:
         faded.color.a *= alpha_;
         inner_.DrawImage(rect, faded);
     }
-    void DrawText(const UiRect& rect, std::string_view text, float pixelSize, Color color, TextAlign align) override {
+    void DrawText(const UiRect& rect, std::string_view text, float pixelSize, Color color,
+                  TextAlign align) override {
         color.a *= alpha_;
         inner_.DrawText(rect, text, pixelSize, color, align);
     }
@@ -71,7 +73,9 @@ public:
         tint.a *= alpha_;
         inner_.DrawTexture(rect, textureId, tint);
     }
-    Vec2 MeasureText(std::string_view text, float pixelSize) override { return inner_.MeasureText(text, pixelSize); }
+    Vec2 MeasureText(std::string_view text, float pixelSize) override {
+        return inner_.MeasureText(text, pixelSize);
+    }
 
 private:
     UiPainter& inner_;
@@ -82,7 +86,8 @@ private:
 constexpr size_t kLayoutWindows = 4;
 
 // CollectGraphics that also places each object in its parent's rectangle, in every window.
-void CollectPlaced(const Object& o, Canvas* root, bool isRoot, float alpha, const std::vector<CanvasScaling>& scalings,
+void CollectPlaced(const Object& o, Canvas* root, bool isRoot, float alpha,
+                   const std::vector<CanvasScaling>& scalings,
                    const std::array<CanvasRect, kLayoutWindows>& parents, UiSystem::Layout& out) {
     if (!o.ActiveInHierarchy()) return;
     if (!isRoot)
@@ -91,7 +96,8 @@ void CollectPlaced(const Object& o, Canvas* root, bool isRoot, float alpha, cons
     if (const auto* group = o.GetComponent<CanvasGroup>(); group && group->Enabled())
         own *= std::clamp(group->alpha, 0.0f, 1.0f);
     std::array<CanvasRect, kLayoutWindows> placed;
-    for (size_t k = 0; k < scalings.size(); ++k) placed[k] = RectTransform::RectIn(o, parents[k], scalings[k]);
+    for (size_t k = 0; k < scalings.size(); ++k)
+        placed[k] = RectTransform::RectIn(o, parents[k], scalings[k]);
     if (o.GetComponent<Graphic>())
         o.ForEachComponent<Graphic>([&](Graphic& g) {
             if (!g.ActiveAndEnabled()) return;
@@ -157,7 +163,8 @@ UiSystem::Layout UiSystem::LayOut(const std::vector<Vec2>& windowSizes) const {
     std::array<CanvasRect, kLayoutWindows> bounds;
     for (Vec2 size : windowSizes) {
         if (scalings.size() == kLayoutWindows) {
-            LogWarning("UiSystem::LayOut: only the first " + std::to_string(kLayoutWindows) + " windows are laid out");
+            LogWarning("UiSystem::LayOut: only the first " + std::to_string(kLayoutWindows) +
+                       " windows are laid out");
             break;
         }
         scalings.emplace_back(size);

@@ -78,7 +78,8 @@ bool PrivateMountsWork() {
 
 Result RunWithPrivateMounts(const std::string& setup, const std::vector<std::string>& args,
                             const std::vector<std::string>& env) {
-    std::vector<std::string> argv{kUnshare, "-rm", "sh", "-ec", setup + "\nexec \"$0\" \"$@\"", SKYLIFT_BINARY};
+    std::vector<std::string> argv{kUnshare,      "-rm", "sh", "-ec", setup + "\nexec \"$0\" \"$@\"",
+                                  SKYLIFT_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     return Finish(SpawnProgram(std::move(argv), env));
 }
@@ -402,7 +403,6 @@ TEST(SkyliftRun, TermSignalStopsCleanly) {
     std::remove(log.c_str());
 }
 
-
 // With no sound device the terminal shows our log only: neither ALSA's nor OpenAL's own error
 // lines, and the fallback to silence once.
 TEST(SkyliftRun, NoSoundDeviceLeavesOnlyOurLine) {
@@ -429,8 +429,8 @@ TEST(SkyliftRun, F12SavesAScreenshotToThePicturesFolder) {
     std::remove(log.c_str());
     std::vector<std::string> env = kWindowed;
     env.push_back("XDG_PICTURES_DIR=" + pictures);
-    Result r = RunSkylift({"--scene", "Demo", "--frames", "30", "--resolution", "640x360", "--log", log, "--input",
-                           kFixtures + "/scripts/f12.txt"},
+    Result r = RunSkylift({"--scene", "Demo", "--frames", "30", "--resolution", "640x360", "--log", log,
+                           "--input", kFixtures + "/scripts/f12.txt"},
                           env);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     std::vector<std::filesystem::path> shots;
@@ -440,7 +440,8 @@ TEST(SkyliftRun, F12SavesAScreenshotToThePicturesFolder) {
     const std::string name = shots[0].filename().string();
     EXPECT_TRUE(name.rfind("skylift-", 0) == 0 && name.ends_with(".png")) << name;
     EXPECT_EQ(ReadFile(shots[0]).substr(0, 8), "\x89PNG\r\n\x1a\n");
-    EXPECT_NE(ReadFile(log).find("screenshot saved to " + shots[0].string()), std::string::npos) << ReadFile(log);
+    EXPECT_NE(ReadFile(log).find("screenshot saved to " + shots[0].string()), std::string::npos)
+        << ReadFile(log);
     std::filesystem::remove_all(TempPath("pictures"));
     std::remove(log.c_str());
 }
@@ -454,8 +455,9 @@ TEST(SkyliftRun, KeyboardAloneSetsTheOptions) {
                            kFixtures + "/../scenes/input/menus_keyboard.txt"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     const std::string settings = ReadFile(data + "/settings.json");
-    for (const char* entry : {"\"EngineVolume\": 90", "\"EffectsVolume\": 80", "\"MusicVolume\": 80", "\"GraphicsQuality\": 2",
-                              "\"Fullscreen\": 1", "\"LeftHandMode\": 0", "\"Sounds\": 0", "\"FrameRateLimit\": 30"})
+    for (const char* entry :
+         {"\"EngineVolume\": 90", "\"EffectsVolume\": 80", "\"MusicVolume\": 80", "\"GraphicsQuality\": 2",
+          "\"Fullscreen\": 1", "\"LeftHandMode\": 0", "\"Sounds\": 0", "\"FrameRateLimit\": 30"})
         EXPECT_NE(settings.find(entry), std::string::npos) << "missing " << entry << "\n" << settings;
     std::filesystem::remove_all(data);
 }
@@ -484,15 +486,16 @@ TEST(SkyliftRun, CrashLeavesAReportTheNextStartMentionsOnce) {
         EXPECT_EQ(crashed.exitCode, 128 + c.signal) << crashed.output;
         // Reports are kept with the run logs, in the state folder.
         const std::string reports = TempPath("state") + "/skylift";
-        EXPECT_NE(crashed.output.find(std::string("skylift: crashed (") + c.name + "); a report is in " + reports),
-                  std::string::npos)
+        EXPECT_NE(
+            crashed.output.find(std::string("skylift: crashed (") + c.name + "); a report is in " + reports),
+            std::string::npos)
             << crashed.output;
 
         const std::string report = ReadFile(reports + "/crash.txt");
         const std::string signalLine = "signal: " + std::to_string(c.signal) + " (" + c.name + ")";
-        for (const std::string& fragment :
-             {std::string("version: skylift " SKY_VERSION " (commit "), signalLine, std::string("back-trace:\n"),
-              std::string("(main+"), "sent by: process " + std::to_string(getpid()) + "\n"})
+        for (const std::string& fragment : {std::string("version: skylift " SKY_VERSION " (commit "),
+                                            signalLine, std::string("back-trace:\n"), std::string("(main+"),
+                                            "sent by: process " + std::to_string(getpid()) + "\n"})
             EXPECT_NE(report.find(fragment), std::string::npos) << "missing: " << fragment << "\n" << report;
         // A signal sent by a process carries no faulting address.
         EXPECT_EQ(report.find("address:"), std::string::npos) << report;
@@ -521,25 +524,29 @@ TEST(SkyliftRun, QuietTerminalAndTheLogsOfTheLastRuns) {
     const std::string state = TempPath("state_quiet");
     std::filesystem::remove_all(state);
     for (int run = 1; run <= 6; ++run) {
-        Result r = RunSkylift({"--headless", "--scene", "Demo", "--frames", "5", "--seed", std::to_string(run)},
-                              {"SKYLIFT_LOG=", "XDG_STATE_HOME=" + state});
+        Result r =
+            RunSkylift({"--headless", "--scene", "Demo", "--frames", "5", "--seed", std::to_string(run)},
+                       {"SKYLIFT_LOG=", "XDG_STATE_HOME=" + state});
         ASSERT_EQ(r.exitCode, 0) << r.output;
         EXPECT_EQ(r.output.find("[info]"), std::string::npos) << r.output;
     }
     const std::string logs = state + "/skylift/";
     for (int back = 0; back < 5; ++back) {
-        const std::string text = ReadFile(logs + (back == 0 ? "skylift.log" : "skylift." + std::to_string(back) + ".log"));
+        const std::string text =
+            ReadFile(logs + (back == 0 ? "skylift.log" : "skylift." + std::to_string(back) + ".log"));
         EXPECT_NE(text.find(", seed " + std::to_string(6 - back)), std::string::npos) << back << ": " << text;
         EXPECT_NE(text.find("[info] loaded scene \"Demo\""), std::string::npos) << text;
     }
     EXPECT_FALSE(std::filesystem::exists(logs + "skylift.5.log"));
 
-    for (const auto& [args, env] : {std::pair<std::vector<std::string>, std::string>{{"--verbose"}, "SKYLIFT_LOG="},
-                                    {{}, "SKYLIFT_LOG=info"}}) {
+    for (const auto& [args, env] :
+         {std::pair<std::vector<std::string>, std::string>{{"--verbose"}, "SKYLIFT_LOG="},
+          {{}, "SKYLIFT_LOG=info"}}) {
         std::vector<std::string> all{"--headless", "--scene", "Demo", "--frames", "5"};
         all.insert(all.end(), args.begin(), args.end());
         Result r = RunSkylift(all, {env, "XDG_STATE_HOME=" + state});
-        EXPECT_NE(r.output.find("[info] loaded scene \"Demo\""), std::string::npos) << env << "\n" << r.output;
+        EXPECT_NE(r.output.find("[info] loaded scene \"Demo\""), std::string::npos) << env << "\n"
+                                                                                    << r.output;
     }
     std::filesystem::remove_all(state);
 }
@@ -553,7 +560,8 @@ TEST(SkyliftRun, OutputToAPipeNobodyReadsIsRefused) {
         const char* message;
     } cases[] = {
         {"--log", false, "cannot write the log file \"FIFO\": it is a pipe that nothing reads"},
-        {"--record-input", false, "--record-input: FIFO: cannot create the file: it is a pipe that nothing reads"},
+        {"--record-input", false,
+         "--record-input: FIFO: cannot create the file: it is a pipe that nothing reads"},
         {"--end-state", false, "--end-state: cannot write \"FIFO\": it is a pipe that nothing reads"},
         {"--screenshot", true, "screenshot FIFO cannot be written: it is a pipe that nothing reads"},
     };
@@ -590,7 +598,8 @@ TEST(SkyliftRun, TextIsDrawnWithTheSystemFontsHidden) {
     ASSERT_EQ(w, 800);
     // White letters on black (with no text the picture is black).
     size_t white = 0;
-    for (size_t i = 0; i + 3 < pixels.size(); i += 4) white += pixels[i] > 200 && pixels[i + 1] > 200 && pixels[i + 2] > 200;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        white += pixels[i] > 200 && pixels[i + 1] > 200 && pixels[i + 2] > 200;
     EXPECT_GT(white, size_t(w * h) / 200) << "white pixels: " << white;
     EXPECT_EQ(r.output.find("drawn as '?'"), std::string::npos) << r.output;
     std::remove(shot.c_str());
@@ -639,8 +648,9 @@ TEST(SkyliftRun, ReadOnlyDataFolderIsSaidOnScreenOnce) {
     std::filesystem::remove_all(data);
     // A folder the game used before (its lock file is there): only saving fails.
     ASSERT_EQ(RunSkylift({"--headless", "--frames", "2", "--data-dir", data}).exitCode, 0);
-    Result r = RunWithPrivateMounts("mount --bind '" + data + "' '" + data + "'\nmount -o remount,bind,ro '" + data + "'",
-                                    {"--frames", "60", "--ads", "none", "--data-dir", data}, kWindowed);
+    Result r = RunWithPrivateMounts(
+        "mount --bind '" + data + "' '" + data + "'\nmount -o remount,bind,ro '" + data + "'",
+        {"--frames", "60", "--ads", "none", "--data-dir", data}, kWindowed);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Count(r.output, "on screen: Progress cannot be saved: the folder " + data +
                                   " cannot be written (Read-only file system)"),

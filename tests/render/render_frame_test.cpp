@@ -256,18 +256,36 @@ TEST_F(SurfaceRender, SurfacesDrawTheirPatternAtMediumAndArePlainAtLow) {
         float medium;        // the least spread at Medium
     };
     const Case cases[] = {
-        {"office walls", R"({"name": "S", "position": [0, 0, 30], "components": [{"type": "MeshRenderer",
-           "size": [30, 24, 2], "color": "#c0c4c8", "surface": "Office"}]})", {0, 0, 29}, 0.15f},
-        {"brick walls", R"({"name": "S", "position": [0, 0, 30], "components": [{"type": "MeshRenderer",
-           "size": [30, 24, 2], "color": "#a4583f", "surface": "Brick"}]})", {0, 0, 29}, 0.1f},
-        {"glass walls", R"({"name": "S", "position": [0, 0, 30], "components": [{"type": "MeshRenderer",
-           "size": [30, 24, 2], "color": "#6f93b5", "surface": "Glass"}]})", {0, 0, 29}, 0.08f},
-        {"grass", R"({"name": "S", "position": [0, -12, 60], "components": [{"type": "MeshRenderer",
-           "mesh": "Plane", "size": [300, 1, 300], "color": "#6f9a4a", "surface": "Grass"}]})", {0, -12, 60}, 0.04f},
-        {"water", R"({"name": "S", "position": [0, -12, 60], "components": [{"type": "MeshRenderer",
-           "size": [300, 0.02, 300], "color": "#2f6fa8", "surface": "Water"}]})", {0, -12, 60}, 0.04f},
-        {"walls on a plane", R"({"name": "S", "position": [0, -12, 60], "components": [{"type": "MeshRenderer",
-           "mesh": "Plane", "size": [300, 1, 300], "color": "#c0c4c8", "surface": "Office"}]})", {0, -12, 60}, -1},
+        {"office walls",
+         R"({"name": "S", "position": [0, 0, 30], "components": [{"type": "MeshRenderer",
+           "size": [30, 24, 2], "color": "#c0c4c8", "surface": "Office"}]})",
+         {0, 0, 29},
+         0.15f},
+        {"brick walls",
+         R"({"name": "S", "position": [0, 0, 30], "components": [{"type": "MeshRenderer",
+           "size": [30, 24, 2], "color": "#a4583f", "surface": "Brick"}]})",
+         {0, 0, 29},
+         0.1f},
+        {"glass walls",
+         R"({"name": "S", "position": [0, 0, 30], "components": [{"type": "MeshRenderer",
+           "size": [30, 24, 2], "color": "#6f93b5", "surface": "Glass"}]})",
+         {0, 0, 29},
+         0.08f},
+        {"grass",
+         R"({"name": "S", "position": [0, -12, 60], "components": [{"type": "MeshRenderer",
+           "mesh": "Plane", "size": [300, 1, 300], "color": "#6f9a4a", "surface": "Grass"}]})",
+         {0, -12, 60},
+         0.04f},
+        {"water",
+         R"({"name": "S", "position": [0, -12, 60], "components": [{"type": "MeshRenderer",
+           "size": [300, 0.02, 300], "color": "#2f6fa8", "surface": "Water"}]})",
+         {0, -12, 60},
+         0.04f},
+        {"walls on a plane",
+         R"({"name": "S", "position": [0, -12, 60], "components": [{"type": "MeshRenderer",
+           "mesh": "Plane", "size": [300, 1, 300], "color": "#c0c4c8", "surface": "Office"}]})",
+         {0, -12, 60},
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,7 +294,8 @@ TEST_F(SurfaceRender, SurfacesDrawTheirPatternAtMediumAndArePlainAtLow) {
             engine->ResetScene("fixture");
             Build((std::string(R"({"objects": [
                 {"name": "Sun", "rotation": [50, 10, 0], "components": [{"type": "Light", "shadows": "None"}]},
-                {"name": "Camera", "components": [{"type": "Camera", "fieldOfView": 50}]}, )") + c.object + "]}")
+                {"name": "Camera", "components": [{"type": "Camera", "fieldOfView": 50}]}, )") +
+                   c.object + "]}")
                       .c_str());
             Frame();
             Frame();

@@ -266,7 +266,11 @@ TEST_F(SceneRender, RainStreaksFillTheViewWhereverTheCameraIsAndOnlyWhileItRains
         camera->GetTransform().SetPosition(at);
         engine->Find("Sea")->GetTransform().SetPosition({at.x, 0, at.z});
         Object* rain = nullptr;
-        engine->ActiveScene().ForEachObject([&](Object& o) { if (o.Name() == "Rain") rain = &o; }, true);
+        engine->ActiveScene().ForEachObject(
+            [&](Object& o) {
+                if (o.Name() == "Rain") rain = &o;
+            },
+            true);
         ASSERT_NE(rain, nullptr);
         rain->SetActive(false);
         Frame();

@@ -97,7 +97,10 @@ TEST_F(UiPaint, SpritesSharingAProgramKeepTheirShapesInOneBatch) {
         {"circle", style("circle"), {{0.5f, 0.5f}}, {{0.05f, 0.05f}}},
         {"ring", style("ring"), {{0.5f, 0.07f}}, {{0.5f, 0.5f}}},
         {"ring, left half", style("ring", FillMethod::Horizontal, 0.5f), {{0.07f, 0.5f}}, {{0.93f, 0.5f}}},
-        {"circle, bottom quarter", style("circle", FillMethod::Vertical, 0.25f), {{0.5f, 0.9f}}, {{0.5f, 0.3f}}},
+        {"circle, bottom quarter",
+         style("circle", FillMethod::Vertical, 0.25f),
+         {{0.5f, 0.9f}},
+         {{0.5f, 0.3f}}},
         {"star", style("star"), {{0.5f, 0.5f}}, {{0.5f, 0.95f}, {0.1f, 0.1f}}},
         {"arrow", style("arrow"), {{0.5f, 0.9f}}, {{0.1f, 0.9f}}},
         {"triangle", style("triangle"), {{0.05f, 0.95f}}, {{0.1f, 0.1f}}},
@@ -117,7 +120,8 @@ TEST_F(UiPaint, SpritesSharingAProgramKeepTheirShapesInOneBatch) {
         const UiRect rect = rectOf(i);
         auto at = [&](Vec2 f) { return rect.min + f * rect.Size(); };
         for (Vec2 f : cases[i].filled)
-            EXPECT_TRUE(Near(Pixel(int(at(f).x), int(at(f).y)), {1, 0, 0}, 0.1f)) << "at " << f.x << ", " << f.y;
+            EXPECT_TRUE(Near(Pixel(int(at(f).x), int(at(f).y)), {1, 0, 0}, 0.1f))
+                << "at " << f.x << ", " << f.y;
         for (Vec2 f : cases[i].empty) EXPECT_FALSE(Painted(at(f))) << "at " << f.x << ", " << f.y;
     }
 
@@ -212,7 +216,9 @@ TEST_F(UiPaint, CharactersPastLatin1AreBakedWhenFirstUsed) {
     EXPECT_TRUE(font.HasGlyph(0x44f));  // я
 
     // The UI draws them: ink where the letters are.
-    drawUi = [&](UiPainter& p) { p.DrawText({{10, 40}, {310, 160}}, "ЖЖЖ", 60, Color{0, 0, 0, 1}, TextAlign::MiddleCenter); };
+    drawUi = [&](UiPainter& p) {
+        p.DrawText({{10, 40}, {310, 160}}, "ЖЖЖ", 60, Color{0, 0, 0, 1}, TextAlign::MiddleCenter);
+    };
     Frame();
     int ink = 0;
     for (int y = 40; y < 160; ++y)

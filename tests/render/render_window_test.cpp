@@ -135,8 +135,9 @@ TEST_F(WindowEvents, PadWithoutAMappingIsNamedInTheLog) {
     ASSERT_GE(unmapped, 0) << SDL_GetError();
     Frame();
     if (SDL_IsGameController(unmapped)) GTEST_SKIP() << "this SDL maps virtual flight sticks";
-    EXPECT_TRUE(log.HasContaining(LogLevel::Warning, "has no mapping and is ignored; a line for it in "
-                                                     "gamecontrollerdb.txt"));
+    EXPECT_TRUE(log.HasContaining(LogLevel::Warning,
+                                  "has no mapping and is ignored; a line for it in "
+                                  "gamecontrollerdb.txt"));
     EXPECT_EQ(Gamepads::Get().Pads().size(), 1u);
     SDL_JoystickDetachVirtual(unmapped);
     SDL_JoystickDetachVirtual(mapped);

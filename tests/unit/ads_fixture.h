@@ -224,9 +224,7 @@ protected:
     }
     void Seconds(double s) { Frames(int(s / kFrame + 0.5)); }
 
-    sky::Object* Obj(const std::string& name) const {
-        return sky::test::AnyNamed(*engine, name);
-    }
+    sky::Object* Obj(const std::string& name) const { return sky::test::AnyNamed(*engine, name); }
     bool Shown(const std::string& name) const { return sky::test::ShownNamed(*engine, name); }
     skylift::AdsManager& ads() const { return *skylift::AdsManager::instance; }
 

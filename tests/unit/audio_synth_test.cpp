@@ -29,7 +29,8 @@ namespace {
 std::vector<float> ChannelOf(const AudioClip& clip, int channel) {
     std::vector<float> out;
     const auto& s = clip.Samples();
-    for (size_t i = size_t(channel); i < s.size(); i += size_t(clip.Channels())) out.push_back(float(s[i]) / 32768.0f);
+    for (size_t i = size_t(channel); i < s.size(); i += size_t(clip.Channels()))
+        out.push_back(float(s[i]) / 32768.0f);
     return out;
 }
 
@@ -57,9 +58,8 @@ struct Kind {
     float minSeconds, maxSeconds;
 };
 const Kind kNewKinds[] = {
-    {"wind", true, 2, 10},     {"rain", true, 2, 10},     {"surf", true, 8, 20},
-    {"city", true, 5, 20},     {"siren", true, 2, 6},     {"music", true, 20, 40},
-    {"thunder", false, 3, 8},  {"thunder_far", false, 3, 9},
+    {"wind", true, 2, 10}, {"rain", true, 2, 10},   {"surf", true, 8, 20},    {"city", true, 5, 20},
+    {"siren", true, 2, 6}, {"music", true, 20, 40}, {"thunder", false, 3, 8}, {"thunder_far", false, 3, 9},
 };
 
 // Clips are made once per test program, when a test first asks for them.
@@ -93,7 +93,8 @@ TEST_F(SynthClipTest, NewClipsSoundCleanAndEveryKindHasASilentStandIn) {
         EXPECT_NEAR(silent->Length(), real.Length(), 0.001f) << kind;
         EXPECT_EQ(silent->Channels(), real.Channels()) << kind;
         EXPECT_EQ(silent->Name(), real.Name());
-        EXPECT_TRUE(std::all_of(silent->Samples().begin(), silent->Samples().end(), [](int16_t v) { return v == 0; }));
+        EXPECT_TRUE(std::all_of(silent->Samples().begin(), silent->Samples().end(),
+                                [](int16_t v) { return v == 0; }));
     }
     EXPECT_EQ(SilentSynthClip("trumpet", 8000), nullptr);
 
@@ -117,10 +118,13 @@ TEST_F(SynthClipTest, NewClipsSoundCleanAndEveryKindHasASilentStandIn) {
                 // A click is a sudden bend: the second difference across the seam (read round
                 // the loop) must be no sharper than 99.9% of those inside it.
                 const size_t n = s.size();
-                auto bend = [&](size_t i) { return std::fabs(s[i % n] - 2 * s[(i + n - 1) % n] + s[(i + n - 2) % n]); };
+                auto bend = [&](size_t i) {
+                    return std::fabs(s[i % n] - 2 * s[(i + n - 1) % n] + s[(i + n - 2) % n]);
+                };
                 std::vector<float> inside;
                 for (size_t i = 2; i < n; ++i) inside.push_back(bend(i));
-                std::nth_element(inside.begin(), inside.begin() + std::ptrdiff_t(inside.size() * 999 / 1000), inside.end());
+                std::nth_element(inside.begin(), inside.begin() + std::ptrdiff_t(inside.size() * 999 / 1000),
+                                 inside.end());
                 const float sharp = inside[inside.size() * 999 / 1000];
                 EXPECT_LE(std::max(bend(n), bend(n + 1)), sharp) << k.name << ": the seam clicks";
             } else {
@@ -169,8 +173,7 @@ TEST_F(SynthClipTest, ShippedSoundsSitAtTheirLoudnessBesideTheEngine) {
         const char* kind;
         float db;
     } targets[] = {
-        {"wind", -6},  {"rain", -9},  {"surf", -8},  {"city", -11},
-        {"siren", -3}, {"music", -6}, {"thunder", 5},
+        {"wind", -6}, {"rain", -9}, {"surf", -8}, {"city", -11}, {"siren", -3}, {"music", -6}, {"thunder", 5},
     };
     ASSERT_EQ(sources.count("engine"), 1u);
     const float engine = Rms(ChannelOf(Clip("engine"), 0)) * sources.find("engine")->second;
@@ -181,7 +184,9 @@ TEST_F(SynthClipTest, ShippedSoundsSitAtTheirLoudnessBesideTheEngine) {
         float level = 0;
         for (int c = 0; c < clip.Channels(); ++c) {
             const std::vector<float> s = ChannelOf(clip, c);
-            level = std::max(level, clip.Length() < 10 && std::string(t.kind).starts_with("thunder") ? LoudestRms(s, 1.0f) : Rms(s));
+            level = std::max(level, clip.Length() < 10 && std::string(t.kind).starts_with("thunder")
+                                        ? LoudestRms(s, 1.0f)
+                                        : Rms(s));
         }
         const float db = Db(level * it->second / engine);
         EXPECT_NEAR(db, t.db, 2.5f) << t.kind << " at volume " << it->second;

@@ -468,8 +468,8 @@ TEST_F(AudioTest, ExistsTellsWhichClipsCanBeHadWithoutLoadingThem) {
     const struct {
         const char* name;
         bool exists;
-    } cases[] = {{"synth:engine", true}, {"synth:warning", true}, {"synth:trumpet", false}, {"horn", true},
-                 {"no_such_file", false}, {"../secret", false},  {"#audio", false},       {"", false}};
+    } cases[] = {{"synth:engine", true},  {"synth:warning", true}, {"synth:trumpet", false}, {"horn", true},
+                 {"no_such_file", false}, {"../secret", false},    {"#audio", false},        {"", false}};
     for (const auto& c : cases) EXPECT_EQ(AudioClip::Exists(c.name), c.exists) << c.name;
     EXPECT_TRUE(log.Entries().empty()) << "asking logs nothing";
 }

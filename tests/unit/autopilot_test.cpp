@@ -5,7 +5,6 @@
 #include "autopilot/Autopilot.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ShippedLevel{0, "rings over the airfield, after the tutorial"},
                       ShippedLevel{1, "rings through the city"}, ShippedLevel{2, "a rescue from a rooftop"},
                       ShippedLevel{3, "a house fire"}, ShippedLevel{4, "containers to drop points"},
-                      ShippedLevel{5, "a chase on the ring road"}, ShippedLevel{6, "a landing on a sailing ship"},
-                      ShippedLevel{7, "oxygen from two pads"},
+                      ShippedLevel{5, "a chase on the ring road"},
+                      ShippedLevel{6, "a landing on a sailing ship"}, ShippedLevel{7, "oxygen from two pads"},
                       ShippedLevel{8, "a police chase"}, ShippedLevel{9, "a tank"},
                       ShippedLevel{22, "red containers to pads, blue ones to trucks"},
                       ShippedLevel{24, "an enemy helicopter"}),

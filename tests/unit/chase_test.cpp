@@ -166,12 +166,9 @@ TEST_F(Chase, FarFromTheCarTheStepSaysWhetherToCloseInOrWait) {
         size_t step;
     };
     const std::vector<Row> rows{
-        {"near, behind", Vec3(-10, 0, 0), 0},
-        {"near, ahead", Vec3(10, 0, 0), 0},
-        {"far behind", Vec3(-30, 0, 0), 1},
-        {"far behind, off to the side", Vec3(-20, 0, 25), 1},
-        {"far ahead", Vec3(30, 0, 0), 2},
-        {"far ahead, high above", Vec3(5, 30, 0), 2},
+        {"near, behind", Vec3(-10, 0, 0), 0}, {"near, ahead", Vec3(10, 0, 0), 0},
+        {"far behind", Vec3(-30, 0, 0), 1},   {"far behind, off to the side", Vec3(-20, 0, 25), 1},
+        {"far ahead", Vec3(30, 0, 0), 2},     {"far ahead, high above", Vec3(5, 30, 0), 2},
     };
     MissionSteps steps;
     for (const Row& row : rows) {

@@ -73,7 +73,8 @@ TEST_F(ControllerMappingsTest, FileBesideTheSettingsMapsAPad) {
     EXPECT_EQ(sky::UseControllerMappings(dir_.string()), "");
     EXPECT_EQ(PadName(), "(not a game controller)");
 
-    std::ofstream(dir_ / sky::kControllerMappingsName) << "# a comment line\n" << Mapping("Hangar Pad") << "\n";
+    std::ofstream(dir_ / sky::kControllerMappingsName) << "# a comment line\n"
+                                                       << Mapping("Hangar Pad") << "\n";
     sky::LogCapture log;
     const std::string used = sky::UseControllerMappings(dir_.string());
     EXPECT_EQ(used, (dir_ / sky::kControllerMappingsName).string());

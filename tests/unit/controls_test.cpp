@@ -9,11 +9,11 @@
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "helicopter/ControlBindings.h"
-#include "hud/GamePlayUiManager.h"
 #include "helicopter/FirstPersonCam.h"
 #include "helicopter/HeliInput.h"
 #include "hud/ConfirmKeyLabel.h"
 #include "hud/ControlNames.h"
+#include "hud/GamePlayUiManager.h"
 #include "hud/TouchControlsFade.h"
 #include "input/Gamepads.h"
 #include "input/InputDevice.h"
@@ -55,7 +55,8 @@ protected:
         MenuFixture::TearDown();
     }
     void Button(GamepadButton b, bool down) {
-        sky::Gamepads::Get().Queue({down ? PadEvent::Kind::ButtonDown : PadEvent::Kind::ButtonUp, kPad, int(b), 0});
+        sky::Gamepads::Get().Queue(
+            {down ? PadEvent::Kind::ButtonDown : PadEvent::Kind::ButtonUp, kPad, int(b), 0});
     }
     void Pad(GamepadButton b) {
         Button(b, true);
@@ -78,7 +79,8 @@ protected:
             const sky::Vec2 d = sky::RectTransform::RectOf(*Obj(name), scaling).Center() -
                                 sky::RectTransform::RectOf(*g->Selected(), scaling).Center();
             const bool slider = g->Selected()->GetComponent<sky::Slider>() != nullptr;
-            for (bool vertical : {slider || std::abs(d.y) > std::abs(d.x), !(slider || std::abs(d.y) > std::abs(d.x))}) {
+            for (bool vertical :
+                 {slider || std::abs(d.y) > std::abs(d.x), !(slider || std::abs(d.y) > std::abs(d.x))}) {
                 if (vertical && std::abs(d.y) < 1) continue;
                 if (!vertical && (std::abs(d.x) < 1 || slider)) continue;
                 if (pad)
@@ -143,7 +145,8 @@ TEST_F(Controls, BindingsAreRefusedWhenTakenOrKeptAndSavedWhenTheyAreNot) {
          "W is already CLIMB: pick another key, or change CLIMB first."},
         {"a key the game keeps", ControlAction::Fire, Key::Escape, false,
          "ESCAPE is kept for the game itself: pick another key."},
-        {"F12 too", ControlAction::Fire, Key::F12, false, "F12 is kept for the game itself: pick another key."},
+        {"F12 too", ControlAction::Fire, Key::F12, false,
+         "F12 is kept for the game itself: pick another key."},
         {"the key it has", ControlAction::Ladder, Key::L, true, ""},
         {"a free key", ControlAction::Ladder, Key::K, true, ""},
         {"the freed key, for another action", ControlAction::Map, Key::L, true, ""},
@@ -156,7 +159,8 @@ TEST_F(Controls, BindingsAreRefusedWhenTakenOrKeptAndSavedWhenTheyAreNot) {
     EXPECT_EQ(ControlBindings::Key(ControlAction::Ladder), Key::K);
     EXPECT_EQ(ControlBindings::Key(ControlAction::Map), Key::L);
     EXPECT_FALSE(ControlBindings::BindPad(ControlAction::Magnet, PadControl::A).ok) << "FIRE has A";
-    EXPECT_FALSE(ControlBindings::BindPad(ControlAction::Forward, PadControl::Y).ok) << "no pad input for the stick";
+    EXPECT_FALSE(ControlBindings::BindPad(ControlAction::Forward, PadControl::Y).ok)
+        << "no pad input for the stick";
     EXPECT_TRUE(ControlBindings::BindPad(ControlAction::Magnet, PadControl::DpadDown).ok);
     EXPECT_EQ(StringOnDisk("Controls.Key.Ladder"), "K") << "saved at once";
     EXPECT_EQ(StringOnDisk("Controls.Pad.Magnet"), "DpadDown");
@@ -195,8 +199,8 @@ TEST_F(Controls, PadEventsQueuedBetweenFramesArriveAsTheDevicesDo) {
     EXPECT_FLOAT_EQ(pad.Axis(GamepadAxis::RightTrigger), 1);
     EXPECT_TRUE(ControlBindings::Held(ControlAction::Climb)) << "the right trigger climbs";
     EXPECT_TRUE(ControlBindings::Pressed(ControlAction::Ladder));
-    EXPECT_NEAR(heliinput::StickFromDevices().y, (0.5f - heliinput::kStickDeadZone) / (1 - heliinput::kStickDeadZone),
-                1e-3f)
+    EXPECT_NEAR(heliinput::StickFromDevices().y,
+                (0.5f - heliinput::kStickDeadZone) / (1 - heliinput::kStickDeadZone), 1e-3f)
         << "forward, past the dead zone spread over the range";
     EXPECT_EQ(sky::LastInputDevice(), sky::InputDevice::Controller);
     Frames(1);
@@ -301,7 +305,8 @@ TEST_F(Controls, ControlNamesFollowTheBindings) {
     EXPECT_EQ(ExpandControls("Press {ladder} to lower the ladder.", sky::InputDevice::KeyboardMouse),
               "Press L to lower the ladder.");
     EXPECT_EQ(ExpandControls("{fire} fires.", sky::InputDevice::Controller), "The A button fires.");
-    EXPECT_EQ(ExpandControls("Open the map with {map}.", sky::InputDevice::Touch), "Open the map with the minimap.");
+    EXPECT_EQ(ExpandControls("Open the map with {map}.", sky::InputDevice::Touch),
+              "Open the map with the minimap.");
     ASSERT_TRUE(ControlBindings::BindKey(ControlAction::Ladder, Key::K).ok);
     ASSERT_TRUE(ControlBindings::BindKey(ControlAction::TurnLeft, Key::J).ok);
     EXPECT_EQ(ExpandControls("Press {ladder}.", sky::InputDevice::KeyboardMouse), "Press K.");
@@ -456,7 +461,8 @@ TEST_F(Controls, ScreenButtonsNameTheirKeyForTheDeviceInUse) {
     engine->FindComponent<LevelManager>()->StartLevel(3);
     Frames(1);
     const auto goText = [] {
-        auto* label = GamePlayUiManager::instance->ObjectiveDialogue->GetComponentInChildren<ConfirmKeyLabel>();
+        auto* label =
+            GamePlayUiManager::instance->ObjectiveDialogue->GetComponentInChildren<ConfirmKeyLabel>();
         return label && label->text.Get() ? label->text->text : std::string("(no label)");
     };
     Key(Key::Down);

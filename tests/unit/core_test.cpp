@@ -54,8 +54,11 @@ TEST(Euler, RoundTripsIntoZeroTo360) {
             EXPECT_LT(back[i], 360.0f);
         }
         // Same rotation either way.
-        EXPECT_NEAR(std::abs(glm::dot(EulerToQuat(back), EulerToQuat(e))), 1.0f, 1e-5f) << e.x << " " << e.y << " " << e.z;
-        ExpectNear(back, {std::fmod(e.x + 360, 360.f), std::fmod(e.y + 360, 360.f), std::fmod(e.z + 360, 360.f)}, 1e-2f);
+        EXPECT_NEAR(std::abs(glm::dot(EulerToQuat(back), EulerToQuat(e))), 1.0f, 1e-5f)
+            << e.x << " " << e.y << " " << e.z;
+        ExpectNear(back,
+                   {std::fmod(e.x + 360, 360.f), std::fmod(e.y + 360, 360.f), std::fmod(e.z + 360, 360.f)},
+                   1e-2f);
     }
     EXPECT_FLOAT_EQ(WrapAngle180(270), -90);
     EXPECT_FLOAT_EQ(WrapAngle180(180), -180);
@@ -75,7 +78,7 @@ TEST(Format, HashPattern) {
         double value;
         const char* text;
     };
-    const Case cases[] = {{0, ""},     {0.4, ""},   {-0.4, ""},   {0.5, "1"},   {1, "1"},
+    const Case cases[] = {{0, ""},      {0.4, ""},  {-0.4, ""},   {0.5, "1"},   {1, "1"},
                           {12.6, "13"}, {-3, "-3"}, {-2.5, "-3"}, {100, "100"}, {99.49, "99"}};
     for (const Case& c : cases) EXPECT_EQ(FormatHash(c.value), c.text) << c.value;
 }
@@ -85,9 +88,9 @@ TEST(Format, SpeedTextRoundsTiesToEvenAndIsShortest) {
         double value;
         const char* text;
     };
-    const Case cases[] = {{0, "0"},          {3, "3"},           {12.5, "12.5"},   {1.234, "1.23"},
-                          {1.235, "1.24"},   // 1.235 is just above the tie in binary
-                          {0.125, "0.12"},   // an exact tie goes to even
+    const Case cases[] = {{0, "0"},          {3, "3"},        {12.5, "12.5"},
+                          {1.234, "1.23"},   {1.235, "1.24"},  // 1.235 is just above the tie in binary
+                          {0.125, "0.12"},                     // an exact tie goes to even
                           {0.375, "0.38"},   {2.675, "2.67"},  // 2.675 is just below the tie in binary
                           {30.000001, "30"}, {-1.5, "-1.5"}};
     for (const Case& c : cases) EXPECT_EQ(FormatSpeed(c.value), c.text) << c.value;
@@ -97,8 +100,9 @@ TEST(Format, SpeedTextRoundsTiesToEvenAndIsShortest) {
 // for bit, on exact ties, next to them and across the magnitudes it covers.
 TEST(Format, Round2AgreesWithTheTextRoundingEverywhere) {
     auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    std::vector<double> values = {0.125, 0.375, 2.675, 1.005, 1.015, 0.115, 0.135, 1e-3, 0.1249999,
-                                  1099511627775.995, 1099511627776.0, 5e15, -0.001, -0.125, -2.675};
+    std::vector<double> values = {0.125,           0.375, 2.675,  1.005,     1.015,
+                                  0.115,           0.135, 1e-3,   0.1249999, 1099511627775.995,
+                                  1099511627776.0, 5e15,  -0.001, -0.125,    -2.675};
     for (double tie = 0.005; tie < 200; tie += 0.01) values.push_back(tie);
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> exponent(-2, 12), unit(-1, 1);
@@ -215,7 +219,9 @@ TEST(LogEscaping, ControlCharactersReachNoSinkRaw) {
         {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
         {"two\nlines\r\tand a tab", "two\\nlines\\r\\tand a tab"},
         {std::string("nul \0 del \x7f", 11), "nul \\x00 del \\x7f"},
-        {"C1 \xc2\x9b" "31m", "C1 \\u009b31m"},                 // U+009B, a terminal's CSI
+        {"C1 \xc2\x9b"
+         "31m",
+         "C1 \\u009b31m"},  // U+009B, a terminal's CSI
         {"lone \x9b byte, cut \xe2\x82", "lone \\x9b byte, cut \\xe2\\x82"},
         {"Жуков, Ωμέγα, 中文, €", "Жуков, Ωμέγα, 中文, €"},  // letters stay as they are
     };
@@ -255,7 +261,8 @@ TEST(LogFiles, RunLogsOfTheLastRunsAreKept) {
     const std::string names[] = {"skylift.log", "skylift.1.log", "skylift.2.log"};
     for (int back = 0; back < 3; ++back) {
         const std::string text = ReadAll(folder + "/" + names[back]);
-        EXPECT_EQ(text.substr(text.find('\n') + 1), "[info] run " + std::to_string(5 - back) + "\n[info] here iam\n")
+        EXPECT_EQ(text.substr(text.find('\n') + 1),
+                  "[info] run " + std::to_string(5 - back) + "\n[info] here iam\n")
             << text;
         EXPECT_EQ(text.rfind("# skylift run started ", 0), 0u) << text;
     }

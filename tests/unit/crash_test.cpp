@@ -32,7 +32,8 @@ protected:
     void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
     size_t Reports() const {
         size_t n = 0;
-        for (const auto& e : fs::directory_iterator(dir_)) n += e.path().filename().string().rfind("crash-", 0) == 0;
+        for (const auto& e : fs::directory_iterator(dir_))
+            n += e.path().filename().string().rfind("crash-", 0) == 0;
         return n;
     }
 
@@ -40,7 +41,8 @@ protected:
 };
 
 TEST_F(CrashReportTest, ReportIsMovedAsideAndMentionedOnce) {
-    Write(kCrashReportName, "Skylift crash report\nversion: skylift 1 (commit x)\nsignal: 11 (SIGSEGV)\nback-trace:\n");
+    Write(kCrashReportName,
+          "Skylift crash report\nversion: skylift 1 (commit x)\nsignal: 11 (SIGSEGV)\nback-trace:\n");
     LogCapture log;
     const std::string kept = TakeOverCrashReport(dir_.string());
     ASSERT_FALSE(kept.empty());
@@ -77,7 +79,8 @@ TEST_F(CrashReportTest, OnlyTheNewestReportsAreKept) {
     EXPECT_TRUE(log.Has("the previous run crashed; its report is kept in " + kept));
     EXPECT_EQ(Reports(), 6u);  // five reports and the notes, which are no report
     EXPECT_TRUE(fs::exists(kept));
-    for (int day = 1; day <= 3; ++day) EXPECT_FALSE(fs::exists(dir_ / ("crash-2024010" + std::to_string(day) + "-120000.txt")));
+    for (int day = 1; day <= 3; ++day)
+        EXPECT_FALSE(fs::exists(dir_ / ("crash-2024010" + std::to_string(day) + "-120000.txt")));
     EXPECT_TRUE(fs::exists(dir_ / "crash-20240107-120000.txt"));
     EXPECT_TRUE(fs::exists(dir_ / "settings.json"));
     EXPECT_TRUE(fs::exists(dir_ / "crash-notes.md"));
@@ -88,8 +91,11 @@ TEST_F(CrashReportTest, OnlyTheNewestReportsAreKept) {
 TEST_F(CrashReportTest, PruningTakesOnlyTheGamesOwnReportsOldestFirst) {
     const std::string ours[] = {"crash-20240101-120000.txt", "crash-20240101-120000-2.txt",
                                 "crash-20240101-120000-10.txt", "crash-20240102-090000.txt"};
-    const std::string players[] = {"crash-mine.txt", "crash-20240101-120000-02.txt", "crash-20240101-1200.txt",
-                                   "crash-20240101-120000-1.txt", "crash-20240101-120000.txt.bak",
+    const std::string players[] = {"crash-mine.txt",
+                                   "crash-20240101-120000-02.txt",
+                                   "crash-20240101-1200.txt",
+                                   "crash-20240101-120000-1.txt",
+                                   "crash-20240101-120000.txt.bak",
                                    "crash-2024010-1120000.txt"};
     for (const auto& name : ours) Write(name, "report");
     for (const auto& name : players) Write(name, "mine");
@@ -117,10 +123,12 @@ TEST_F(CrashReportTest, ReportsOfTheOldFolderMoveOnce) {
     EXPECT_FALSE(fs::exists(dir_ / "crash-20240101-120000.txt"));
     EXPECT_TRUE(fs::exists(dir_ / "crash-notes.txt"));
     size_t inState = 0;
-    for (const auto& e : fs::directory_iterator(state)) inState += e.path().filename().string().rfind("crash", 0) == 0;
+    for (const auto& e : fs::directory_iterator(state))
+        inState += e.path().filename().string().rfind("crash", 0) == 0;
     EXPECT_EQ(inState, 3u) << "the report of the same name got a name of its own";
     const std::string kept = TakeOverCrashReport(state.string());
-    EXPECT_TRUE(log.HasContaining(LogLevel::Warning, "the previous run crashed with signal 11 (SIGSEGV)")) << kept;
+    EXPECT_TRUE(log.HasContaining(LogLevel::Warning, "the previous run crashed with signal 11 (SIGSEGV)"))
+        << kept;
 
     log.Clear();
     MoveCrashReports(dir_.string(), state.string());

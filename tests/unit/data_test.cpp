@@ -21,7 +21,8 @@ enum class Axis { X, Y, Z };
 
 template <>
 struct sky::EnumNames<Axis> {
-    static constexpr std::pair<const char*, Axis> kValues[] = {{"X", Axis::X}, {"Y", Axis::Y}, {"Z", Axis::Z}};
+    static constexpr std::pair<const char*, Axis> kValues[] = {
+        {"X", Axis::X}, {"Y", Axis::Y}, {"Z", Axis::Z}};
 };
 
 namespace {
@@ -78,7 +79,8 @@ protected:
     }
     std::vector<Object*> Load(const json& doc) {
         std::vector<Object*> out;
-        for (auto& root : BuildScene(doc, "fixture.json", *engine)) out.push_back(engine->Attach(std::move(root)));
+        for (auto& root : BuildScene(doc, "fixture.json", *engine))
+            out.push_back(engine->Attach(std::move(root)));
         return out;
     }
     std::unique_ptr<Engine> engine;
@@ -120,7 +122,8 @@ TEST_F(DataTest, FillsEveryFieldKindAndResolvesReferences) {
     EXPECT_FALSE(roots[1]->ActiveSelf());
 
     p->onHit.Invoke(MethodArg(0.5f));
-    EXPECT_EQ(inner->GetComponent<DataProbe>()->calls, (std::vector<std::string>{"Hit", "Named:x", "Scale:5"}));
+    EXPECT_EQ(inner->GetComponent<DataProbe>()->calls,
+              (std::vector<std::string>{"Hit", "Named:x", "Scale:5"}));
 }
 
 TEST_F(DataTest, TemplateInstancesHaveTheirOwnIdsAndTakeOverrides) {
@@ -224,7 +227,8 @@ TEST_F(DataTest, BrokenFilesAreReportedAndLeaveNothingBehind) {
     ASSERT_NE(mkdtemp(scratch), nullptr);
     std::string dir = std::string(scratch) + "/scenes";
     std::filesystem::create_directory(dir);
-    std::filesystem::create_directory_symlink(std::string(SKY_TEST_SCENES) + "/templates", std::string(scratch) + "/templates");
+    std::filesystem::create_directory_symlink(std::string(SKY_TEST_SCENES) + "/templates",
+                                              std::string(scratch) + "/templates");
     engine.reset();
     engine = std::make_unique<Engine>(Engine::Config{scratch, 0.02f, 1.0f / 3.0f});
     for (const Case& c : cases) {
@@ -333,8 +337,8 @@ TEST_F(DataTest, BrokenLoadsDuringPlayKeepTheSceneAndBadNamesReachNothing) {
 TEST(ContentNames, LettersDigitsDashUnderscoreInParts) {
     for (const char* good : {"Game", "level_24", "world/House-2", "a/b/c", "Waypoint Arrow", "a b/c d"})
         EXPECT_TRUE(IsContentName(good)) << good;
-    for (const char* bad :
-         {"", "../Game", "/etc/passwd", "a//b", "a/", "a/./b", " a", "a ", "a / b", "a\\b", "Game.json", "~x", "a\tb"})
+    for (const char* bad : {"", "../Game", "/etc/passwd", "a//b", "a/", "a/./b", " a", "a ", "a / b", "a\\b",
+                            "Game.json", "~x", "a\tb"})
         EXPECT_FALSE(IsContentName(bad)) << bad;
     EXPECT_FALSE(IsContentName(std::string(129, 'a')));
 }

@@ -67,9 +67,7 @@ protected:
         for (int i = 0; i < n; ++i) engine->RunFrame(dt);
     }
     /// An object by name, active or not.
-    sky::Object* Obj(const std::string& name) const {
-        return sky::test::AnyNamed(*engine, name);
-    }
+    sky::Object* Obj(const std::string& name) const { return sky::test::AnyNamed(*engine, name); }
     bool Shown(const std::string& name) const { return sky::test::ShownNamed(*engine, name); }
     skylift::GameManager& gm() const { return *skylift::GameManager::instance; }
     skylift::GamePlayUiManager& hud() const { return *skylift::GamePlayUiManager::instance; }

@@ -284,7 +284,8 @@ TEST_F(ShippedContent, GameSceneStartsEveryLevel) {
     for (size_t n = 0; n < levels; ++n) {
         SCOPED_TRACE("level " + std::to_string(n));
         EXPECT_EQ(names[n], "level_" + std::to_string(n));
-        if (!std::filesystem::exists(std::string(SKY_ASSET_DIR) + "/levels/level_" + std::to_string(n) + ".json"))
+        if (!std::filesystem::exists(std::string(SKY_ASSET_DIR) + "/levels/level_" + std::to_string(n) +
+                                     ".json"))
             continue;
         ++built;
         Load("Game");

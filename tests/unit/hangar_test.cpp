@@ -81,7 +81,8 @@ TEST_F(Hangar, TheCardShowsEachHelicopterAndBrowsingStopsAtBothEnds) {
         EXPECT_FLOAT_EQ(FillOf("HandlingBar"), c.fills[2]);
         EXPECT_EQ(Shown("Lock"), c.locked);
         EXPECT_EQ(Shown("UnlockButton"), c.locked);
-        EXPECT_EQ(Shown("SelectButton"), !c.locked && std::string(c.name) != "Bell 407") << "the one flown shows none";
+        EXPECT_EQ(Shown("SelectButton"), !c.locked && std::string(c.name) != "Bell 407")
+            << "the one flown shows none";
         EXPECT_EQ(Shown("NotEnoughCoins"), c.locked) << "no coins for either locked one";
         EXPECT_EQ(ShownModels(), std::vector<std::string>{c.name}) << "one model on the turntable";
     };

@@ -179,10 +179,11 @@ TEST(SpeedReadOut, WholeKilometresPerHourOverTheGround) {
     struct Case {
         sky::Vec3 velocity;
         const char* text;
-    } cases[] = {{{0, 0, 10}, "36 km/h"}, {{3, 0, 4}, "18 km/h"},  {{0, 29, 0}, "0 km/h"},
-                 {{0.1f, -20, 0}, "0 km/h"}, {{0, 0, 0.2f}, "1 km/h"}, {{nan, 0, 1}, "0 km/h"},
+    } cases[] = {{{0, 0, 10}, "36 km/h"},        {{3, 0, 4}, "18 km/h"},   {{0, 29, 0}, "0 km/h"},
+                 {{0.1f, -20, 0}, "0 km/h"},     {{0, 0, 0.2f}, "1 km/h"}, {{nan, 0, 1}, "0 km/h"},
                  {{1e30f, 0, 0}, "1000000 km/h"}};
-    for (const Case& c : cases) EXPECT_EQ(SpeedText(c.velocity), c.text) << c.velocity.x << "," << c.velocity.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(SpeedText(c.velocity), c.text) << c.velocity.x << "," << c.velocity.y;
 }
 
 // Down onto the ground with S held: the read-out shows the standing helicopter, not the speed it

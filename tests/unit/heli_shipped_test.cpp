@@ -258,7 +258,8 @@ void Shipped::Hold(sky::Vec3 at, sky::Vec3 velocity, float heading, float second
 // same at every aspect.
 float Shipped::HorizonHeight() const {
     auto* cam = engine->Find("Main Camera")->GetComponent<sky::Camera>();
-    return std::tan(glm::radians(PitchOf(Camera().Rotation()))) / std::tan(glm::radians(cam->fieldOfView * 0.5f));
+    return std::tan(glm::radians(PitchOf(Camera().Rotation()))) /
+           std::tan(glm::radians(cam->fieldOfView * 0.5f));
 }
 
 // In the main camera's picture, clear of the HUD and not behind the helicopter itself, on 4:3,

@@ -158,7 +158,6 @@ TEST_P(Tuning, DescendsBrisklyAndTouchesDownGently) {
     EXPECT_LT(touchdown, 4) << "m/s at touchdown";
 }
 
-
 TEST_P(Tuning, ClimbsBrisklyAndLevelsOffBelowEffectiveHeight) {
     Fly(0.5f);
     heli->OnClickDownMoveUp();
@@ -309,8 +308,6 @@ TEST(TuningAcrossFrameRates, TheSameInputsFlyTheSamePath) {
         }
     }
 }
-
-
 
 // A keyboard pilot places the helicopter: what each key does stops when it is let go, and
 // how far it runs on is short and the same at every frame rate.

@@ -15,9 +15,9 @@
 #include "flow_fixture.h"
 #include "helicopter/FuelManager.h"
 #include "hud/ControlNames.h"
+#include "hud/GamePlayUiManager.h"
 #include "hud/HintFollow.h"
 #include "hud/MapOverlay.h"
-#include "hud/GamePlayUiManager.h"
 #include "hud/MissionSteps.h"
 #include "hud/RewardedVideoButton.h"
 #include "hud/TutorialManager.h"
@@ -168,7 +168,8 @@ TEST_F(ShippedHud, EveryGroupStaysInItsCornerAtEveryScreenShape) {
             // A level's mission button sits between the minimap and the lift buttons, clear of both.
             for (const char* button : {"LadderButton", "WaterButton", "MissileButton", "MagnetButton"})
                 for (const char* other : {"Minimap", "PauseButton", "Joystick", "LiftButtons"})
-                    EXPECT_FALSE(Overlap(RectOfObj(button), RectOfObj(other))) << button << " covers " << other;
+                    EXPECT_FALSE(Overlap(RectOfObj(button), RectOfObj(other)))
+                        << button << " covers " << other;
         }
     }
 }
@@ -222,12 +223,14 @@ TEST_F(ShippedHud, TutorialTagsAndItsSkipButtonCoverNoControl) {
                 EXPECT_FALSE(overlaps(skip, RectOfObj(control))) << control;
             for (const char* hint : {"HintLift", "HintSlide", "HintStickV", "HintStickH"}) {
                 Obj(hint)->SetActive(true);
-                if (Object* group = Obj(hint)->Parent(); group && group->Name() != "HUD") group->SetActive(true);
+                if (Object* group = Obj(hint)->Parent(); group && group->Name() != "HUD")
+                    group->SetActive(true);
                 Obj(hint)->GetComponent<HintFollow>()->Follow();
                 const CanvasRect tag = RectTransform::RectOf(*Obj(hint)->Children()[0], ui->Scaling());
                 for (const char* control : {"UpButton", "DownButton", "LeftButton", "RightButton", "Rim"})
                     EXPECT_FALSE(overlaps(tag, RectOfObj(control))) << hint << "'s tag over " << control;
-                EXPECT_TRUE(tag.min.x >= 0 && tag.max.x <= ui->Scaling().CanvasSize().x) << hint << " on screen";
+                EXPECT_TRUE(tag.min.x >= 0 && tag.max.x <= ui->Scaling().CanvasSize().x)
+                    << hint << " on screen";
             }
         }
     }
@@ -503,14 +506,15 @@ TEST_F(ShippedHud, TheTutorialPraisesNothingThatMayNotHaveHappened) {
     const std::vector<std::string> lines = SplitLines(text.str());
     ASSERT_GE(lines.size(), 11u) << "every hint has its step";
     for (const std::string& line : lines) {
-        for (const char* praise : {"Great!", "Great,", "Great turn", "Great flying", "Great climbing", "Well done",
-                                   "Good job", "Nice", "Perfect", "Excellent"})
+        for (const char* praise : {"Great!", "Great,", "Great turn", "Great flying", "Great climbing",
+                                   "Well done", "Good job", "Nice", "Perfect", "Excellent"})
             EXPECT_EQ(line.find(praise), std::string::npos) << line;
         if (const size_t great = line.find("Great"); great != std::string::npos) {
             EXPECT_NE(line.find(':', great), std::string::npos) << line;
         }
     }
-    EXPECT_NE(lines.back().find("gold star"), std::string::npos) << "level 0's star is named before it starts";
+    EXPECT_NE(lines.back().find("gold star"), std::string::npos)
+        << "level 0's star is named before it starts";
 }
 
 TEST_F(ShippedHud, MenuLeftHandSwitchShowsTheLayoutInForce) {

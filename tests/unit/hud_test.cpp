@@ -341,7 +341,8 @@ TEST_F(Hud, ObjectiveLineFollowsTheMissionAndNamesTheThirdStar) {
     SetLastInputDevice(InputDevice::KeyboardMouse);
     shows("FREE FLIGHT", "Fly into the green TUTORIAL ring: W and S to climb, the arrow keys to fly", "");
     SetLastInputDevice(InputDevice::Touch);
-    shows("FREE FLIGHT", "Fly into the green TUTORIAL ring: the CLIMB and DESCEND buttons to climb, the joystick to fly",
+    shows("FREE FLIGHT",
+          "Fly into the green TUTORIAL ring: the CLIMB and DESCEND buttons to climb, the joystick to fly",
           "");
     ResetLastInputDevice();
     store().SetInt("TutorialOver", 1);

@@ -161,7 +161,8 @@ TEST_F(Tutorial, FirstFlightStartsFacingTheTriggerWithTheArrowOnIt) {
         to.y = 0;
         Vec3 f = t.Forward();
         f.y = 0;
-        return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(f), glm::normalize(to)), -1.0f, 1.0f)));
+        return glm::degrees(
+            std::acos(std::clamp(glm::dot(glm::normalize(f), glm::normalize(to)), -1.0f, 1.0f)));
     };
     Frames(1);
     EXPECT_LT(aimError(heli()), 0.5f) << "the helicopter faces the trigger";

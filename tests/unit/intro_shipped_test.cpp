@@ -10,12 +10,12 @@
 #include "input/Gamepads.h"
 #include "missions/CurrentObjective.h"
 #include "missions/CutSceneCameraDelay.h"
-#include "view/LevelIntro.h"
 #include "missions/WaterTank.h"
 #include "physics/Rigidbody.h"
 #include "render/Camera.h"
 #include "ui/RectTransform.h"
 #include "ui/UiSystem.h"
+#include "view/LevelIntro.h"
 #include "world_boxes.h"
 
 namespace {
@@ -71,13 +71,13 @@ TEST_F(WhereToGo, EveryLevelStartsWithAnObjectiveOfItsMission) {
         LevelIntro* intro = Start(n, true);
         ASSERT_NE(intro, nullptr) << "the level shows where to go";
         const skylift::LevelHandler& l = *level();
-        const Kind expected = l.checkPointLevel                  ? Kind::Ring
-                              : l.chaseLevel || l.policeChase    ? Kind::Vehicle
-                              : l.isTankChase                    ? Kind::Target
-                              : l.rescueMission                  ? Kind::PickPoint
-                              : l.waterTank                      ? Kind::Water
-                              : l.saveContainers                 ? Kind::Container
-                                                                 : Kind::Pad;  // ship and oxygen
+        const Kind expected = l.checkPointLevel               ? Kind::Ring
+                              : l.chaseLevel || l.policeChase ? Kind::Vehicle
+                              : l.isTankChase                 ? Kind::Target
+                              : l.rescueMission               ? Kind::PickPoint
+                              : l.waterTank                   ? Kind::Water
+                              : l.saveContainers              ? Kind::Container
+                                                              : Kind::Pad;  // ship and oxygen
         const Objective goal = CurrentObjective();
         ASSERT_TRUE(goal);
         EXPECT_EQ(goal.kind, expected);
@@ -103,7 +103,8 @@ TEST_F(WhereToGo, TheOpeningLookShowsTheObjectiveAndHandsBackBehindTheHelicopter
     int frames = 0;
     for (; frames < 300 && intro->Showing(); ++frames) {
         Frames(1);
-        shown = shown || (intro->Showing() && skylift::InPicture(*Screen(), CurrentObjective().point, kScreen));
+        shown =
+            shown || (intro->Showing() && skylift::InPicture(*Screen(), CurrentObjective().point, kScreen));
     }
     EXPECT_TRUE(shown) << "the objective comes into the picture";
     EXPECT_NEAR(frames * 0.02f, seconds, 0.1f) << "for the camera's duration";
@@ -237,7 +238,9 @@ TEST_F(WhereToGo, TheViewIsJudgedByTheHudAsItIsLaidOut) {
         const Vec3 a = Vec3(near) / near.w, b = Vec3(far) / far.w;
         return a + glm::normalize(b - a) * 80.0f;
     };
-    auto clear = [&](Vec3 p) { return skylift::InClearView(camera, p, kScreen, skylift::ViewCover({kScreen}).front()); };
+    auto clear = [&](Vec3 p) {
+        return skylift::InClearView(camera, p, kScreen, skylift::ViewCover({kScreen}).front());
+    };
     const Vec3 p = under();
     ASSERT_TRUE(skylift::InPicture(camera, p, kScreen));
     EXPECT_FALSE(clear(p)) << "under the minimap";

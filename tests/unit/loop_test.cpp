@@ -335,7 +335,8 @@ INSTANTIATE_TEST_SUITE_P(Loop, MarkedTable,
 // state: vsync paces by itself (the cap behind it sits a little above the display's rate), a
 // cap holds without it, and a paused, unfocused or hidden window runs a few frames a second.
 TEST(FramePacing, IntervalPerLimitAndState) {
-    const PacingState running, paused{true, true, true}, unfocused{false, true, false}, hidden{true, false, false};
+    const PacingState running, paused{true, true, true}, unfocused{false, true, false},
+        hidden{true, false, false};
     struct Row {
         PacingState state;
         int limit;

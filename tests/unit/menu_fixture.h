@@ -13,13 +13,13 @@
 
 #include "core/Log.h"
 #include "loop/Engine.h"
-#include "named_objects.h"
 #include "menu/MainMenuUiManager.h"
+#include "named_objects.h"
 #include "physics/PhysicsWorld.h"
 #include "render/RenderSettings.h"
 #include "store/SettingsStore.h"
-#include "ui/Text.h"
 #include "ui/Navigation.h"
+#include "ui/Text.h"
 #include "ui/Toggle.h"
 #include "ui/UiSystem.h"
 
@@ -86,9 +86,7 @@ protected:
         Frames(1);
     }
 
-    sky::Object* Obj(const std::string& name) const {
-        return sky::test::AnyNamed(*engine, name);
-    }
+    sky::Object* Obj(const std::string& name) const { return sky::test::AnyNamed(*engine, name); }
     bool Shown(const std::string& name) const { return sky::test::ShownNamed(*engine, name); }
     std::string TextOf(const std::string& name) const { return Obj(name)->GetComponent<sky::Text>()->text; }
     bool IsOn(const std::string& name) const { return Obj(name)->GetComponent<sky::Toggle>()->IsOn(); }

@@ -62,9 +62,7 @@ protected:
         return root->GetComponent<skylift::LevelHandler>();
     }
     /// An object by name, active or not.
-    sky::Object* Obj(const std::string& name) const {
-        return sky::test::AnyNamed(*engine, name);
-    }
+    sky::Object* Obj(const std::string& name) const { return sky::test::AnyNamed(*engine, name); }
     /// An object of the current level by name (the helicopter has a "Water" of its own).
     sky::Object* InLevel(const std::string& name) const {
         sky::Object* found = nullptr;

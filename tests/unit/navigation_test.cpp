@@ -2,6 +2,8 @@
 // sliders, back buttons, which group has the keys, the in-flight group that only pauses, and
 // held keys that repeat.
 
+#include "ui/Navigation.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 #include "input/Gamepads.h"
 #include "loop/Engine.h"
 #include "reflect/Reflect.h"
-#include "ui/Navigation.h"
 #include "ui/Slider.h"
 #include "ui/Toggle.h"
 #include "ui/UiSystem.h"
@@ -34,12 +35,13 @@ public:
 SKY_REGISTER(NavProbe) { r.Method("Hit", &NavProbe::Hit); }
 
 nlohmann::json Button(const std::string& name, Vec2 pos, bool active = true) {
-    return {{"name", name},
-            {"active", active},
-            {"components",
-             {{{"type", "RectTransform"}, {"anchoredPosition", {pos.x, pos.y}}, {"sizeDelta", {200, 80}}},
-              {{"type", "Image"}},
-              {{"type", "Button"}, {"onClick", {{{"target", "#probe"}, {"method", "Hit"}, {"arg", name}}}}}}}};
+    return {
+        {"name", name},
+        {"active", active},
+        {"components",
+         {{{"type", "RectTransform"}, {"anchoredPosition", {pos.x, pos.y}}, {"sizeDelta", {200, 80}}},
+          {{"type", "Image"}},
+          {{"type", "Button"}, {"onClick", {{{"target", "#probe"}, {"method", "Hit"}, {"arg", name}}}}}}}};
 }
 
 // A 2 x 2 grid (A B over C D), a slider under it, a toggle, and a BACK button; a dialog that
@@ -87,8 +89,9 @@ protected:
         navigation = AddNavigation(*engine);
         auto doc = nlohmann::json::parse(kScreen);
         auto& menu = doc[2]["children"];
-        for (auto b : {Button("A", {-150, 100}), Button("B", {150, 100}), Button("C", {-150, 0}), Button("D", {150, 0}),
-                       Button("Back", {-600, 400}), Button("Hidden", {150, -150}, false)})
+        for (auto b :
+             {Button("A", {-150, 100}), Button("B", {150, 100}), Button("C", {-150, 0}),
+              Button("D", {150, 0}), Button("Back", {-600, 400}), Button("Hidden", {150, -150}, false)})
             menu.push_back(b);
         menu.back()["id"] = "hidden";
         menu[menu.size() - 2]["id"] = "back";
@@ -150,9 +153,10 @@ TEST_F(NavigationTest, ArrowsMoveToTheNearestControlInThatDirection) {
     };
     // The first control in scene order starts; the excluded one right of D and the hidden one
     // under it are never chosen.
-    const Step steps[] = {{Key::Unknown, "Volume"}, {Key::Up, "C"},       {Key::Up, "A"},        {Key::Right, "B"},
-                          {Key::Down, "D"},         {Key::Right, "D"},    {Key::Down, "Volume"}, {Key::Down, "Switch"},
-                          {Key::Down, "Switch"},    {Key::Up, "Volume"},  {Key::Up, "C"},        {Key::Up, "A"},
+    const Step steps[] = {{Key::Unknown, "Volume"}, {Key::Up, "C"},        {Key::Up, "A"},
+                          {Key::Right, "B"},        {Key::Down, "D"},      {Key::Right, "D"},
+                          {Key::Down, "Volume"},    {Key::Down, "Switch"}, {Key::Down, "Switch"},
+                          {Key::Up, "Volume"},      {Key::Up, "C"},        {Key::Up, "A"},
                           {Key::Up, "Back"}};
     for (const Step& s : steps) {
         if (s.key != Key::Unknown) Key(s.key);

@@ -54,7 +54,8 @@ protected:
 
     /// Plays a script file frame by frame; returns every control the highlight was on, and
     /// fills `offered` with every control a screen had to offer meanwhile (by screen).
-    std::set<std::string> Play(const std::string& file, std::map<std::string, std::set<std::string>>* offered) {
+    std::set<std::string> Play(const std::string& file,
+                               std::map<std::string, std::set<std::string>>* offered) {
         std::ifstream in(std::string(SKY_TEST_SCENES) + "/input/" + file);
         std::stringstream text;
         text << in.rdbuf();
@@ -74,7 +75,9 @@ protected:
         return visited;
     }
 
-    float SliderValue(const std::string& name) const { return Obj(name)->GetComponent<sky::Slider>()->Value(); }
+    float SliderValue(const std::string& name) const {
+        return Obj(name)->GetComponent<sky::Slider>()->Value();
+    }
     void Pad(sky::GamepadButton button) {
         sky::Gamepads::Get().SetButton(1, button, true);
         Frames(1);
@@ -91,24 +94,27 @@ TEST_F(OptionsTest, KeyboardAloneReachesEveryControlAndTheOptionsSurviveARestart
 
     // Each screen offered what a player sees there, and the highlight went to all of it.
     const std::map<std::string, std::set<std::string>> screens = {
-        {"MainCanvas", {"PlayButton", "HangarButton", "MoreGamesButton", "OptionsButton", "SoundToggle", "ControlsToggle"}},
+        {"MainCanvas",
+         {"PlayButton", "HangarButton", "MoreGamesButton", "OptionsButton", "SoundToggle", "ControlsToggle"}},
         {"StoreCanvas", {"StoreBackButton", "PreviousButton", "NextButton", "UnlockButton"}},
         {"Panel",
-         {"Low", "Medium", "High", "FrameRateButton", "FullscreenToggle", "EngineVolumeSlider", "EffectsVolumeSlider",
-          "MusicVolumeSlider", "MuteToggle", "LeftHandToggle", "ResetProgressButton", "ControlsButton", "OptionsBackButton"}},
+         {"Low", "Medium", "High", "FrameRateButton", "FullscreenToggle", "EngineVolumeSlider",
+          "EffectsVolumeSlider", "MusicVolumeSlider", "MuteToggle", "LeftHandToggle", "ResetProgressButton",
+          "ControlsButton", "OptionsBackButton"}},
         {"ConfirmReset", {"CancelButton", "ConfirmButton"}},
     };
     EXPECT_EQ(offered, screens);
     for (const auto& [screen, controls] : offered)
-        for (const std::string& c : controls) EXPECT_TRUE(visited.count(c)) << screen << ": " << c << " never highlighted";
+        for (const std::string& c : controls)
+            EXPECT_TRUE(visited.count(c)) << screen << ": " << c << " never highlighted";
 
     // What the keys did.
     EXPECT_TRUE(Shown("MainCanvas"));
     EXPECT_FALSE(Shown("StoreView"));
     EXPECT_FALSE(OptionsOpen());
-    const std::map<std::string, int> expected = {{"Sounds", 0},        {"GraphicsQuality", 2}, {"Fullscreen", 1},
-                                                 {"EngineVolume", 90}, {"EffectsVolume", 80},  {"LeftHandMode", 0},
-                                                 {"FrameRateLimit", 30}, {"MusicVolume", 80}};
+    const std::map<std::string, int> expected = {
+        {"Sounds", 0},         {"GraphicsQuality", 2}, {"Fullscreen", 1},      {"EngineVolume", 90},
+        {"EffectsVolume", 80}, {"LeftHandMode", 0},    {"FrameRateLimit", 30}, {"MusicVolume", 80}};
     for (const auto& [key, value] : expected) {
         EXPECT_EQ(store().GetInt(key), value) << key;
         EXPECT_EQ(OnDisk(key), value) << key << " on disk";
@@ -189,9 +195,11 @@ TEST_F(OptionsTest, MenuSwitchesComeLastAndScreensGiveTheHighlightBack) {
 }
 
 TEST_F(OptionsTest, ResetProgressAsksAndKeepsTheSettings) {
-    const std::map<std::string, int> progress = {{"Coins", 50}, {"LevelsStar3", 3}, {"Wasp", 1}, {"TutorialOver", 1}};
-    const std::map<std::string, int> settings = {{"Sounds", 1},          {"LeftHandMode", 0},     {"EngineVolume", 40},
-                                                 {"GraphicsQuality", 0}, {"FrameRateLimit", 120}, {"MusicVolume", 20}};
+    const std::map<std::string, int> progress = {
+        {"Coins", 50}, {"LevelsStar3", 3}, {"Wasp", 1}, {"TutorialOver", 1}};
+    const std::map<std::string, int> settings = {{"Sounds", 1},           {"LeftHandMode", 0},
+                                                 {"EngineVolume", 40},    {"GraphicsQuality", 0},
+                                                 {"FrameRateLimit", 120}, {"MusicVolume", 20}};
     for (const auto& [k, v] : progress) store().SetInt(k, v);
     for (const auto& [k, v] : settings) store().SetInt(k, v);
     store().SetString("SelectedHelicopter", "Wasp");

@@ -184,7 +184,6 @@ TEST_F(PathTest, VehicleOnAPathIsSeenByTriggers) {
     EXPECT_EQ(counter->exits, 1);
 }
 
-
 // A spline remembers where its last look-up landed; whatever it was asked before, it answers
 // exactly as a spline asked for the first time does.
 TEST(SplineTest, AnswersDoNotDependOnEarlierQuestions) {
@@ -193,10 +192,21 @@ TEST(SplineTest, AnswersDoNotDependOnEarlierQuestions) {
         Spline walked;
         walked.Build(points, closed);
         const float length = walked.Length();
-        const float asked[] = {0,          0.01f,        0.02f,          length / 2, length / 2 + 0.05f,
-                               length / 2 - 0.3f,        1,              length - 0.01f,
-                               length,     length + 5,   -3,             0.5f,       length * 0.9f,
-                               std::nanf(""),            length * 0.25f};
+        const float asked[] = {0,
+                               0.01f,
+                               0.02f,
+                               length / 2,
+                               length / 2 + 0.05f,
+                               length / 2 - 0.3f,
+                               1,
+                               length - 0.01f,
+                               length,
+                               length + 5,
+                               -3,
+                               0.5f,
+                               length * 0.9f,
+                               std::nanf(""),
+                               length * 0.25f};
         for (float d : asked) {
             Spline fresh;
             fresh.Build(points, closed);

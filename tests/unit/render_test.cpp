@@ -13,7 +13,6 @@
 #include "loop/Engine.h"
 #include "render/ActiveList.h"
 #include "render/Camera.h"
-#include "render/SurfaceNoise.h"
 #include "render/Frustum.h"
 #include "render/Light.h"
 #include "render/MeshBuilder.h"
@@ -21,6 +20,7 @@
 #include "render/ParticleEmitter.h"
 #include "render/RenderSettings.h"
 #include "render/RenderTextures.h"
+#include "render/SurfaceNoise.h"
 #include "render/WorldText.h"
 
 using namespace sky;
@@ -93,7 +93,9 @@ TEST(SurfaceNoise, RepeatsSeamlesslyAndSpansItsRange) {
     const std::vector<uint8_t> noise = MakeSurfaceNoise(kSize);
     ASSERT_EQ(noise.size(), size_t(kSize * kSize * 4));
     EXPECT_EQ(noise, MakeSurfaceNoise(kSize));
-    auto at = [&](int x, int y, int c) { return int(noise[(size_t(y) * kSize + size_t(x)) * 4 + size_t(c)]); };
+    auto at = [&](int x, int y, int c) {
+        return int(noise[(size_t(y) * kSize + size_t(x)) * 4 + size_t(c)]);
+    };
     for (int c = 0; c < 4; ++c) {
         SCOPED_TRACE(c);
         int lo = 255, hi = 0, inner = 0, seam = 0;
@@ -120,10 +122,12 @@ TEST(SurfaceNoise, FacadeLayersHoldTheirWindows) {
     ASSERT_EQ(atlas.size(), size_t(kSize * kSize * 4 * kFacadeLayers));
     for (int layer = 0; layer < kFacadeLayers; ++layer) {
         int glass = 0;
-        for (int i = 0; i < kSize * kSize; ++i) glass += atlas[(size_t(layer) * kSize * kSize + size_t(i)) * 4 + 1] > 127;
+        for (int i = 0; i < kSize * kSize; ++i)
+            glass += atlas[(size_t(layer) * kSize * kSize + size_t(i)) * 4 + 1] > 127;
         const float share = float(glass) / float(kSize * kSize);
         if (layer < 3)
-            EXPECT_NEAR(share, kFacadeCells[layer].windowWidth * kFacadeCells[layer].windowHeight, 0.06f) << layer;
+            EXPECT_NEAR(share, kFacadeCells[layer].windowWidth * kFacadeCells[layer].windowHeight, 0.06f)
+                << layer;
         else
             EXPECT_TRUE(share > 0.02f && share < 0.5f) << layer << ": " << share;
     }

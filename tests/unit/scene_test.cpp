@@ -118,13 +118,28 @@ TEST_F(SceneTest, WorldPoseFollowsChangesAnywhereUpTheChain) {
         std::function<void()> apply;
     };
     const Change changes[] = {
-        {"top moved", [&] { top->GetTransform().SetLocalPosition({3, 0, 0}); }},
-        {"top turned", [&] { top->GetTransform().SetLocalEulerAngles({0, 90, 0}); }},
-        {"mid scaled", [&] { mid->GetTransform().SetLocalScale({2, 2, 2}); }},
+        {"top moved",
+         [&] {
+             top->GetTransform().SetLocalPosition({3, 0, 0});
+         }},
+        {"top turned",
+         [&] {
+             top->GetTransform().SetLocalEulerAngles({0, 90, 0});
+         }},
+        {"mid scaled",
+         [&] {
+             mid->GetTransform().SetLocalScale({2, 2, 2});
+         }},
         {"mid re-parented", [&] { mid->GetTransform().SetParent(&side->GetTransform(), false); }},
-        {"side moved", [&] { side->GetTransform().SetLocalPosition({0, 50, 0}); }},
+        {"side moved",
+         [&] {
+             side->GetTransform().SetLocalPosition({0, 50, 0});
+         }},
         {"mid back under top", [&] { mid->GetTransform().SetParent(&top->GetTransform(), false); }},
-        {"low set in the world", [&] { t.SetPosition({7, 7, 7}); }},
+        {"low set in the world",
+         [&] {
+             t.SetPosition({7, 7, 7});
+         }},
     };
     for (const Change& c : changes) {
         (void)t.Position();
@@ -257,7 +272,8 @@ TEST_F(SceneTest, ComponentLookupMatchesTheWalkThroughEveryChange) {
         auto pick = [&](size_t n) { return size_t(rng() % n); };
         std::vector<Handle<Object>> all;
         for (int i = 0; i < objects; ++i) {
-            Transform* parent = all.empty() || pick(3) == 0 ? nullptr : &all[pick(all.size())]->GetTransform();
+            Transform* parent =
+                all.empty() || pick(3) == 0 ? nullptr : &all[pick(all.size())]->GetTransform();
             Object* o = engine->CreateObject("O" + std::to_string(i), parent);
             if (pick(2)) o->AddComponent<Counter>();
             if (pick(4) == 0) o->AddComponent<SubCounter>();
@@ -270,22 +286,35 @@ TEST_F(SceneTest, ComponentLookupMatchesTheWalkThroughEveryChange) {
             Object* o = all[pick(all.size())].Get();
             std::string what;
             switch (pick(8)) {
-                case 0: o->SetActive(!o->ActiveSelf()), what = "toggled"; break;
+                case 0:
+                    o->SetActive(!o->ActiveSelf()), what = "toggled";
+                    break;
                 case 1: {
                     Object* to = all[pick(all.size())].Get();
-                    if (!to->GetTransform().IsChildOf(o->GetTransform())) o->GetTransform().SetParent(&to->GetTransform());
+                    if (!to->GetTransform().IsChildOf(o->GetTransform()))
+                        o->GetTransform().SetParent(&to->GetTransform());
                     what = "re-parented";
                     break;
                 }
-                case 2: o->GetTransform().SetParent(nullptr), what = "made a root"; break;
-                case 3: o->GetTransform().SetSiblingIndex(int(pick(4))), what = "re-ordered"; break;
-                case 4: engine->Destroy(o), what = "marked for removal"; break;
+                case 2:
+                    o->GetTransform().SetParent(nullptr), what = "made a root";
+                    break;
+                case 3:
+                    o->GetTransform().SetSiblingIndex(int(pick(4))), what = "re-ordered";
+                    break;
+                case 4:
+                    engine->Destroy(o), what = "marked for removal";
+                    break;
                 case 5:
                     if (Counter* c = o->GetComponent<Counter>()) engine->Destroy(c);
                     what = "component marked";
                     break;
-                case 6: o->AddComponent<SubCounter>(), what = "component added"; break;
-                default: engine->RunFrame(0.02), what = "frame"; break;
+                case 6:
+                    o->AddComponent<SubCounter>(), what = "component added";
+                    break;
+                default:
+                    engine->RunFrame(0.02), what = "frame";
+                    break;
             }
             expectWalk(what + " at step " + std::to_string(step));
         }
@@ -362,7 +391,8 @@ TEST_F(SceneTest, RemovalIsDeferredAndHandlesReadNullAfterwards) {
 
 TEST_F(SceneTest, SurvivorPublishesFirstAndRemovesLaterCopies) {
     std::vector<std::string> changes;
-    engine->SubscribeSceneChanged([&](const std::string& from, const std::string& to) { changes.push_back(from + ">" + to); });
+    engine->SubscribeSceneChanged(
+        [&](const std::string& from, const std::string& to) { changes.push_back(from + ">" + to); });
     engine->LoadSceneNow("core_first");
     ASSERT_NE(TestKeeper::instance, nullptr);
     TestKeeper* first = TestKeeper::instance;
@@ -388,7 +418,8 @@ TEST_F(SceneTest, SurvivorPublishesFirstAndRemovesLaterCopies) {
     EXPECT_EQ(TestKeeper::instance, first);
     EXPECT_EQ(TestKeeper::removals, 2);
     EXPECT_FLOAT_EQ(engine->TimeScale(), 0.5f) << "the time scale survives loads";
-    EXPECT_EQ(changes, (std::vector<std::string>{">core_first", "core_first>core_second", "core_second>core_first"}));
+    EXPECT_EQ(changes,
+              (std::vector<std::string>{">core_first", "core_first>core_second", "core_second>core_first"}));
 }
 
 TEST_F(SceneTest, BrokenSceneLoadKeepsTheCurrentScene) {

@@ -32,7 +32,9 @@ protected:
         return ExistingLevels(list_);
     }
     /// Level n's tree, built apart from the world.
-    std::unique_ptr<sky::Object> Build(int n) { return engine->LoadTemplate(list_[size_t(n)]).Build(*engine); }
+    std::unique_ptr<sky::Object> Build(int n) {
+        return engine->LoadTemplate(list_[size_t(n)]).Build(*engine);
+    }
 
     std::vector<std::string> list_;
 };

@@ -9,8 +9,8 @@
 
 #include <cmath>
 #include <memory>
-#include <stdexcept>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 #include "audio/AudioListener.h"
@@ -36,7 +36,8 @@ constexpr int kRate = 44100;
 std::unique_ptr<sky::AudioClip> Tone() {
     std::vector<int16_t> samples(kRate);
     for (int i = 0; i < kRate; ++i)
-        samples[size_t(i)] = int16_t(std::lround(12000.0 * std::sin(2 * std::numbers::pi * 441.0 * i / kRate)));
+        samples[size_t(i)] =
+            int16_t(std::lround(12000.0 * std::sin(2 * std::numbers::pi * 441.0 * i / kRate)));
     return std::make_unique<sky::AudioClip>("test:tone", kRate, 1, std::move(samples));
 }
 
@@ -96,16 +97,17 @@ TEST_F(SoundWorld, AreaSoundSitsAtTheNearestPointAndFadesWithDistance) {
     const struct {
         Vec3 listener, source;
     } cases[] = {
-        {{200, 15, 0}, {200, 0, 0}},        // over the block: right below
-        {{0, 2, 0}, {100, 0, 0}},           // beside it: its nearest edge
-        {{0, 300, 700}, {0, 0, 600}},       // beyond the second area: its far end
-        {{400, 50, 200}, {300, 0, 50}},     // off a corner
+        {{200, 15, 0}, {200, 0, 0}},     // over the block: right below
+        {{0, 2, 0}, {100, 0, 0}},        // beside it: its nearest edge
+        {{0, 300, 700}, {0, 0, 600}},    // beyond the second area: its far end
+        {{400, 50, 200}, {300, 0, 50}},  // off a corner
     };
     for (const auto& c : cases) {
         Listen(c.listener);
         Frames(1);
         const Vec3 at = Obj("Traffic").GetTransform().Position();
-        EXPECT_LT(glm::distance(at, c.source), 1e-3f) << c.listener.x << "," << c.listener.y << "," << c.listener.z;
+        EXPECT_LT(glm::distance(at, c.source), 1e-3f)
+            << c.listener.x << "," << c.listener.y << "," << c.listener.z;
     }
     // Heard through OpenAL's fall-off: full inside its near distance (20 m), then as 20 / d.
     std::vector<float> levels;
@@ -170,7 +172,8 @@ TEST_F(SoundWorld, ThunderComesWhenSoundHasComeThatFarAndTheFlashComesAtOnce) {
     Obj("Storm").SetActive(true);
     Frames(1);
     std::vector<float> heard;
-    storm.onLightning.AddListener([&](const sky::MethodArg& a) { heard.push_back(std::get<float>(a.value)); });
+    storm.onLightning.AddListener(
+        [&](const sky::MethodArg& a) { heard.push_back(std::get<float>(a.value)); });
     auto& a = Part<sky::AudioSource>("ThunderA");
     auto& b = Part<sky::AudioSource>("ThunderB");
     sky::Light& sun = *sky::Light::Sun();
@@ -201,7 +204,8 @@ TEST_F(SoundWorld, ThunderComesWhenSoundHasComeThatFarAndTheFlashComesAtOnce) {
     EXPECT_EQ(b.clip, "synth:thunder_far");
     Obj("Ears").GetTransform().SetPosition({300, 0, 0});
     Frames(1);
-    EXPECT_LT(glm::distance(b.GetTransform().Position(), Vec3(1500, 0, 0)), 1e-3f) << "the thunder stays where it struck";
+    EXPECT_LT(glm::distance(b.GetTransform().Position(), Vec3(1500, 0, 0)), 1e-3f)
+        << "the thunder stays where it struck";
     EXPECT_EQ(storm.strikes, 2);
     EXPECT_EQ(heard.size(), 2u);
     EXPECT_EQ(storm.ThunderOnItsWay(), 0u);
@@ -252,7 +256,8 @@ TEST_F(SoundWorld, UnheardNoneOfItPlaysOrSynthesises) {
     const sky::AudioClip* thunder = audio->Clip("synth:thunder");
     ASSERT_NE(thunder, nullptr);
     EXPECT_EQ(thunder->SampleRate(), sky::AudioSystem::kUnheardLoopbackRate);
-    EXPECT_TRUE(std::all_of(thunder->Samples().begin(), thunder->Samples().end(), [](int16_t s) { return s == 0; }));
+    EXPECT_TRUE(
+        std::all_of(thunder->Samples().begin(), thunder->Samples().end(), [](int16_t s) { return s == 0; }));
 }
 
 }  // namespace

@@ -625,7 +625,8 @@ TEST_F(UiTest, TheLayoutForSeveralWindowsMatchesEachWindowsOwn) {
         EXPECT_EQ(layout.graphics[i].graphic, drawn[i].graphic);
         for (size_t k = 0; k < windows.size(); ++k) {
             const CanvasScaling scaling(windows[k]);
-            const UiRect own = scaling.ToWindow(RectTransform::RectOf(drawn[i].graphic->GetObject(), scaling));
+            const UiRect own =
+                scaling.ToWindow(RectTransform::RectOf(drawn[i].graphic->GetObject(), scaling));
             ExpectRect(layout.rects[i * windows.size() + k], own.min, own.max,
                        drawn[i].graphic->GetObject().Name() + " in window " + std::to_string(k));
         }

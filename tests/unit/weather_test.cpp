@@ -178,7 +178,8 @@ TEST_F(Weather, GustsBlowTheRainAslantAndLeanNearTreesDownwindUntilTheStormEnds)
     EXPECT_NEAR(std::abs(glm::dot(far.LocalRotation(), farRest)), 1, 1e-6f) << "far off, nothing is moved";
 
     Obj("Storm").SetActive(false);
-    EXPECT_NEAR(std::abs(glm::dot(near.LocalRotation(), nearRest)), 1, 1e-6f) << "the storm over, it stands straight";
+    EXPECT_NEAR(std::abs(glm::dot(near.LocalRotation(), nearRest)), 1, 1e-6f)
+        << "the storm over, it stands straight";
 }
 
 TEST_F(Weather, TheSurfaceBelowTellsLandFromWaterPastWhatHangsBelowTheHelicopter) {
@@ -235,7 +236,8 @@ TEST_F(Weather, FallingWaterSplashesOnTheFloorAndDebrisLiesWhereItFalls) {
     stream->Play();
     Run(1.5);
     ASSERT_FALSE(stream->Particles().empty());
-    for (const sky::Particle& p : stream->Particles()) EXPECT_GE(p.position.y, 1 - 0.5f) << "none falls through";
+    for (const sky::Particle& p : stream->Particles())
+        EXPECT_GE(p.position.y, 1 - 0.5f) << "none falls through";
     ASSERT_FALSE(stream->Splashes().empty()) << "it splashes where it lands";
     for (const sky::Particle& s : stream->Splashes()) EXPECT_GE(s.position.y, 1 - 0.5f);
 
@@ -250,7 +252,8 @@ TEST_F(Weather, FallingWaterSplashesOnTheFloorAndDebrisLiesWhereItFalls) {
                                              [](const sky::Particle& p) { return p.position.y > 3.5f; }));
     EXPECT_GT(rising, float(debris->Particles().size()) / 2) << "flung up";
     Run(1.2);
-    for (const sky::Particle& p : debris->Particles()) EXPECT_GE(p.position.y, 2 - 1e-3f) << "lies on the ground";
+    for (const sky::Particle& p : debris->Particles())
+        EXPECT_GE(p.position.y, 2 - 1e-3f) << "lies on the ground";
 }
 
 }  // namespace

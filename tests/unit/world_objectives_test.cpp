@@ -24,8 +24,8 @@ namespace {
 using sky::Vec3;
 
 using worldtest::Box3;
-using worldtest::WorldBox;
 using worldtest::Within;
+using worldtest::WorldBox;
 
 struct Solid {
     std::string name;
@@ -55,9 +55,7 @@ protected:
         return out;
     }
     /// The highest ground under a point: the terrain's heights there, or 0.
-    float TerrainHeight(float x, float z) const {
-        return worldtest::TerrainHeight(terrain_, x, z);
-    }
+    float TerrainHeight(float x, float z) const { return worldtest::TerrainHeight(terrain_, x, z); }
     /// Why the helicopter (12 m across with its rotor, 4 m tall) could not be at `p` ("" when it
     /// can): what it would stand in.
     std::string Obstruction(Vec3 p, const std::vector<Solid>& solids) const {

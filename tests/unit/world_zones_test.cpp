@@ -70,7 +70,8 @@ TEST_F(ShippedZones, TheLadderButtonShowsExactlyWhereLoweringTheLadderPicksUp) {
         Start(n);
         sky::Object* button = hud().ladderBtn.Get();
         ASSERT_NE(button, nullptr);
-        for (skylift::PickPointHandler* pick : level()->GetObject().GetComponentsInChildren<skylift::PickPointHandler>()) {
+        for (skylift::PickPointHandler* pick :
+             level()->GetObject().GetComponentsInChildren<skylift::PickPointHandler>()) {
             SCOPED_TRACE(pick->GetObject().Name());
             const auto* volume = pick->GetObject().GetComponent<sky::BoxCollider>();
             ASSERT_NE(volume, nullptr);
@@ -135,18 +136,23 @@ TEST_F(ShippedZones, TheWaterButtonShowsExactlyWhereTheStreamFromTheBucketHitsTh
         // The water leaves from the bucket's foot, and the stream's box hangs from there.
         sky::Object* water = copter().water.Get();
         ASSERT_NE(water, nullptr);
-        const sky::Object& bucket = copter().GetObject().GetComponentInChildren<skylift::WaterReach>()->GetObject();
-        EXPECT_NEAR(glm::length(water->GetTransform().Position() - (bucket.GetTransform().Position() - Vec3(0, 0.4f, 0))),
+        const sky::Object& bucket =
+            copter().GetObject().GetComponentInChildren<skylift::WaterReach>()->GetObject();
+        EXPECT_NEAR(glm::length(water->GetTransform().Position() -
+                                (bucket.GetTransform().Position() - Vec3(0, 0.4f, 0))),
                     0, 0.05f);
         const sky::Transform& stream = water->GetTransform().Child(0)->GetObject().GetTransform();
-        EXPECT_NEAR(stream.Position().y + stream.LossyScale().y / 2, water->GetTransform().Position().y, 0.05f);
+        EXPECT_NEAR(stream.Position().y + stream.LossyScale().y / 2, water->GetTransform().Position().y,
+                    0.05f);
 
         // Where the shut water's button shows...
         const float top = volume->center.y + volume->size.y / 2;
         std::vector<Vec3> points = Crossing(volume->center, volume->size * 0.5f, 6, 0);
         for (Vec3& p : points)
-            if (p.x != volume->center.x || p.z != volume->center.z) p.y = top + 9;  // a hover over the flames
-            else p.y += top - volume->center.y + 6.3f;                               // up from just over them
+            if (p.x != volume->center.x || p.z != volume->center.z)
+                p.y = top + 9;  // a hover over the flames
+            else
+                p.y += top - volume->center.y + 6.3f;  // up from just over them
         std::vector<bool> shown;
         int in = 0, out = 0;
         for (Vec3 local : points) {
@@ -185,8 +191,7 @@ TEST_F(ShippedZones, PadsLightUpWithTheMarkWhileTheHelicopterIsStraightAboveThem
     size_t pads = 0;
     for (int n : Levels()) {
         // Only levels with glows are started.
-        if (Build(n)->GetComponentsInChildren<skylift::ZoneGlow>(true).empty())
-            continue;
+        if (Build(n)->GetComponentsInChildren<skylift::ZoneGlow>(true).empty()) continue;
         Start(n);
         for (skylift::ZoneGlow* glow : engine->ActiveScene().FindComponents<skylift::ZoneGlow>()) {
             if (!glow->overhead) continue;

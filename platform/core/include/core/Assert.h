@@ -14,7 +14,7 @@ void AssertFailed(std::string_view expression, std::string_view file, int line);
 
 }  // namespace sky
 
-#define SKY_ASSERT(cond) \
-    do {                 \
+#define SKY_ASSERT(cond)                                             \
+    do {                                                             \
         if (!(cond)) ::sky::AssertFailed(#cond, __FILE__, __LINE__); \
     } while (0)

@@ -21,7 +21,8 @@ public:
     const std::string& Reason() const { return reason_; }
 
 private:
-    static std::string Compose(const std::string& file, const std::string& pointer, const std::string& reason) {
+    static std::string Compose(const std::string& file, const std::string& pointer,
+                               const std::string& reason) {
         std::string s = file.empty() ? std::string("<data>") : file;
         s += ":";
         s += pointer.empty() ? std::string("/") : pointer;

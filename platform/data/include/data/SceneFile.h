@@ -17,11 +17,10 @@
 // what the template gave it, references included.
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "data/DataError.h"
 #include "scene/Object.h"
@@ -76,7 +75,8 @@ std::vector<std::unique_ptr<Object>> ReadSceneFile(const std::string& path, Engi
 /// modification time changes (the same document while the file stays as it is).
 std::shared_ptr<const nlohmann::json> ReadSceneDocument(const std::string& path);
 /// Builds the roots of a scene document (tests build fixture scenes in code this way).
-std::vector<std::unique_ptr<Object>> BuildScene(const nlohmann::json& doc, const std::string& file, Engine& engine);
+std::vector<std::unique_ptr<Object>> BuildScene(const nlohmann::json& doc, const std::string& file,
+                                                Engine& engine);
 
 /// A scene document built again over the scene it built before (a reload in place).
 struct SceneRebuild {

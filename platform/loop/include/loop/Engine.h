@@ -49,8 +49,8 @@ public:
 class Engine {
 public:
     struct Config {
-        std::string assetDir;        ///< root of scenes/, templates/, levels/, text/
-        float fixedStep = 0.02f;     ///< physics step length
+        std::string assetDir;     ///< root of scenes/, templates/, levels/, text/
+        float fixedStep = 0.02f;  ///< physics step length
         float maxFrameTime = 1.0f / 3.0f;
         /// Most physics steps one frame runs (0: as many as the longest frame needs at time
         /// scale 1), so that a slow frame at a high time scale cannot snowball.
@@ -200,7 +200,8 @@ public:
     /// The cap on objects per load in force.
     int MaxObjectsPerLoad() const;
     /// A copy of a template at a world position and rotation, under parent (or as a root).
-    Object* Instantiate(const std::string& templateName, Vec3 position, Quat rotation, Transform* parent = nullptr);
+    Object* Instantiate(const std::string& templateName, Vec3 position, Quat rotation,
+                        Transform* parent = nullptr);
     /// A text resource ("" and an error in the log when missing).
     std::string LoadText(const std::string& name);
 
@@ -235,7 +236,7 @@ private:
         std::string method;
         float interval = 0;  ///< 0: one-shot; < 0: every frame
         bool cancelled = false;
-        bool removal = false;        ///< a delayed Destroy
+        bool removal = false;         ///< a delayed Destroy
         Handle<Object> removeObject;  ///< for a delayed Destroy of an object
     };
     struct RoutineEntry {

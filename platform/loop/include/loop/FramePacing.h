@@ -56,8 +56,8 @@ void RunLoop(std::optional<double> fixedFrameTime, const LoopPlatform& platform,
 /// to the display; FrameInterval still thins them out while paused, unfocused, hidden or under
 /// a lower limit): this then returns 0 before the first frame, `after` runs after the last, and
 /// everything the two use must outlive the caller.
-int RunLoopThen(std::optional<double> fixedFrameTime, LoopPlatform platform, std::function<bool(double dt)> frame,
-                std::function<int()> after);
+int RunLoopThen(std::optional<double> fixedFrameTime, LoopPlatform platform,
+                std::function<bool(double dt)> frame, std::function<int()> after);
 /// False in a browser: RunLoopThen returns before the first frame there, and what the frames
 /// use is never torn down (the page ends without it).
 bool LoopReturns();

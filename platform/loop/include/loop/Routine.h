@@ -2,7 +2,8 @@
 // Waiting routines as C++20 coroutines:
 //
 //   sky::Routine Blink() {
-//       while (true) { lamp->SetActive(true); co_await sky::Wait(0.5f); lamp->SetActive(false); co_await sky::Wait(0.5f); }
+//       while (true) { lamp->SetActive(true); co_await sky::Wait(0.5f); lamp->SetActive(false); co_await
+//       sky::Wait(0.5f); }
 //   }
 //   StartRoutine(Blink());
 //
@@ -21,7 +22,9 @@ public:
     struct promise_type {
         double resumeAt = 0;  ///< game time at which the routine wants to go on
         bool nextFrame = false;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_never initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

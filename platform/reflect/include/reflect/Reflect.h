@@ -8,8 +8,9 @@
 //
 // Supported field types: bool, int32_t, float, std::string, Vec2, Vec3, Color, enums with
 // EnumNames, Handle<Object>, TransformRef, Handle<C> for a component class C, EventList,
-// plain records that declare ReadRecord (see below), and std::vector of any of these. Methods take no argument, or one bool, int, float or string;
-// a method may also return a Routine, which is then started as a waiting routine.
+// plain records that declare ReadRecord (see below), and std::vector of any of these. Methods take no
+// argument, or one bool, int, float or string; a method may also return a Routine, which is then started as a
+// waiting routine.
 
 #include <cctype>
 #include <charconv>
@@ -106,25 +107,42 @@ struct IsHandle<Handle<T>> : std::true_type {
 ///   void ReadRecord(lightBox& out, const nlohmann::json& v, sky::FieldReadContext& ctx);
 /// and reads its members there with reflect::OnlyKeys and reflect::ReadMember.
 template <class T>
-concept Record = requires(T& out, const nlohmann::json& v, FieldReadContext& ctx) { ReadRecord(out, v, ctx); };
+concept Record = requires(T& out, const nlohmann::json& v, FieldReadContext& ctx) {
+    ReadRecord(out, v, ctx);
+};
 
 template <class T>
 const char* KindOf() {
-    if constexpr (std::is_same_v<T, bool>) return "bool";
-    else if constexpr (std::is_same_v<T, int32_t>) return "int";
-    else if constexpr (std::is_same_v<T, float>) return "float";
-    else if constexpr (std::is_same_v<T, std::string>) return "string";
-    else if constexpr (std::is_same_v<T, Vec2>) return "vec2";
-    else if constexpr (std::is_same_v<T, Vec3>) return "vec3";
-    else if constexpr (std::is_same_v<T, Color>) return "color";
-    else if constexpr (std::is_enum_v<T>) return "enum";
-    else if constexpr (std::is_same_v<T, Handle<Object>>) return "object";
-    else if constexpr (std::is_same_v<T, TransformRef>) return "transform";
-    else if constexpr (IsHandle<T>::value) return "component";
-    else if constexpr (std::is_same_v<T, EventList>) return "events";
-    else if constexpr (IsVector<T>::value) return "list";
-    else if constexpr (Record<T>) return "record";
-    else return "?";
+    if constexpr (std::is_same_v<T, bool>)
+        return "bool";
+    else if constexpr (std::is_same_v<T, int32_t>)
+        return "int";
+    else if constexpr (std::is_same_v<T, float>)
+        return "float";
+    else if constexpr (std::is_same_v<T, std::string>)
+        return "string";
+    else if constexpr (std::is_same_v<T, Vec2>)
+        return "vec2";
+    else if constexpr (std::is_same_v<T, Vec3>)
+        return "vec3";
+    else if constexpr (std::is_same_v<T, Color>)
+        return "color";
+    else if constexpr (std::is_enum_v<T>)
+        return "enum";
+    else if constexpr (std::is_same_v<T, Handle<Object>>)
+        return "object";
+    else if constexpr (std::is_same_v<T, TransformRef>)
+        return "transform";
+    else if constexpr (IsHandle<T>::value)
+        return "component";
+    else if constexpr (std::is_same_v<T, EventList>)
+        return "events";
+    else if constexpr (IsVector<T>::value)
+        return "list";
+    else if constexpr (Record<T>)
+        return "record";
+    else
+        return "?";
 }
 
 /// An enum value given by number: one of the named values (or of their flags), else a data error.
@@ -186,7 +204,8 @@ void ReadValue(T& out, const nlohmann::json& v, FieldReadContext& ctx) {
             out = Color{hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
         } else {
             if (!v.is_array() || (v.size() != 3 && v.size() != 4)) WrongType("a colour", v);
-            out = Color{ReadNumber(v[0]), ReadNumber(v[1]), ReadNumber(v[2]), v.size() == 4 ? ReadNumber(v[3]) : 1.0f};
+            out = Color{ReadNumber(v[0]), ReadNumber(v[1]), ReadNumber(v[2]),
+                        v.size() == 4 ? ReadNumber(v[3]) : 1.0f};
         }
     } else if constexpr (std::is_enum_v<T>) {
         if (v.is_string()) {
@@ -336,11 +355,16 @@ void CallResult(Component& c, R&& result) {
 template <class A>
 constexpr ArgKind ArgKindOf() {
     using D = std::decay_t<A>;
-    if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-    else if constexpr (std::is_same_v<D, int>) return ArgKind::Int;
-    else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
-    else if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
-    else static_assert(sizeof(A) == 0, "methods take bool, int, float or std::string");
+    if constexpr (std::is_same_v<D, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_same_v<D, int>)
+        return ArgKind::Int;
+    else if constexpr (std::is_same_v<D, float>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<D, std::string>)
+        return ArgKind::String;
+    else
+        static_assert(sizeof(A) == 0, "methods take bool, int, float or std::string");
 }
 
 /// Converts a call argument to the parameter type; false when it cannot.
@@ -354,8 +378,10 @@ bool ConvertArg(const MethodArg& a, D& out) {
         }
         return false;
     } else {
-        if (auto* b = std::get_if<bool>(&v)) out = D(*b);
-        else if (auto* i = std::get_if<int>(&v)) out = D(*i);
+        if (auto* b = std::get_if<bool>(&v))
+            out = D(*b);
+        else if (auto* i = std::get_if<int>(&v))
+            out = D(*i);
         else if (auto* f = std::get_if<float>(&v)) {
             // A number that does not fit the parameter is a wrong argument, not a wrapped one.
             if constexpr (std::is_same_v<D, int>) {
@@ -375,8 +401,10 @@ MethodInfo MakeMethod(const std::string& name, R (X::*fn)()) {
     m.name = name;
     m.arg = ArgKind::None;
     m.call = [fn](Component& c, const MethodArg&) {
-        if constexpr (std::is_void_v<R>) (static_cast<C&>(c).*fn)();
-        else CallResult(c, (static_cast<C&>(c).*fn)());
+        if constexpr (std::is_void_v<R>)
+            (static_cast<C&>(c).*fn)();
+        else
+            CallResult(c, (static_cast<C&>(c).*fn)());
     };
     return m;
 }
@@ -394,8 +422,10 @@ MethodInfo MakeMethod(const std::string& name, R (X::*fn)(A)) {
             LogError("method \"" + name + "\" got an argument of the wrong type; the call was dropped");
             return;
         }
-        if constexpr (std::is_void_v<R>) (static_cast<C&>(c).*fn)(value);
-        else CallResult(c, (static_cast<C&>(c).*fn)(value));
+        if constexpr (std::is_void_v<R>)
+            (static_cast<C&>(c).*fn)(value);
+        else
+            CallResult(c, (static_cast<C&>(c).*fn)(value));
     };
     return m;
 }
@@ -419,7 +449,9 @@ public:
             return reflect::ValueText(static_cast<const C&>(c).*member);
         };
         if constexpr (std::is_same_v<T, std::string>)
-            f.texts = [member](const Component& c) { return std::vector<std::string>{static_cast<const C&>(c).*member}; };
+            f.texts = [member](const Component& c) {
+                return std::vector<std::string>{static_cast<const C&>(c).*member};
+            };
         else if constexpr (std::is_same_v<T, std::vector<std::string>>)
             f.texts = [member](const Component& c) { return static_cast<const C&>(c).*member; };
         info_.fields.push_back(std::move(f));
@@ -474,8 +506,8 @@ bool RegisterType(const char* name, void (*fill)(TypeBuilder<T>&)) {
 
 }  // namespace sky
 
-#define SKY_REGISTER(Class)                                                                    \
-    static void SkyRegister_##Class(::sky::TypeBuilder<Class>& r);                             \
-    [[maybe_unused]] static const bool skyRegistered_##Class =                                 \
-        ::sky::RegisterType<Class>(#Class, &SkyRegister_##Class);                              \
+#define SKY_REGISTER(Class)                                        \
+    static void SkyRegister_##Class(::sky::TypeBuilder<Class>& r); \
+    [[maybe_unused]] static const bool skyRegistered_##Class =     \
+        ::sky::RegisterType<Class>(#Class, &SkyRegister_##Class);  \
     static void SkyRegister_##Class([[maybe_unused]] ::sky::TypeBuilder<Class>& r)

@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace sky {
 
@@ -42,7 +41,8 @@ public:
 
 struct FieldInfo {
     std::string name;
-    std::string kind;  ///< "bool", "int", "float", "string", "vec2", "vec3", "color", "enum", "object", "component", "list", "events"
+    std::string kind;  ///< "bool", "int", "float", "string", "vec2", "vec3", "color", "enum", "object",
+                       ///< "component", "list", "events"
     /// Fills the field from JSON; throws DataError with a reason on a wrong value.
     std::function<void(Component&, const nlohmann::json&, FieldReadContext&)> read;
     /// What a text field names, when it names content ("clip", "sprite", "template", "text",

@@ -30,21 +30,41 @@ namespace sky {
 ///       its peaks, speckled asphalt, paving slabs
 ///   Water, Wake  moving water with the sky's reflection, the sun's glint and a light edge
 ///       at its shore (a box's or a cylinder's rim); a wake is water foaming behind a ship
-enum class Surface { Plain, Glass, Office, Brick, Shed, Hangar, Grass, Field, Sand, Rock, Asphalt, Paving, Water, Wake };
+enum class Surface {
+    Plain,
+    Glass,
+    Office,
+    Brick,
+    Shed,
+    Hangar,
+    Grass,
+    Field,
+    Sand,
+    Rock,
+    Asphalt,
+    Paving,
+    Water,
+    Wake
+};
 
 template <>
 struct EnumNames<Surface> {
     static constexpr std::pair<const char*, Surface> kValues[] = {
-        {"Plain", Surface::Plain},     {"Glass", Surface::Glass},   {"Office", Surface::Office},
-        {"Brick", Surface::Brick},     {"Shed", Surface::Shed},     {"Hangar", Surface::Hangar},
-        {"Grass", Surface::Grass},     {"Field", Surface::Field},   {"Sand", Surface::Sand},
-        {"Rock", Surface::Rock},       {"Asphalt", Surface::Asphalt}, {"Paving", Surface::Paving},
-        {"Water", Surface::Water},     {"Wake", Surface::Wake}};
+        {"Plain", Surface::Plain}, {"Glass", Surface::Glass},     {"Office", Surface::Office},
+        {"Brick", Surface::Brick}, {"Shed", Surface::Shed},       {"Hangar", Surface::Hangar},
+        {"Grass", Surface::Grass}, {"Field", Surface::Field},     {"Sand", Surface::Sand},
+        {"Rock", Surface::Rock},   {"Asphalt", Surface::Asphalt}, {"Paving", Surface::Paving},
+        {"Water", Surface::Water}, {"Wake", Surface::Wake}};
 };
 
 /// The shader family a surface is drawn with (MeshFeature bits above the quality's), and its
 /// style within the family; Plain is family 0.
-enum SurfaceFamily : uint32_t { kSurfacePlain = 0, kSurfaceFacade = 1, kSurfaceGround = 2, kSurfaceWater = 3 };
+enum SurfaceFamily : uint32_t {
+    kSurfacePlain = 0,
+    kSurfaceFacade = 1,
+    kSurfaceGround = 2,
+    kSurfaceWater = 3
+};
 SurfaceFamily FamilyOf(Surface s);
 /// The style number within the family (0 for the first of each).
 int StyleOf(Surface s);

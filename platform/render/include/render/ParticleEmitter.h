@@ -22,7 +22,18 @@
 
 namespace sky {
 
-enum class ParticlePreset { Rain, Fire, Smoke, Explosion, FallingWater, Debris, Dust, Spray, Splash, Lightning };
+enum class ParticlePreset {
+    Rain,
+    Fire,
+    Smoke,
+    Explosion,
+    FallingWater,
+    Debris,
+    Dust,
+    Spray,
+    Splash,
+    Lightning
+};
 
 template <>
 struct EnumNames<ParticlePreset> {
@@ -64,10 +75,10 @@ struct Particle {
     Vec3 velocity{0};
     float age = 0;
     float life = 1;
-    float size = 1;     ///< per-particle factor on the look's size
-    Vec3 axis{0};       ///< a streak's direction when it does not follow its motion (zero: it does)
-    float length = 0;   ///< a streak's length in world units (0: the look's size x stretch)
-    float seed = 0;     ///< 0..1, varies the shape of each particle
+    float size = 1;    ///< per-particle factor on the look's size
+    Vec3 axis{0};      ///< a streak's direction when it does not follow its motion (zero: it does)
+    float length = 0;  ///< a streak's length in world units (0: the look's size x stretch)
+    float seed = 0;    ///< 0..1, varies the shape of each particle
 };
 
 class ParticleEmitter : public Component {

@@ -105,7 +105,8 @@ template <class T>
 constexpr uint32_t CallbacksOf() {
     uint32_t mask = 0;
     if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) mask |= kCallsFrame;
-    if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) mask |= kCallsPhysicsStep;
+    if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>)
+        mask |= kCallsPhysicsStep;
     if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>) mask |= kCallsLateFrame;
     return mask;
 }

@@ -16,9 +16,9 @@ class Rigidbody;
 struct TriggerNotice {
     Collider* thisCollider = nullptr;   ///< the collider on the receiving side
     Collider* otherCollider = nullptr;  ///< the collider of the other side
-    Object* other = nullptr;            ///< the other side's object (its body's object or the static collider's)
-    Rigidbody* otherBody = nullptr;     ///< the other side's body (null for a static collider)
-    std::string otherName, otherTag;    ///< kept even when the other object is already gone (exits)
+    Object* other = nullptr;         ///< the other side's object (its body's object or the static collider's)
+    Rigidbody* otherBody = nullptr;  ///< the other side's body (null for a static collider)
+    std::string otherName, otherTag;  ///< kept even when the other object is already gone (exits)
 };
 
 struct ContactPoint {

@@ -46,7 +46,8 @@ private:
     /// found through the index of components by class instead of a walk over the scene; isT is
     /// asked once per class (answers kept in memo). False when so many qualify that a walk is
     /// cheaper.
-    bool IndexedComponents(std::vector<signed char>& memo, bool (*isT)(const Component*), std::vector<Placed>& out) const;
+    bool IndexedComponents(std::vector<signed char>& memo, bool (*isT)(const Component*),
+                           std::vector<Placed>& out) const;
     template <class T>
     static bool IsA(const Component* c) {
         return dynamic_cast<const T*>(c) != nullptr;

@@ -16,8 +16,9 @@
 // keys held since before it came until they are let go: a key that did something in flight (a
 // missile on Space or A) must not also press the button of a screen that opened meanwhile.
 // Escape and Start still go back at once. A screen whose button a missile key would press
-// when mashed (the end-of-level screen) can take Enter and A alone (spaceActivates false). A screen that replaced another (the options over the
-// menu) hands the keys back with the highlight where it was: on the button that opened it.
+// when mashed (the end-of-level screen) can take Enter and A alone (spaceActivates false). A screen that
+// replaced another (the options over the menu) hands the keys back with the highlight where it was: on the
+// button that opened it.
 //
 //   {"type": "NavigationGroup", "priority": 20, "firstSelected": "#play", "backButton": "#back",
 //    "reachedLast": ["#muteSwitch"]}

@@ -22,7 +22,17 @@ inline bool Overlaps(const UiRect& a, const UiRect& b) {
     return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
-enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAlign {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 enum class FillMethod { None, Horizontal, Vertical, Radial };
 
@@ -48,7 +58,8 @@ public:
     virtual ~UiPainter() = default;
     virtual void Begin(Vec2 windowSize) = 0;
     virtual void DrawImage(const UiRect& rect, const UiImageStyle& style) = 0;
-    virtual void DrawText(const UiRect& rect, std::string_view text, float pixelSize, Color color, TextAlign align) = 0;
+    virtual void DrawText(const UiRect& rect, std::string_view text, float pixelSize, Color color,
+                          TextAlign align) = 0;
     /// Draws a render texture (a camera's target) by its id; 0 draws nothing.
     virtual void DrawTexture(const UiRect& rect, uint32_t textureId, Color tint) = 0;
     /// Width and height of text at that size, in pixels.
