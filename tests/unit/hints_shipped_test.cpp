@@ -1,5 +1,6 @@
 // What the shipped game tells a player who is stuck: the big map marks every level's present
-// objective.
+// objective; over a pick-up column too high, the ladder's key gets "Too high: go below N m"
+// with the altitude at which the pick-up truly works, which the column's label names too.
 
 #include <cmath>
 
@@ -98,6 +99,47 @@ TEST_F(Hints, TheBigMapMarksThePresentObjectiveOfEveryLevel) {
                 glm::length(icon->GetComponent<sky::RectTransform>()->anchoredPosition - want) < map.iconSize)
                 marked = true;
         EXPECT_TRUE(marked) << "no mission target on the map at the objective";
+    }
+}
+
+// Every rescue level's pick point: the label names the altitude, an ALTITUDE reading one under
+// it is inside the pick-up volume and one at it is not, and the ladder's key pressed up there
+// says how low to go.
+TEST_F(Hints, TooHighOverTheColumnTheLadderKeySaysHowLowAndThatHeightWorks) {
+    sky::SetLastInputDevice(sky::InputDevice::KeyboardMouse);
+    for (int n : {2, 11, 20}) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        Start(n);
+        const Objective goal = CurrentObjective();
+        ASSERT_EQ(goal.kind, Objective::Kind::PickPoint);
+        const PickPointHandler& pick = *goal.object->GetComponent<PickPointHandler>();
+        const int reach = pick.ReachAltitude();
+        const std::string step = Line();
+        EXPECT_EQ(pick.reachLabel->text, "LOWER THE LADDER BELOW " + std::to_string(reach) + " m");
+
+        // Reading "reach" metres: still outside, and nothing is said until the key is pressed.
+        const Vec3 over = pick.GetTransform().Position();
+        Hold(Vec3(over.x, reach + 0.5f, over.z), 3);
+        EXPECT_FALSE(pick.PlayerInside());
+        EXPECT_FALSE(Shown("LadderButton"));
+        EXPECT_EQ(Line(), step);
+        engine->GetInput().QueueKey(sky::Key::L, true);
+        Hold(Vec3(over.x, reach + 0.5f, over.z), 1);
+        engine->GetInput().QueueKey(sky::Key::L, false);
+        Hold(Vec3(over.x, reach + 0.5f, over.z), 2);
+        EXPECT_EQ(Line(), "Too high: go below " + std::to_string(reach) + " m");
+        EXPECT_FALSE(Heli().isladderon) << "the key does nothing up there";
+
+        // Reading one metre less: inside, where the ladder's button works.
+        Hold(Vec3(over.x, reach - 0.05f, over.z), 3);
+        EXPECT_TRUE(pick.PlayerInside());
+        EXPECT_TRUE(Shown("LadderButton"));
+        EXPECT_EQ(Line().rfind(ExpandControls(level()->steps[1], sky::InputDevice::KeyboardMouse), 0), 0u)
+            << Line();
+
+        // Away from the column the line is the step's again.
+        Hold(Vec3(over.x + 40, reach + 0.5f, over.z), 3);
+        EXPECT_EQ(Line(), step);
     }
 }
 
