@@ -3,6 +3,9 @@
 #include "flow/LevelHandler.h"
 #include "helicopter/ControlBindings.h"
 #include "helicopter/HelicopterController.h"
+#include "hud/ControlNames.h"
+#include "input/InputDevice.h"
+#include "loop/Engine.h"
 #include "missions/CurrentObjective.h"
 #include "missions/MissionLinks.h"
 #include "missions/PickPointHandler.h"
@@ -19,10 +22,12 @@ std::string WithReach(std::string text, int reach) {
 
 }  // namespace
 
-std::string FlightHints::Line(const LevelHandler& level, const MissionStep&) {
+std::string FlightHints::Line(const LevelHandler& level, const MissionStep& step) {
     if (&level != level_) {
         level_ = &level;
         tooHighAt_ = nullptr;
+        flown_ = false;
+        grounded_ = 0;
     }
     const Objective goal = CurrentObjective();
     const sky::Object* body = PlayerObject();
@@ -40,7 +45,17 @@ std::string FlightHints::Line(const LevelHandler& level, const MissionStep&) {
         }
         if (pick && tooHighAt_.Get() == pick) return WithReach(tooHighText, pick->ReachAltitude());
     }
-    return "";
+
+    if (!heli->IsOnGround || !(heli->_engineCurrentSpeed > 0)) {
+        flown_ = flown_ || heli->_engineCurrentSpeed > 0;
+        grounded_ = 0;
+        return "";
+    }
+    grounded_ += sky::DeltaTime();
+    // The oxygen pad's loading step is the one that wants the helicopter down.
+    const bool wanted = level.oxygenTanks && step.index == 1;
+    if (!flown_ || wanted || grounded_ < groundedDelay) return "";
+    return ExpandControls(groundedText, sky::LastInputDevice());
 }
 
 }  // namespace skylift

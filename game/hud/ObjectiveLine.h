@@ -2,8 +2,8 @@
 // A small panel on the HUD with what to do now: in a level its main objective, the line of the
 // step the mission is on (it moves on as the mission does: filled, locked on, picked up...;
 // see MissionSteps.h) and what earns the third star; in free flight how to start a mission.
-// While something stands in the way of the step (too high over a pick-up column; see
-// FlightHints.h) its line shows in place of the step's.
+// While something stands in the way of the step (too high over a pick-up column, set down mid-
+// level; see FlightHints.h) its line shows in place of the step's.
 
 #include <string>
 

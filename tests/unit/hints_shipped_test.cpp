@@ -1,6 +1,7 @@
 // What the shipped game tells a player who is stuck: the big map marks every level's present
 // objective; over a pick-up column too high, the ladder's key gets "Too high: go below N m"
-// with the altitude at which the pick-up truly works, which the column's label names too.
+// with the altitude at which the pick-up truly works, which the column's label names too; set
+// down mid-level, the objective line names the climb control of the device in use.
 
 #include <cmath>
 
@@ -141,6 +142,52 @@ TEST_F(Hints, TooHighOverTheColumnTheLadderKeySaysHowLowAndThatHeightWorks) {
         Hold(Vec3(over.x + 40, reach + 0.5f, over.z), 3);
         EXPECT_EQ(Line(), step);
     }
+}
+
+// Level 5's chase: set down on whatever lies under the start (B4's roof), the line names the
+// climb control of the device in use, and climbing brings the step back.
+TEST_F(Hints, SetDownMidLevelTheLineNamesTheClimbControl) {
+    Start(5);
+    const std::string step = Line();
+    Tap(sky::Key::W, 10);
+    SetDown(1200);
+    ASSERT_TRUE(Heli().IsOnGround) << "never came down";
+    EXPECT_EQ(Line(), step) << "a touch-down says nothing at once";
+    struct Case {
+        sky::InputDevice device;
+        const char* line;
+    };
+    for (Case c : {Case{sky::InputDevice::KeyboardMouse, "On the ground: hold W to climb"},
+                   Case{sky::InputDevice::Controller, "On the ground: hold the right trigger to climb"},
+                   Case{sky::InputDevice::Touch, "On the ground: hold the CLIMB button to climb"}}) {
+        sky::SetLastInputDevice(c.device);
+        Frames(30);
+        EXPECT_EQ(Line(), c.line);
+    }
+    engine->GetInput().QueueKey(sky::Key::W, true);
+    Frames(30);
+    engine->GetInput().QueueKey(sky::Key::W, false);
+    Frames(1);
+    EXPECT_FALSE(Heli().IsOnGround);
+    EXPECT_NE(Line().rfind("On the ground", 0), 0u);
+}
+
+// Level 7: resting on an oxygen pad while it loads is what the step asks for.
+TEST_F(Hints, RestingOnAnOxygenPadWhileItLoadsSaysNothingElse) {
+    sky::SetLastInputDevice(sky::InputDevice::KeyboardMouse);
+    Start(7);
+    const Objective goal = CurrentObjective();
+    ASSERT_EQ(goal.kind, Objective::Kind::Pad);
+    const auto& pad = *goal.object->GetComponent<OxygenCylinderPickPoint>();
+    Tap(sky::Key::W, 10);
+    Hold(goal.point + Vec3(0, 3, 0), 2);
+    SetDown(600);
+    ASSERT_TRUE(Heli().IsOnGround);
+    for (int i = 0; i < 400 && !pad.Loaded(); ++i) {
+        Frames(2);
+        EXPECT_EQ(Line().rfind("On the ground", 0), std::string::npos) << Line();
+    }
+    EXPECT_TRUE(pad.Loaded()) << "landed on the pad and loaded";
 }
 
 }  // namespace
