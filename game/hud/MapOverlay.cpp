@@ -7,6 +7,7 @@
 #include "flow/LevelNumberSpawner.h"
 #include "loop/Engine.h"
 #include "missions/Checkpoint.h"
+#include "missions/CurrentObjective.h"
 #include "reflect/Reflect.h"
 #include "render/Camera.h"
 #include "render/RenderSettings.h"
@@ -29,6 +30,7 @@ SKY_REGISTER(MapOverlay) {
     r.Field("markerColor", &MapOverlay::markerColor);
     r.Field("iconSize", &MapOverlay::iconSize);
     r.Field("pinToEdge", &MapOverlay::pinToEdge);
+    r.Field("markObjective", &MapOverlay::markObjective);
     r.Field("clearFog", &MapOverlay::clearFog);
 }
 
@@ -134,6 +136,25 @@ sky::Object* MapOverlay::Icon(size_t index, Kind kind) {
     return icon;
 }
 
+void MapOverlay::Place(size_t& used, sky::Vec3 world, Kind kind, sky::Vec2 halfSize) {
+    sky::Vec2 p = MapPoint(world);
+    const bool outside = std::fabs(p.x) > 1 || std::fabs(p.y) > 1;
+    if (outside) {
+        // Level markers are many: only the level's own objects are pinned to the edge.
+        if (!pinToEdge || kind == Kind::Marker) return;
+        p /= std::max(std::fabs(p.x), std::fabs(p.y));
+    }
+    sky::Object* icon = Icon(used, kind);
+    if (!icon) return;
+    ++used;
+    icon->SetActive(true);
+    // Kept inside the edge by its own half size (a target's star is larger), so a pinned icon
+    // shows whole.
+    auto* rect = icon->GetComponent<sky::RectTransform>();
+    const sky::Vec2 inset = glm::max(halfSize - rect->sizeDelta * 0.5f, sky::Vec2(0));
+    rect->anchoredPosition = p * inset;
+}
+
 void MapOverlay::OnEnable() {
     framesToGather_ = 0;
     if (!clearFog || fogCleared_) return;
@@ -174,20 +195,16 @@ void MapOverlay::OnLateFrame() {
     for (const Item& item : items_) {
         const sky::Object* o = item.object.Get();
         if (!o || !o->ActiveInHierarchy() || o->MarkedForRemoval()) continue;
-        sky::Vec2 p = MapPoint(o->GetTransform().Position());
-        const bool outside = std::fabs(p.x) > 1 || std::fabs(p.y) > 1;
-        if (outside) {
-            // Level markers are many: only the level's own objects are pinned to the edge.
-            if (!pinToEdge || item.kind == Kind::Marker) continue;
-            p /= std::max(std::fabs(p.x), std::fabs(p.y));
-        }
-        sky::Object* icon = Icon(used++, item.kind);
-        if (!icon) break;
-        icon->SetActive(true);
-        // Kept a little inside the edge, so a pinned icon shows whole.
-        const sky::Vec2 inset = glm::max(halfSize - sky::Vec2(iconSize * 0.5f), sky::Vec2(0));
-        icon->GetComponent<sky::RectTransform>()->anchoredPosition = p * inset;
+        Place(used, o->GetTransform().Position(), item.kind, halfSize);
     }
+    if (markObjective)
+        if (const Objective goal = CurrentObjective()) {
+            const bool shownAsTarget = std::any_of(items_.begin(), items_.end(), [&](const Item& item) {
+                return item.kind == Kind::Target && item.object.Get() == goal.object.Get();
+            });
+            // Made last, so it is drawn over the ring or the pad it marks.
+            if (!shownAsTarget) Place(used, goal.point, Kind::Target, halfSize);
+        }
     for (size_t i = used; i < icons_.size(); ++i)
         if (sky::Object* icon = icons_[i].Get(); icon && icon->ActiveSelf()) icon->SetActive(false);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Icons over a map picture (the HUD's minimap and the full-screen map): the player's marker,
 // which turns with the helicopter, and icons in colours of their own for landing pads, rings,
-// mission targets and, in free flight, the level markers. The map's camera looks straight
-// down with north up.
+// mission targets and, in free flight, the level markers. The objective the level's guide
+// points at now (the next ring, the pick point, the pad...) is marked as a mission target over
+// whatever else it is shown as. The map's camera looks straight down with north up.
 
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     float iconSize = 24;
     /// Level objects beyond the picture's edge stay on the edge, pointing the way.
     bool pinToEdge = true;
+    /// The level's present objective gets a mission target's icon.
+    bool markObjective = true;
     /// The distance fog is put off while the map shows (a map of the whole world sees far).
     bool clearFog = false;
 
@@ -56,6 +59,9 @@ private:
     };
     void Gather();
     sky::Object* Icon(size_t index, Kind kind);
+    /// Puts the next free icon of that kind where the world position lands (nothing when it
+    /// lies off the picture and is not pinned there).
+    void Place(size_t& used, sky::Vec3 world, Kind kind, sky::Vec2 halfSize);
 
     std::vector<Item> items_;
     std::vector<sky::Handle<sky::Object>> icons_;

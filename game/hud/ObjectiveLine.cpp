@@ -49,6 +49,8 @@ void ObjectiveLine::OnFrame() {
     const LevelHandler* level = GameManager::CurrentLevel();
     if (!level) {
         shownLevel_ = nullptr;
+        stepLine_.clear();
+        hint_.clear();
         Show(objectiveText, freeFlightTitle);
         // The keys of the device in use, before the tutorial has shown them.
         Show(missionText, ExpandControls(Store().GetInt("TutorialOver") == 1 ? freeFlightText : tutorialText,
@@ -60,12 +62,16 @@ void ObjectiveLine::OnFrame() {
     if (level != shownLevel_ || !(step == shownStep_)) {
         const std::string line = StepLine(*level, step);
         // The log follows the mission as the player sees it (and the campaign's checks read it).
-        if (!missionText.Get() || missionText->text != line) sky::LogInfo("objective: " + line);
+        if (line != stepLine_) sky::LogInfo("objective: " + line);
         shownLevel_ = level;
         shownStep_ = step;
+        stepLine_ = line;
         Show(objectiveText, level->mainObjective);
-        Show(missionText, line);
     }
+    const std::string hint = hints.Line(*level, step);
+    if (hint != hint_ && !hint.empty()) sky::LogInfo("hint: " + hint);
+    hint_ = hint;
+    Show(missionText, hint.empty() ? stepLine_ : hint);
     Show(starText, StarLine(*level));
 }
 

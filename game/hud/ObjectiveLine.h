@@ -2,9 +2,12 @@
 // A small panel on the HUD with what to do now: in a level its main objective, the line of the
 // step the mission is on (it moves on as the mission does: filled, locked on, picked up...;
 // see MissionSteps.h) and what earns the third star; in free flight how to start a mission.
+// While something stands in the way of the step (too high over a pick-up column, set down mid-
+// level; see FlightHints.h) its line shows in place of the step's.
 
 #include <string>
 
+#include "hud/FlightHints.h"
 #include "hud/MissionSteps.h"
 #include "scene/Component.h"
 #include "scene/Handle.h"
@@ -40,10 +43,14 @@ public:
     /// The level's star line in its present state.
     std::string StarLine(const LevelHandler& level) const;
 
+    /// The lines said in place of the step's.
+    FlightHints hints;
+
 private:
     MissionSteps steps_;
     const LevelHandler* shownLevel_ = nullptr;
     MissionStep shownStep_;
+    std::string stepLine_, hint_;
 };
 
 }  // namespace skylift

@@ -1,5 +1,8 @@
 #include "missions/PickPointHandler.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "anim/Animator.h"
 #include "core/Log.h"
 #include "helicopter/HelicopterController.h"
@@ -8,6 +11,8 @@
 #include "missions/MissionUtil.h"
 #include "missions/WaypointController.h"
 #include "physics/BoxCollider.h"
+#include "physics/CapsuleCollider.h"
+#include "render/WorldText.h"
 
 namespace skylift {
 
@@ -20,6 +25,8 @@ SKY_REGISTER(PickPointHandler) {
     r.Field("DummyHeli", &PickPointHandler::DummyHeli);
     r.Field("waypointController", &PickPointHandler::waypointController);
     r.Field("waypointNumber", &PickPointHandler::waypointNumber);
+    r.Field("reachLabel", &PickPointHandler::reachLabel);
+    r.Field("reachText", &PickPointHandler::reachText);
     r.Method("rescuePickupDelay", &PickPointHandler::rescuePickupDelay);
     r.Method("Walking", &PickPointHandler::Walking);
 }
@@ -27,6 +34,26 @@ SKY_REGISTER(PickPointHandler) {
 namespace {
 
 constexpr float kCutSceneSeconds = 7;
+// How far beside the volume's edge the helicopter still counts as over it.
+constexpr float kAboveMargin = 3;
+
+// How far the helicopter's lowest solid part (its skids) lies below its position, the height
+// that ALTITUDE reads; the volume holds the helicopter once that part is inside it.
+float DepthBelowOrigin(const sky::Object& heli) {
+    float lowest = 0;
+    bool any = false;
+    for (const sky::Collider* c : heli.GetComponents<sky::Collider>()) {
+        if (c->isTrigger || !c->Live()) continue;
+        float bottom = c->center.y;
+        if (const auto* box = dynamic_cast<const sky::BoxCollider*>(c))
+            bottom -= box->size.y * 0.5f;
+        else if (const auto* capsule = dynamic_cast<const sky::CapsuleCollider*>(c))
+            bottom -= capsule->direction == sky::Axis::Y ? capsule->height * 0.5f : capsule->radius;
+        lowest = any ? std::min(lowest, bottom) : bottom;
+        any = true;
+    }
+    return any ? -lowest : 0.0f;
+}
 
 void SetAnimatorBool(const sky::Object* o, const char* name, bool value) {
     if (!o) return;
@@ -38,6 +65,34 @@ void SetShownObject(const sky::Handle<sky::Object>& o, bool shown) {
 }
 
 }  // namespace
+
+int PickPointHandler::ReachAltitude() const {
+    const auto* box = GetObject().GetComponent<sky::BoxCollider>();
+    if (!box) return int(std::floor(GetTransform().Position().y));
+    const float top = GetTransform().TransformPoint(box->center + sky::Vec3(0, box->size.y * 0.5f, 0)).y;
+    const sky::Object* heli = PlayerObject();
+    return int(std::floor(top + (heli ? DepthBelowOrigin(*heli) : 0.0f)));
+}
+
+bool PickPointHandler::PlayerAbove() const {
+    const sky::Object* heli = PlayerObject();
+    const auto* box = GetObject().GetComponent<sky::BoxCollider>();
+    if (!heli || !heli->ActiveInHierarchy() || !box || !box->Live() || playerInside_) return false;
+    // In the pick point's own space: a turned roof is measured along the volume's edges.
+    const sky::Vec3 p = GetTransform().InverseTransformPoint(heli->GetTransform().Position());
+    const sky::Vec3 half = box->size * 0.5f;
+    return std::abs(p.x - box->center.x) <= half.x + kAboveMargin &&
+           std::abs(p.z - box->center.z) <= half.z + kAboveMargin && p.y > box->center.y;
+}
+
+void PickPointHandler::ShowReach() {
+    sky::WorldText* label = reachLabel.Get();
+    if (!label) return;
+    std::string text = reachText;
+    if (const size_t at = text.find("{reach}"); at != std::string::npos)
+        text.replace(at, 7, std::to_string(ReachAltitude()));
+    if (label->text != text) label->SetText(text);
+}
 
 void PickPointHandler::OnTriggerEnter(const sky::TriggerNotice& notice) { TryPickUp(notice); }
 
@@ -88,6 +143,7 @@ void PickPointHandler::Walking() {
 }
 
 void PickPointHandler::OnFrame() {
+    ShowReach();
     if (!isWalking) return;
     sky::Object* person = character.Get();
     sky::Transform* ladder = pickPointLadder.Get();

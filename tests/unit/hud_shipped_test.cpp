@@ -316,7 +316,9 @@ TEST_F(ShippedHud, MinimapMarkerTurnsWithTheHelicopterAndLevelObjectsHaveColours
     }
     EXPECT_EQ(rings, 8u);
     EXPECT_EQ(pads, 1u) << "the finish pad on the hospital roof";
-    EXPECT_EQ(others, 0u) << "the level markers are hidden while a level runs";
+    EXPECT_EQ(others, 1u)
+        << "the level markers are hidden while a level runs; the next ring is marked as the "
+           "mission target";
 
     // A run that is never drawn leaves the icons where they are; drawn again, they follow.
     Transform& marker = Any("HUD/GamePlayUI/Minimap/MapView/Player")->GetTransform();
